@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+using Json = nlohmann::json;
+
+// Deepest nesting of arrays and objects that a document may have; a deeper one is refused
+// as a parse error before the JSON library builds it, so nothing later recurses too deep.
+inline constexpr int kMaxJsonDepth = 128;
+
+// Parses the first JSON value of a text (after an optional UTF-8 byte-order mark and white
+// space); what follows it is not examined. Raises the JSON library's parse error for a text
+// that is not valid JSON or nests deeper than kMaxJsonDepth.
+void parseJsonText(const std::string& text, Json& value);
+
+// Reads a file into value. False (logged, value untouched) when the file cannot be opened
+// under its path or under the path re-encoded as GB2312; a parse error passes to the caller.
+bool loadJsonFile(const char* path, Json& value);
+
+// Writes value as an indented document with one final line break. The text is produced
+// first and lands through a temporary file in the same folder that replaces the target, so a
+// failure at any point leaves an existing target as it was. False (logged and printed) when
+// the file cannot be written; a text that is not valid UTF-8 raises the library's type error.
+bool saveJsonFile(const char* path, const Json& value);
+
+// The path's UTF-8 bytes re-encoded as GB2312, skipping what cannot be converted.
+std::string utf8PathToGb2312(const std::string& path);

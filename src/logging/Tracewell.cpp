@@ -1,0 +1,15 @@
+#include "Tracewell.h"
+
+#include "logging/log.h"
+
+void Tracewell::put(const std::string& function, const std::string& message) {
+  put(kLogFile, function, message);
+}
+
+Tracewell& Tracewell::operator=(const Tracewell&) {
+  return *this;
+}
+
+Tracewell& Tracewell::operator=(Tracewell&&) noexcept {
+  return *this;
+}
