@@ -3,6 +3,9 @@
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
 #include "paramtrans/paramtrans.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "store/settingsStore.h"
 
 namespace {
 
@@ -10,13 +13,27 @@ void log(const std::string& message) {
   logLine("transParamsToSettings", message);
 }
 
+const char* outcome(bool succeeded) {
+  return succeeded ? " success." : " failed.";
+}
+
 }  // namespace
 
+// Both documents are loaded before the user config is opened, so the import changes only what
+// it sets and every other field passes from settingsDir to outputDir as loaded. No error of the
+// JSON library is caught here: a user config that cannot be parsed or imported leaves to the
+// caller, and nothing more is written.
 bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
                            const char* outputDir) {
-  (void)settingsDir;
-  (void)outputDir;
   log("Start transform");
+
+  InspectSettings inspectSettings;
+  LearnSettings learnSettings;
+
+  const bool inspectLoaded = loadInspectSettings(inspectSettings, settingsDir);
+  log(std::string("From ") + settingsDir + " load inspect settings json" + outcome(inspectLoaded));
+  const bool learnLoaded = loadLearnSettings(learnSettings, settingsDir);
+  log(std::string("From ") + settingsDir + " load learn settings json" + outcome(learnLoaded));
 
   Json userConfig;
   if (!loadJsonFile(userConfigPath, userConfig)) {
@@ -26,6 +43,14 @@ bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
   }
   log(std::string("Load json file ") + userConfigPath + " success.");
 
+  // importUserConfigToSettings(userConfig, inspectSettings, learnSettings) goes here.
+
+  // The learn document is attempted also when the inspect document could not be written.
+  const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);
+  log(std::string("Save inspect settings json to ") + outputDir + outcome(inspectSaved));
+  const bool learnSaved = saveLearnSettings(learnSettings, outputDir);
+  log(std::string("Save learn settings json to ") + outputDir + outcome(learnSaved));
+
   Tracewell::sync();
-  return true;
+  return inspectSaved && learnSaved;
 }

@@ -1,0 +1,17 @@
+#include "settings/learn/LearnSettings.h"
+
+#include "settings/fieldIo.h"
+#include "settings/learn/learnSettingsFields.h"
+
+bool learnSettingsToJson(const LearnSettings& settings, Json& target) {
+  target.clear();
+  fieldio::FieldWriter writer(target);
+  mapLearnSettings(writer, settings);
+  return true;
+}
+
+bool learnSettingsFromJson(const Json& source, LearnSettings& settings) {
+  const fieldio::FieldReader reader(source);
+  mapLearnSettings(reader, settings);
+  return true;
+}

@@ -1,0 +1,69 @@
+#include "store/settingsStore.h"
+
+#include "jsonio/loadRecord.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+
+namespace {
+
+std::string documentPath(const char* directory, const char* fileName) {
+  return toBackslashPath(directory) + "\\\\" + fileName;
+}
+
+}  // namespace
+
+std::string toBackslashPath(const char* directory) {
+  std::string path;
+  for (const char* c = directory; *c != '\0'; ++c) {
+    if (*c == '/') {
+      path += "\\\\";
+    } else {
+      path += *c;
+    }
+  }
+  return path;
+}
+
+std::string inspectSettingsPath(const char* directory) {
+  return documentPath(directory, kInspectSettingsFileName);
+}
+
+std::string learnSettingsPath(const char* directory) {
+  return documentPath(directory, kLearnSettingsFileName);
+}
+
+bool readInspectSettingsFile(const std::string& path, InspectSettings& settings) {
+  Json document;
+  if (!loadJsonFile(path.c_str(), document)) return false;
+  inspectSettingsFromJson(document, settings);
+  return true;
+}
+
+bool readLearnSettingsFile(const std::string& path, LearnSettings& settings) {
+  Json document;
+  if (!loadJsonFile(path.c_str(), document)) return false;
+  learnSettingsFromJson(document, settings);
+  return true;
+}
+
+bool loadInspectSettings(InspectSettings& settings, const char* directory) {
+  return loadWithLastWriteTimeChecking(inspectSettingsPath(directory), settings.loadRecord,
+                                       readInspectSettingsFile, settings);
+}
+
+bool loadLearnSettings(LearnSettings& settings, const char* directory) {
+  return loadWithLastWriteTimeChecking(learnSettingsPath(directory), settings.loadRecord,
+                                       readLearnSettingsFile, settings);
+}
+
+bool saveInspectSettings(const InspectSettings& settings, const char* directory) {
+  Json document;
+  inspectSettingsToJson(settings, document);
+  return saveJsonFile(inspectSettingsPath(directory).c_str(), document);
+}
+
+bool saveLearnSettings(const LearnSettings& settings, const char* directory) {
+  Json document;
+  learnSettingsToJson(settings, document);
+  return saveJsonFile(learnSettingsPath(directory).c_str(), document);
+}
