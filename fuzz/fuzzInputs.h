@@ -1,0 +1,162 @@
+#pragma once
+
+// What each fuzz target does with one input. The libFuzzer targets call these, and the
+// regression tests under tests/fuzz_regressions run the same on every input kept in
+// tests/data/fuzz, so a fixed finding stays fixed in the normal and the sanitizer builds.
+//
+// The JSON library's exceptions are the library's error model and pass by design; they are
+// caught here. Anything else that leaves these functions (a Finding for a broken property, or
+// any other exception), and any crash or sanitizer report, is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "jsonio/jsonFile.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "usercfg/ParamNode.h"
+#include "usercfg/paramParser.h"
+
+namespace fuzzing {
+
+// A property that must hold for every input did not.
+struct Finding : std::logic_error {
+  using std::logic_error::logic_error;
+};
+
+inline void require(bool condition, const char* what) {
+  if (!condition) throw Finding(what);
+}
+
+namespace detail {
+
+// Values read from the nodes land here, so that every field of every node is touched.
+inline volatile double gSink = 0.0;
+
+inline void visitNode(const ParamNodePtr& node, int depth) {
+  if (!node) return;
+  require(depth <= kMaxJsonDepth, "node tree deeper than any accepted document");
+  require(node->type >= kBoolNode && node->type <= kArrayNode, "node of no known kind");
+
+  const auto asEnum = asEnumNode(node);
+  const auto asDouble = asDoubleNode(node);
+  const auto asRange = asDoubleRangeNode(node);
+  const auto asSection = asSectionNode(node);
+  const auto asArray = asArrayNode(node);
+  const int casts = (asEnum ? 1 : 0) + (asDouble ? 1 : 0) + (asRange ? 1 : 0) +
+                    (asSection ? 1 : 0) + (asArray ? 1 : 0);
+  const bool castable = node->valid && node->type != kBoolNode;
+  require(casts == (castable ? 1 : 0), "a cast disagrees with the node's kind or validity");
+  if (asEnum) gSink = gSink + static_cast<double>(asEnum->value.size());
+  if (asDouble) gSink = gSink + asDouble->value + static_cast<double>(asDouble->rank.size());
+  if (asRange) gSink = gSink + asRange->low - asRange->high;
+
+  // Children are walked whether or not their parent is valid: a half-built composite still
+  // owns what it parsed.
+  switch (node->type) {
+    case kBoolNode:
+      gSink = gSink + (static_cast<const BoolNode&>(*node).value ? 1.0 : 0.0);
+      break;
+    case kSectionNode: {
+      const auto& section = static_cast<const SectionNode&>(*node);
+      visitNode(section.range, depth + 1);
+      visitNode(section.value, depth + 1);
+      break;
+    }
+    case kArrayNode:
+      for (const ParamNodePtr& child : static_cast<const ArrayNode&>(*node).children) {
+        require(child != nullptr, "an array holds an empty child");
+        visitNode(child, depth + 1);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+inline std::string dumpOrFind(const Json& value, const char* what) {
+  try {
+    return value.dump(4);
+  } catch (const nlohmann::json::exception&) {
+    throw Finding(what);
+  }
+}
+
+// Writes the record, reads what was written into a new record, and writes that again. Our own
+// output must always read back, and one more round must change nothing.
+template <typename Record, typename ToJson, typename FromJson>
+void writeBack(const Record& record, ToJson toJson, FromJson fromJson) {
+  Json first;
+  require(toJson(record, first), "writing a record failed");
+  dumpOrFind(first, "a written document cannot be serialised");
+
+  Record second;
+  Json secondJson;
+  try {
+    fromJson(first, second);
+  } catch (const nlohmann::json::exception&) {
+    throw Finding("a written document does not read back");
+  }
+  toJson(second, secondJson);
+
+  Record third;
+  Json thirdJson;
+  try {
+    fromJson(secondJson, third);
+  } catch (const nlohmann::json::exception&) {
+    throw Finding("a rewritten document does not read back");
+  }
+  toJson(third, thirdJson);
+  require(secondJson == thirdJson, "reading and writing again changed the document");
+}
+
+}  // namespace detail
+
+// The parameter tree: the bytes as a document, the node built from it, and every typed cast
+// on every node of the tree.
+inline void runParamTree(const std::uint8_t* data, std::size_t size) {
+  try {
+    Json value;
+    parseJsonText(std::string(reinterpret_cast<const char*>(data), size), value);
+    ParamNodePtr node;
+    parseParamNode(value, node);
+    require(node != nullptr, "parsing left no node");
+    detail::visitNode(node, 0);
+
+    bool flag = false;
+    readEnableFlag(flag, value);
+    findMemberIgnoreCase(value, "Value");
+  } catch (const nlohmann::json::exception&) {
+  }
+}
+
+// A settings document: the bytes laid over a new record of each kind, then written back. A
+// document that stops the reading half-way still leaves a record that must write and read.
+inline void runSettingsDocument(const std::uint8_t* data, std::size_t size) {
+  Json document;
+  try {
+    parseJsonText(std::string(reinterpret_cast<const char*>(data), size), document);
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+
+  InspectSettings inspect;
+  try {
+    inspectSettingsFromJson(document, inspect);
+  } catch (const nlohmann::json::exception&) {
+  }
+  detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsFromJson);
+
+  LearnSettings learn;
+  try {
+    learnSettingsFromJson(document, learn);
+  } catch (const nlohmann::json::exception&) {
+  }
+  detail::writeBack(learn, learnSettingsToJson, learnSettingsFromJson);
+}
+
+}  // namespace fuzzing
