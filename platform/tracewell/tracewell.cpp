@@ -22,8 +22,16 @@
 
 namespace {
 
+// A file to push to disk on sync(). The element type is local to this file so that the set's
+// template code stays local too: the library exports put and sync and nothing of the
+// standard library that a host could bind to.
+struct WrittenFile {
+  std::string path;
+  bool operator<(const WrittenFile& other) const { return path < other.path; }
+};
+
 std::mutex gMutex;
-std::set<std::string> gWrittenFiles;  // files to push to disk on sync()
+std::set<WrittenFile> gWrittenFiles;
 
 std::string timeStamp() {
   using namespace std::chrono;
@@ -80,7 +88,7 @@ void Tracewell::put(const std::string& logFile, const std::string& function,
       left -= static_cast<size_t>(written);
     }
     ::close(fd);
-    gWrittenFiles.insert(logFile);
+    gWrittenFiles.insert(WrittenFile{logFile});
   } catch (...) {
     // Out of memory while formatting: the entry is lost, the caller goes on.
   }
@@ -89,8 +97,8 @@ void Tracewell::put(const std::string& logFile, const std::string& function,
 void Tracewell::sync() {
   try {
     std::lock_guard<std::mutex> lock(gMutex);
-    for (const std::string& path : gWrittenFiles) {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (const WrittenFile& file : gWrittenFiles) {
+      const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
       if (fd < 0) continue;
       ::fdatasync(fd);
       ::close(fd);

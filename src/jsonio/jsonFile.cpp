@@ -79,28 +79,34 @@ bool readWholeFile(const std::string& path, std::string& text) {
 // Whether the target may be replaced: a missing file may be created, an existing one must be
 // a file that we may write (opening it to append changes nothing in it).
 bool targetWritable(const fs::path& target) {
+  // The status query reports "not found" as an error too; only other errors forbid a save.
   boost::system::error_code error;
-  if (!fs::exists(target, error)) return !error;
-  if (fs::is_directory(target, error)) return false;
+  const fs::file_status status = fs::status(target, error);
+  if (status.type() == fs::file_not_found) return true;
+  if (error || fs::is_directory(status)) return false;
   std::ofstream probe(target.string(), std::ios::out | std::ios::app | std::ios::binary);
   return probe.is_open();
 }
 
-// Writes text into a new temporary file beside target and moves it over target.
-bool replaceFile(const fs::path& target, const std::string& text) {
-  if (!targetWritable(target)) return false;
+enum class SaveOutcome { notOpened, failed, replaced };
+
+// Writes text into a new temporary file beside target and moves it over target. notOpened
+// when the file cannot be created there (the caller may retry under another spelling of the
+// path); failed when writing, flushing, closing or renaming went wrong after that.
+SaveOutcome replaceFile(const fs::path& target, const std::string& text) {
+  if (!targetWritable(target)) return SaveOutcome::notOpened;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   boost::system::error_code error;
-  if (!fs::is_directory(folder, error)) return false;
+  if (!fs::is_directory(folder, error)) return SaveOutcome::notOpened;
 
   const fs::path temporary =
       folder /
       fs::unique_path("." + target.filename().string() + ".%%%%-%%%%-%%%%-%%%%.tmp", error);
-  if (error) return false;
+  if (error) return SaveOutcome::notOpened;
   bool written = false;
   {
     std::ofstream out(temporary.string(), std::ios::out | std::ios::trunc);
-    if (!out.is_open()) return false;
+    if (!out.is_open()) return SaveOutcome::notOpened;
     out << text << '\n';
     out.flush();
     out.close();
@@ -114,7 +120,7 @@ bool replaceFile(const fs::path& target, const std::string& text) {
     written = !error;
   }
   if (!written) fs::remove(temporary, error);
-  return written;
+  return written ? SaveOutcome::replaced : SaveOutcome::failed;
 }
 
 }  // namespace
@@ -149,10 +155,11 @@ bool saveJsonFile(const char* path, const Json& value) {
   // Serialise before touching the disk: a type error for text that is not valid UTF-8
   // leaves as it is, and every file stays as it was.
   const std::string text = value.dump(4);
-  if (replaceFile(toNativePath(path), text) ||
-      replaceFile(toNativePath(utf8PathToGb2312(path)), text)) {
-    return true;
+  SaveOutcome outcome = replaceFile(toNativePath(path), text);
+  if (outcome == SaveOutcome::notOpened) {
+    outcome = replaceFile(toNativePath(utf8PathToGb2312(path)), text);
   }
+  if (outcome == SaveOutcome::replaced) return true;
   const std::string message = std::string("save ") + path + " failed!";
   logLine("saveJsonFile", message);
   std::cout << message << std::endl;
