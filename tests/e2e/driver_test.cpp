@@ -1,8 +1,10 @@
 // The command-line driver: its exit codes and what it prints.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,9 @@ class DriverTest : public TempDirTest {
 
 TEST_F(DriverTest, HelpPrintsUsageAndSucceeds) {
   EXPECT_EQ(run("--help"), 0);
-  EXPECT_NE(out().find("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR"), std::string::npos);
+  EXPECT_EQ(out().rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
+  EXPECT_EQ(err(), "");
+  EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));  // nothing was translated
 }
 
 TEST_F(DriverTest, WrongNumberOfArgumentsIsUsageError) {
@@ -42,8 +46,26 @@ TEST_F(DriverTest, WrongNumberOfArgumentsIsUsageError) {
   }
 }
 
+TEST_F(DriverTest, TranslationThatSucceedsExitsZeroAndLogsInTheWorkingDirectory) {
+  writeFile(path("user.json"), "{\"Version\": \"none\"}");
+  boost::filesystem::create_directories(dir() / "in");
+  boost::filesystem::create_directories(dir() / "out");
+  EXPECT_EQ(run("user.json in out"), 0);
+  EXPECT_EQ(err(), "");
+  const std::vector<std::string> messages = logMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.front(), "Start transform");
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Load json file user.json success."),
+            messages.end());
+}
+
 TEST_F(DriverTest, MissingUserConfigExitsOne) {
   EXPECT_EQ(run("missing.json in out"), 1);
+  EXPECT_EQ(err(), "");
+  const std::vector<std::string> messages = logMessages();
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(messages[messages.size() - 2], "load missing.json failed!");
+  EXPECT_EQ(messages.back(), "Load json file missing.json faild.");
 }
 
 TEST_F(DriverTest, UserConfigThatIsNotJsonExitsTwoWithOneErrorLine) {

@@ -1,0 +1,416 @@
+// Reading and writing JSON files: what is read, what is refused, the exact text written, and
+// that a save never leaves a half-written or stray file behind.
+#include "jsonio/jsonFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testSupport.h"
+
+namespace fs = boost::filesystem;
+using testing_support::readFile;
+using testing_support::TempDirTest;
+using testing_support::writeFile;
+
+namespace {
+
+// 测试 in UTF-8 and in GB2312.
+const std::string kUtf8Name = "\xE6\xB5\x8B\xE8\xAF\x95";
+const std::string kGb2312Name = "\xB2\xE2\xCA\xD4";
+
+class JsonFileTest : public TempDirTest {
+ protected:
+  // Names in the working folder, so that a stray temporary file shows.
+  std::set<std::string> folderEntries(const std::string& folder = ".") const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    names.erase("DebugMessage");
+    return names;
+  }
+
+  std::vector<std::string> logOf(const std::string& function) const {
+    std::vector<std::string> messages;
+    const std::string prefix = "[" + function + "] ";
+    for (const std::string& entry : logEntries()) {
+      if (entry.rfind(prefix, 0) == 0) messages.push_back(entry.substr(prefix.size()));
+    }
+    return messages;
+  }
+
+  // Saves and returns what went to standard output.
+  std::string saveCapturingStdout(const std::string& target, const Json& value, bool& saved) {
+    testing::internal::CaptureStdout();
+    saved = saveJsonFile(target.c_str(), value);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+std::string nested(int depth, const std::string& inner = "") {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += (i % 2 == 0) ? "[" : "{\"k\":";
+  text += inner.empty() ? "1" : inner;
+  for (int i = depth - 1; i >= 0; --i) text += (i % 2 == 0) ? "]" : "}";
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// loadJsonFile
+
+TEST_F(JsonFileTest, LoadReadsTheFirstValueOfTheFile) {
+  struct Case {
+    const char* name;
+    std::string content;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"object", "{\"b\": [1, 2.5], \"a\": \"x\"}", {{"a", "x"}, {"b", {1, 2.5}}}},
+      {"byte-order mark", "\xEF\xBB\xBF{\"a\": 1}", {{"a", 1}}},
+      {"mark and white space", "\xEF\xBB\xBF \r\n\t {\"a\": 1}", {{"a", 1}}},
+      {"text after the value", "{\"a\": 1}\ntrailing words, not JSON {", {{"a", 1}}},
+      {"a second value", "[1] [2", {1}},
+      {"a scalar then text", "42 and more", 42},
+      {"non-ASCII text", "{\"\xC3\xA9\": \"" + kUtf8Name + "\"}", {{"\xC3\xA9", kUtf8Name}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("doc.json", c.content);
+    Json value = "old";
+    EXPECT_TRUE(loadJsonFile("doc.json", value));
+    EXPECT_EQ(value, c.expected);
+  }
+  EXPECT_TRUE(logOf("loadJsonFile").empty());
+}
+
+TEST_F(JsonFileTest, LoadLetsTheParseErrorOfTextThatIsNotJsonPass) {
+  const char* contents[] = {"",          "   \n", "\xEF\xBB\xBF", "\xEF\xBB", "{",
+                            "{\"a\": }", "[1, 2", "{\"a\" 1}",    "nul",      "\"unterminated"};
+  for (const char* content : contents) {
+    SCOPED_TRACE(content);
+    writeFile("doc.json", content);
+    Json value = "old";
+    EXPECT_THROW(loadJsonFile("doc.json", value), Json::parse_error);
+    EXPECT_EQ(value, "old");
+  }
+  EXPECT_TRUE(logOf("loadJsonFile").empty());
+}
+
+TEST_F(JsonFileTest, LoadOfWhatCannotBeOpenedIsLoggedAndLeavesTheValue) {
+  fs::create_directories("folder.json");
+  fs::create_directories("sub");
+  const char* paths[] = {"missing.json", "folder.json", "sub", "nofolder/doc.json", ""};
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    Json value = "old";
+    EXPECT_FALSE(loadJsonFile(path, value));
+    EXPECT_EQ(value, "old");
+    ASSERT_FALSE(logOf("loadJsonFile").empty());
+    EXPECT_EQ(logOf("loadJsonFile").back(), std::string("load ") + path + " failed!");
+  }
+}
+
+// The host passes UTF-8 paths; a file created by a GB2312 program is found by its re-encoding.
+TEST_F(JsonFileTest, LoadRetriesUnderTheGb2312SpellingOfThePath) {
+  const std::string utf8Path = kUtf8Name + ".json";
+  writeFile(kGb2312Name + ".json", "{\"found\": true}");
+  ASSERT_FALSE(fs::exists(utf8Path));
+
+  Json value;
+  EXPECT_TRUE(loadJsonFile(utf8Path.c_str(), value));
+  EXPECT_EQ(value, Json({{"found", true}}));
+  EXPECT_TRUE(logOf("loadJsonFile").empty());
+}
+
+TEST(Utf8PathToGb2312, ConvertsAndSkipsWhatCannotBeConverted) {
+  EXPECT_EQ(utf8PathToGb2312("dir/" + kUtf8Name + "/a.json"), "dir/" + kGb2312Name + "/a.json");
+  EXPECT_EQ(utf8PathToGb2312("plain\\\\ascii.json"), "plain\\\\ascii.json");
+  EXPECT_EQ(utf8PathToGb2312("a\xFF"
+                             "b.json"),
+            "ab.json");  // not UTF-8
+  EXPECT_EQ(utf8PathToGb2312("a\xF0\x9F\x98\x80"
+                             "b.json"),
+            "ab.json");  // not in GB2312
+}
+
+// No more than kMaxJsonDepth arrays and objects open at once; deeper documents are refused
+// as not valid JSON before anything recurses over them.
+TEST_F(JsonFileTest, LoadRefusesNestingDeeperThanTheLimit) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool valid;
+  };
+  const std::string deepInString =
+      "[\"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"]";
+  const Case cases[] = {
+      {"128 levels", nested(128), true},
+      {"129 levels", nested(129), false},
+      {"129 arrays", std::string(129, '[') + std::string(129, ']'), false},
+      {"128 objects",
+       [] {
+         std::string t;
+         for (int i = 0; i < 128; ++i) t += "{\"k\":";
+         t += "0";
+         return t + std::string(128, '}');
+       }(),
+       true},
+      {"100,000 open arrays", std::string(100000, '['), false},
+      {"100,000 closed arrays", std::string(100000, '[') + std::string(100000, ']'), false},
+      {"128 levels after a mark", "\xEF\xBB\xBF" + nested(128), true},
+      {"brackets inside strings do not count", deepInString, true},
+      {"deep text after the first value", "{} " + std::string(100000, '['), true},
+      {"deep text after a scalar", "7 " + std::string(100000, '['), true},
+      {"deep text after a string", "\"s\"" + std::string(100000, '{'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("doc.json", c.content);
+    Json value = "old";
+    if (c.valid) {
+      EXPECT_TRUE(loadJsonFile("doc.json", value));
+      EXPECT_NE(value, "old");
+    } else {
+      EXPECT_THROW(loadJsonFile("doc.json", value), Json::parse_error);
+      EXPECT_EQ(value, "old");
+    }
+  }
+}
+
+TEST_F(JsonFileTest, ADocumentOfTheLimitRoundTrips) {
+  writeFile("doc.json", nested(128));
+  Json value;
+  ASSERT_TRUE(loadJsonFile("doc.json", value));
+  ASSERT_TRUE(saveJsonFile("copy.json", value));
+  Json copy;
+  ASSERT_TRUE(loadJsonFile("copy.json", copy));
+  EXPECT_EQ(copy, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// saveJsonFile
+
+TEST_F(JsonFileTest, SaveWritesFourSpaceIndentSortedMembersAndUtf8) {
+  const Json value = {
+      {"b", {{"z", 1}, {"a", Json::array()}}},
+      {"a", kUtf8Name + "\xC3\xA9"},
+      {"c", Json::object()},
+      {"d", {1, 2.5, 0.1, -3}},
+      {"f", static_cast<double>(0.05f)},
+      {"e", nullptr},
+      {"Z", true},
+      {"\xC3\xA9", "x"},
+  };
+  ASSERT_TRUE(saveJsonFile("out.json", value));
+  const std::string expected = R"({
+    "Z": true,
+    "a": ")" + kUtf8Name + "\xC3\xA9" +
+                               R"(",
+    "b": {
+        "a": [],
+        "z": 1
+    },
+    "c": {},
+    "d": [
+        1,
+        2.5,
+        0.1,
+        -3
+    ],
+    "e": null,
+    "f": 0.05000000074505806,
+    ")" + "\xC3\xA9" + R"(": "x"
+}
+)";
+  EXPECT_EQ(readFile("out.json"), expected);
+}
+
+TEST_F(JsonFileTest, SaveReplacesTheWholeOldContentWithOneFinalLineBreak) {
+  const std::string longOld = "{\n    \"old\": \"" + std::string(5000, 'x') + "\"\n}\n\n\n";
+  struct Case {
+    const char* name;
+    Json value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"object", {{"a", 1}}, "{\n    \"a\": 1\n}\n"},
+      {"empty object", Json::object(), "{}\n"},
+      {"scalar", 3, "3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("out.json", longOld);
+    ASSERT_TRUE(saveJsonFile("out.json", c.value));
+    EXPECT_EQ(readFile("out.json"), c.expected);
+  }
+  EXPECT_EQ(folderEntries(), std::set<std::string>{"out.json"});
+  EXPECT_TRUE(logOf("saveJsonFile").empty());
+}
+
+TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
+  fs::create_directories("folder.json");
+  writeFile("keep.json", "old");
+  fs::create_directories("locked");
+  writeFile("locked/keep.json", "old");
+  fs::permissions("locked", fs::owner_read | fs::owner_exe);
+  fs::permissions("keep.json", fs::owner_read);
+  // Root writes regardless of permission bits; the read-only cases only hold for others.
+  const bool permissionsHold = ::access("keep.json", W_OK) != 0;
+
+  struct Case {
+    const char* path;
+    bool needsPermissions;
+  };
+  const Case cases[] = {
+      {"nofolder/out.json", false}, {"folder.json", false},     {"", false},
+      {"keep.json", true},          {"locked/keep.json", true}, {"locked/new.json", true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsPermissions && !permissionsHold) continue;
+    SCOPED_TRACE(c.path);
+    bool saved = true;
+    const std::string out = saveCapturingStdout(c.path, {{"a", 1}}, saved);
+    const std::string message = std::string("save ") + c.path + " failed!";
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(out, message + "\n");
+    ASSERT_FALSE(logOf("saveJsonFile").empty());
+    EXPECT_EQ(logOf("saveJsonFile").back(), message);
+  }
+  fs::permissions("locked", fs::owner_all);
+  EXPECT_EQ(readFile("keep.json"), "old");
+  EXPECT_EQ(readFile("locked/keep.json"), "old");
+  EXPECT_EQ(folderEntries(), (std::set<std::string>{"folder.json", "keep.json", "locked"}));
+  EXPECT_EQ(folderEntries("locked"), std::set<std::string>{"keep.json"});
+}
+
+// A folder created by a GB2312 program is found by the re-encoded path.
+TEST_F(JsonFileTest, SaveRetriesUnderTheGb2312SpellingOfThePath) {
+  fs::create_directories(kGb2312Name);
+  bool saved = false;
+  const std::string out = saveCapturingStdout(kUtf8Name + "/out.json", {{"a", 1}}, saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(readFile(kGb2312Name + "/out.json"), "{\n    \"a\": 1\n}\n");
+  EXPECT_FALSE(fs::exists(kUtf8Name));
+}
+
+// The text is made before any file is touched: a value that cannot be written as UTF-8
+// raises the library's type error and the old document stays whole.
+TEST_F(JsonFileTest, SerialisationErrorLeavesTheTargetUntouched) {
+  writeFile("out.json", "{\"old\": 1}\n");
+  const Json invalid = {{"a", "ok"}, {"b", "bad \xFF text"}};
+  try {
+    saveJsonFile("out.json", invalid);
+    FAIL() << "no type error";
+  } catch (const Json::type_error& error) {
+    EXPECT_EQ(error.id, 316);
+  }
+  EXPECT_EQ(readFile("out.json"), "{\"old\": 1}\n");
+  EXPECT_EQ(folderEntries(), std::set<std::string>{"out.json"});
+  EXPECT_TRUE(logOf("saveJsonFile").empty());
+}
+
+TEST_F(JsonFileTest, SaveCarriesThePermissionBitsOfTheOldTargetOver) {
+  const mode_t modes[] = {0600, 0640, 0604, 0755};
+  for (const mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    writeFile("out.json", "{}");
+    ASSERT_EQ(::chmod("out.json", mode), 0);
+    ASSERT_TRUE(saveJsonFile("out.json", {{"a", 1}}));
+    struct stat info {};
+    ASSERT_EQ(::stat("out.json", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+  }
+  // A new file gets what any newly created file gets.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(saveJsonFile("new.json", {{"a", 1}}));
+  struct stat info {};
+  ASSERT_EQ(::stat("new.json", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+}
+
+// Saves from several threads into one folder, many into one shared target: every save
+// succeeds, each file holds one whole document, and no temporary file is left.
+TEST_F(JsonFileTest, ConcurrentSavesIntoOneFolder) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 40;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      const std::string own = "own" + std::to_string(t) + ".json";
+      for (int round = 0; round < kRounds; ++round) {
+        const Json value = {{"thread", t}, {"round", round}, {"pad", std::string(3000, 'p')}};
+        if (!saveJsonFile("shared.json", value)) ++failures[t];
+        if (!saveJsonFile(own.c_str(), value)) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::set<std::string> expectedNames = {"shared.json"};
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(failures[t], 0);
+    const std::string own = "own" + std::to_string(t) + ".json";
+    expectedNames.insert(own);
+    const Json value = Json::parse(readFile(own));
+    EXPECT_EQ(value["thread"], t);
+    EXPECT_EQ(value["round"], kRounds - 1);
+  }
+  const Json shared = Json::parse(readFile("shared.json"));
+  EXPECT_EQ(shared["pad"], std::string(3000, 'p'));
+  EXPECT_EQ(folderEntries(), expectedNames);
+}
+
+// A write that fails half-way (the file size limit of a child process here, as a full disk
+// would) is reported like a file that cannot be opened, and the old document stays.
+TEST_F(JsonFileTest, WriteFailureIsReportedAndLeavesTheOldTarget) {
+  writeFile("out.json", "{\"old\": 1}\n");
+  Json big = Json::array();
+  for (int i = 0; i < 20000; ++i) big.push_back("a string long enough to pass the limit");
+
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  std::cout.flush();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16384, 16384};  // room for the log entry, not for the document
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const bool saved = saveJsonFile("out.json", big);
+    std::cout.flush();
+    ::_exit(saved ? 1 : 0);
+  }
+  ::close(pipeEnds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+
+  EXPECT_EQ(out, "save out.json failed!\n");
+  EXPECT_EQ(logOf("saveJsonFile"), std::vector<std::string>{"save out.json failed!"});
+  EXPECT_EQ(readFile("out.json"), "{\"old\": 1}\n");
+  EXPECT_EQ(folderEntries(), std::set<std::string>{"out.json"});
+}

@@ -1,0 +1,126 @@
+// The logging stand-in: one entry a line in a fixed format, folders made as needed, safe from
+// many threads, and never an error for its caller.
+#include "logging/Tracewell.h"
+
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "logging/log.h"
+#include "testSupport.h"
+
+namespace fs = boost::filesystem;
+using testing_support::readFile;
+using testing_support::TempDirTest;
+using testing_support::writeFile;
+
+namespace {
+
+class TracewellTest : public TempDirTest {};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    result.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the last entry lacks its line break";
+  return result;
+}
+
+const std::regex kEntry(R"((\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):(\d\d)\.(\d{3}) \[([^\]]*)\] (.*))");
+
+}  // namespace
+
+TEST_F(TracewellTest, EntryIsTimeStampFunctionAndMessage) {
+  Tracewell::put("log/a.log", "loadJsonFile", "load x.json failed!");
+  Tracewell::put("log/a.log", "", "");
+  const std::vector<std::string> entries = lines(readFile("log/a.log"));
+  ASSERT_EQ(entries.size(), 2u);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(entries[0], match, kEntry)) << entries[0];
+  EXPECT_EQ(match[8], "loadJsonFile");
+  EXPECT_EQ(match[9], "load x.json failed!");
+  const int month = std::stoi(match[2]), day = std::stoi(match[3]), hour = std::stoi(match[4]);
+  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23) << entries[0];
+  ASSERT_TRUE(std::regex_match(entries[1], match, kEntry)) << entries[1];
+  EXPECT_EQ(match[8], "");
+  EXPECT_EQ(match[9], "");
+}
+
+// Each entry is in the file as soon as it is put; sync adds nothing and loses nothing.
+TEST_F(TracewellTest, EntriesReachTheFileBeforeSyncAndAppend) {
+  writeFile("old.log", "an earlier line\n");
+  Tracewell::put("old.log", "f", "first");
+  EXPECT_NE(readFile("old.log").find("[f] first\n"), std::string::npos);
+  Tracewell::sync();
+  Tracewell::put("old.log", "f", "second");
+  const std::vector<std::string> entries = lines(readFile("old.log"));
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], "an earlier line");
+  EXPECT_EQ(entries[2].substr(24), "[f] second");
+}
+
+TEST_F(TracewellTest, MissingFoldersAreCreated) {
+  Tracewell::put("a/b/c/deep.log", "f", "m");
+  EXPECT_TRUE(fs::is_regular_file("a/b/c/deep.log"));
+  Tracewell::put(path("abs/x.log"), "f", "m");  // an absolute path too
+  EXPECT_TRUE(fs::is_regular_file("abs/x.log"));
+}
+
+TEST_F(TracewellTest, TwoArgumentPutWritesTheTranslatorsLog) {
+  Tracewell::put("transParamsToSettings", "Start transform");
+  logLine("saveJsonFile", "save x failed!");
+  EXPECT_EQ(logEntries(), (std::vector<std::string>{"[transParamsToSettings] Start transform",
+                                                    "[saveJsonFile] save x failed!"}));
+  const Tracewell a, b;
+  Tracewell c;
+  EXPECT_EQ(&(c = a), &c);
+  EXPECT_EQ(&(c = std::move(b)), &c);
+}
+
+TEST_F(TracewellTest, ManyThreadsNeverMixEntries) {
+  constexpr int kThreads = 8;
+  constexpr int kEntries = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      const std::string function = "thread" + std::to_string(t);
+      for (int i = 0; i < kEntries; ++i) {
+        // Long messages so that a split write would show.
+        Tracewell::put("DebugMessage/Quarvel.log", function,
+                       std::to_string(i) + " " + std::string(200 + t * 50, 'a' + t));
+        if (i % 100 == 0) Tracewell::sync();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::vector<int> next(kThreads, 0);  // each thread's entries arrive in its own order
+  for (const std::string& entry : lines(readFile("DebugMessage/Quarvel.log"))) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(entry, match, kEntry)) << entry;
+    const int t = std::stoi(match[8].str().substr(6));
+    ASSERT_TRUE(t >= 0 && t < kThreads) << entry;
+    EXPECT_EQ(match[9], std::to_string(next[t]) + " " + std::string(200 + t * 50, 'a' + t));
+    ++next[t];
+  }
+  EXPECT_EQ(next, std::vector<int>(kThreads, kEntries));
+}
+
+TEST_F(TracewellTest, ALogThatCannotBeWrittenNeverThrows) {
+  writeFile("DebugMessage", "a file where the folder should be");
+  fs::create_directories("folder.log");
+  const char* files[] = {"DebugMessage/Quarvel.log", "folder.log", "", "DebugMessage/x/y.log"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    EXPECT_NO_THROW(Tracewell::put(file, "f", "lost"));
+    EXPECT_NO_THROW(Tracewell::sync());
+  }
+  EXPECT_NO_THROW(logLine("f", "lost"));
+  EXPECT_EQ(readFile("DebugMessage"), "a file where the folder should be");
+  EXPECT_TRUE(fs::is_empty("folder.log"));
+}
