@@ -1,10 +1,44 @@
 #include "settings/inspect/InspectSettings.h"
 
-bool inspectSettingsToJson(const InspectSettings&, Json& target) {
-  target = Json();
+#include <string>
+
+#include "settings/inspect/inspectSettingsFields.h"
+#include "settings/readingRules.h"
+
+void mapRankOptions(fieldio::FieldReader& io, RankOptions& ranks) {
+  const fieldio::Json* member = io.member("RankOptions");
+  if (member == nullptr) return;
+  ranks.clear();
+  // items() names an array's elements by their index and a lone number by "".
+  for (const auto& item : member->items()) ranks[item.key()] = reading::int32(item.value());
+}
+
+void mapRankOptions(fieldio::FieldWriter& io, const RankOptions& ranks) {
+  if (ranks.empty()) return;
+  Json table = Json::object();
+  for (const auto& [name, rank] : ranks) table[name] = writing::value(rank);
+  io.store("RankOptions", std::move(table));
+}
+
+const std::string* rankName(const RankOptions& ranks, std::int32_t rank) {
+  for (const auto& [name, value] : ranks) {
+    if (value == rank) return name.empty() ? nullptr : &name;
+  }
+  return nullptr;
+}
+
+bool inspectSettingsToJson(const InspectSettings& settings, Json& target) {
+  target.clear();
+  // A scalar or an array cannot take members; start such a target afresh so that writing
+  // never fails.
+  if (!target.is_object()) target = Json();
+  fieldio::FieldWriter io(target);
+  mapInspectSettings(io, settings);
   return true;
 }
 
-bool inspectSettingsFromJson(const Json&, InspectSettings&) {
+bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {
+  fieldio::FieldReader io(source);
+  mapInspectSettings(io, settings);
   return true;
 }

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "settings/fieldIo.h"
+#include "settings/inspect/criteria.h"
+
+// The JSON form of one criterion entry, walked with the visitors of settings/fieldIo.h like
+// the record's own field list: each entry type lists its fields once, in reading order, and
+// a group such as "island" is a section of the entry. A list is read only from a non-empty
+// array, which replaces it whole; each array element starts from the list's element defaults.
+// An entry or element with nothing present is written as null.
+
+// Lists, for the reader: replaced only by a non-empty array. An element that is not an object
+// still gives one element, with the element defaults. An element that fails part-way is not
+// appended; the elements before it are.
+template <class Element, class NewElement, class MapElement>
+void mapList(fieldio::FieldReader& io, const char* key, std::vector<Element>& list,
+             NewElement newElement, MapElement mapElement) {
+  const fieldio::Json* member = io.member(key);
+  if (member == nullptr || !member->is_array() || member->empty()) return;
+  list.clear();
+  for (const fieldio::Json& item : *member) {
+    Element element = newElement();
+    fieldio::FieldReader elementIo(item);
+    mapElement(elementIo, element);
+    list.push_back(std::move(element));
+  }
+}
+
+// Lists, for the writer: an empty list writes nothing, not even its key.
+template <class Element, class NewElement, class MapElement>
+void mapList(fieldio::FieldWriter& io, const char* key, const std::vector<Element>& list,
+             NewElement /*newElement*/, MapElement mapElement) {
+  if (list.empty()) return;
+  fieldio::Json array = fieldio::Json::array();
+  for (const Element& element : list) {
+    fieldio::Json value;  // stays null when nothing of the element is present
+    fieldio::FieldWriter elementIo(value);
+    mapElement(elementIo, element);
+    array.push_back(std::move(value));
+  }
+  io.store(key, std::move(array));
+}
+
+template <class Io, class E>
+void mapNickProtElement(Io& io, E& e) {
+  io.field("begin", e.begin);
+  io.field("end", e.end);
+  io.field("disAbsolute", e.disAbsolute);
+  io.field("disRatio", e.disRatio);
+  io.field("length", e.length);
+  io.field("area", e.area);
+}
+
+template <class Io, class E>
+void mapSizeElement(Io& io, E& e, const char* ratioKey) {
+  io.field("begin", e.begin);
+  io.field("end", e.end);
+  io.field(ratioKey, e.ratio);
+}
+
+template <class C, class Entry>
+constexpr bool kIsEntry = std::is_same_v<std::remove_const_t<C>, Entry>;
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, TopologyCriterion>> mapCriterion(Io& io, C& c) {
+  io.section("island", [&](auto& g) {
+    g.field("size", c.island.size);
+    g.field("area", c.island.area);
+  });
+  io.section("pinhole", [&](auto& g) {
+    g.field("size", c.pinhole.size);
+    g.field("area", c.pinhole.area);
+  });
+}
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, LineCriterion>> mapCriterion(Io& io, C& c) {
+  const auto nickProt = [](auto& eio, auto& e) { mapNickProtElement(eio, e); };
+  mapList(io, "nick", c.nick, &LineCriterion::newNickProtElement, nickProt);
+  mapList(io, "prot", c.prot, &LineCriterion::newNickProtElement, nickProt);
+  mapList(io, "minSize", c.minSize, &LineCriterion::newSizeElement,
+          [](auto& eio, auto& e) { mapSizeElement(eio, e, "sizeRatio"); });
+  mapList(io, "maxSize", c.maxSize, &LineCriterion::newSizeElement,
+          [](auto& eio, auto& e) { mapSizeElement(eio, e, "ratio"); });
+  io.field("minSizeAbsolute", c.minSizeAbsolute);
+}
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, CirclePadCriterion>> mapCriterion(Io& io, C& c) {
+  const auto nickProt = [](auto& eio, auto& e) { mapNickProtElement(eio, e); };
+  const auto size = [](auto& eio, auto& e) { mapSizeElement(eio, e, "ratio"); };
+  mapList(io, "nick", c.nick, &CirclePadCriterion::newNickProtElement, nickProt);
+  mapList(io, "prot", c.prot, &CirclePadCriterion::newNickProtElement, nickProt);
+  mapList(io, "minSize", c.minSize, &CirclePadCriterion::newSizeElement, size);
+  mapList(io, "maxSize", c.maxSize, &CirclePadCriterion::newSizeElement, size);
+}
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, RectangleCriterion>> mapCriterion(Io& io, C& c) {
+  const auto nickProt = [](auto& eio, auto& e) { mapNickProtElement(eio, e); };
+  mapList(io, "nick", c.nick, &RectangleCriterion::newNickProtElement, nickProt);
+  mapList(io, "prot", c.prot, &RectangleCriterion::newNickProtElement, nickProt);
+}
+
+template <class Io, class G>
+void mapPolygonGroup(Io& io, const char* key, G& group) {
+  io.section(key, [&](auto& g) {
+    g.field("dis", group.dis);
+    g.field("length", group.length);
+    g.field("area", group.area);
+  });
+}
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, PolygonCriterion>> mapCriterion(Io& io, C& c) {
+  mapPolygonGroup(io, "highFreqNick", c.highFreqNick);
+  mapPolygonGroup(io, "highFreqProt", c.highFreqProt);
+  mapPolygonGroup(io, "lowFreqNick", c.lowFreqNick);
+  mapPolygonGroup(io, "lowFreqProt", c.lowFreqProt);
+  io.field("etchTolerance", c.etchTolerance);
+}
+
+template <class Io, class G>
+void mapAnomalyColorGroup(Io& io, const char* key, G& group) {
+  io.section(key, [&](auto& g) {
+    g.field("threshold", group.threshold);
+    g.field("size", group.size);
+    g.field("area", group.area);
+  });
+}
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, AnomalyColorCriterion>> mapCriterion(Io& io, C& c) {
+  mapAnomalyColorGroup(io, "conductor", c.conductor);
+  mapAnomalyColorGroup(io, "laminate", c.laminate);
+}
+
+template <class Io, class C>
+std::enable_if_t<kIsEntry<C, SpacingCriterion>> mapCriterion(Io& io, C& c) {
+  io.field("distance", c.distance);
+}
