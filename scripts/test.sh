@@ -30,7 +30,7 @@ stage=$SECONDS
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPARAMTRANS_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$jobs" --target paramtrans_e2e_tests
-ctest --test-dir build-tsan --output-on-failure --no-tests=error -R '^Concurrency\.'
+ctest --test-dir build-tsan --output-on-failure --no-tests=error -R '^ConcurrencyTest\.'
 echo "paramtrans: thread build and concurrency test took $((SECONDS - stage)) s"
 
 # Each fuzz target for a short run from its seed corpus.
