@@ -1,5 +1,7 @@
 // The library's dynamic symbol table: the entry and the logging class's own members only,
 // so that a host linking other versions of the standard or JSON libraries never binds to ours.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <set>
 #include <string>
@@ -7,6 +9,21 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+std::string commandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+std::string besideTheLibrary(const std::string& name) {
+  const std::string library = PARAMTRANS_LIBRARY_PATH;
+  return library.substr(0, library.rfind('/') + 1) + name;
+}
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {
   std::set<std::string> symbols;
@@ -44,4 +61,30 @@ TEST(Exports, OnlyTheEntryAndTheLoggingMembers) {
     it = (it->rfind("PARAMTRANS", 0) == 0 || it->empty()) ? found.erase(it) : std::next(it);
   }
   EXPECT_EQ(found, expected);
+}
+
+TEST(Exports, TheLoggingLibraryExportsPutAndSyncOnly) {
+  const std::set<std::string> expected = {
+      "Tracewell::put(std::__cxx11::basic_string<char, std::char_traits<char>, "
+      "std::allocator<char> > const&, std::__cxx11::basic_string<char, "
+      "std::char_traits<char>, std::allocator<char> > const&, "
+      "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)",
+      "Tracewell::sync()",
+  };
+  EXPECT_EQ(definedDynamicSymbols(besideTheLibrary("libtracewell.so")), expected);
+}
+
+// The library finds the logging library in its own folder, so a host needs only its path.
+TEST(Exports, LoadsByItsPathAloneWithTheLoggerBesideIt) {
+  const std::string dynamic = commandOutput("readelf -d " + std::string(PARAMTRANS_LIBRARY_PATH));
+  EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [libtracewell.so]"),
+            std::string::npos)
+      << dynamic;
+  EXPECT_NE(dynamic.find("runpath: [$ORIGIN"), std::string::npos) << dynamic;
+
+  void* handle = dlopen(PARAMTRANS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  EXPECT_NE(dlsym(handle, "transParamsToSettings"), nullptr);
+  EXPECT_EQ(dlsym(handle, "parseJsonText"), nullptr);
+  dlclose(handle);
 }
