@@ -1,0 +1,385 @@
+// What a call of transParamsToSettings costs.
+//
+// - call/NAME: the whole call on each example user config over the example settings.
+// - floor/NAME: only the JSON work that such a call cannot avoid: the same three input files
+//   parsed and the same two output documents serialised and written, with the same library.
+// - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
+//   ranked lists, the Copper example with N bands spread over its range lists; time and peak
+//   heap per child.
+// At the end the ratios call/floor and the scaling table are printed.
+//
+// Everything runs in a fresh folder on tmpfs (/dev/shm when there is one): the log, the outputs
+// and the scaled configs live there, so the fdatasync of the log's sync() measures memory, not
+// the disk.
+#include <malloc.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "paramtrans/paramtrans.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// ---- Heap accounting: live bytes of operator new, and their peak while counting is on.
+
+namespace {
+
+bool gCounting = false;
+std::int64_t gLive = 0;
+std::int64_t gPeak = 0;
+
+void* allocate(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  if (gCounting) {
+    gLive += static_cast<std::int64_t>(malloc_usable_size(p));
+    gPeak = std::max(gPeak, gLive);
+  }
+  return p;
+}
+
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  if (gCounting) gLive -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+  release(p);
+}
+void operator delete[](void* p) noexcept {
+  release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  release(p);
+}
+
+namespace {
+
+// Peak heap in bytes above what was live before, over one run of work.
+template <typename Work>
+std::int64_t peakHeapOf(Work work) {
+  gLive = 0;
+  gPeak = 0;
+  gCounting = true;
+  work();
+  gCounting = false;
+  return gPeak;
+}
+
+// ---- Files and folders.
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+struct Setup {
+  std::string work;                            // the tmpfs folder, also the working directory
+  std::string settings;                        // examples/settings
+  std::map<std::string, std::string> configs;  // example name -> path
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+void clearLog() {
+  std::error_code ignored;
+  fs::remove(setup().work + "/DebugMessage/Quarvel.log", ignored);
+}
+
+std::string outputFolder(const std::string& name) {
+  const std::string folder = setup().work + "/out-" + name;
+  fs::create_directories(folder);
+  return folder;
+}
+
+// ---- The whole call, and its floor.
+
+void callBenchmark(benchmark::State& state, const std::string& config) {
+  const std::string out = outputFolder("call");
+  clearLog();
+  for (auto _ : state) {
+    if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str())) {
+      state.SkipWithError("the call failed");
+      break;
+    }
+  }
+  state.counters["peak_heap"] = static_cast<double>(peakHeapOf(
+      [&] { transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str()); }));
+}
+
+void floorBenchmark(benchmark::State& state, const std::string& config) {
+  // The documents that the call writes for this config, to be written again.
+  const std::string callOut = outputFolder("floor-source");
+  if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), callOut.c_str())) {
+    state.SkipWithError("the call failed");
+    return;
+  }
+  const Json inspect = Json::parse(readText(callOut + "/PCBOnlineSettings.json"));
+  const Json learn = Json::parse(readText(callOut + "/PCBLearnSettings.json"));
+
+  std::vector<std::string> inputs{config};
+  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+    const std::string path = setup().settings + "/" + name;
+    if (fs::exists(path)) inputs.push_back(path);
+  }
+  const std::string out = outputFolder("floor");
+  for (auto _ : state) {
+    for (const std::string& input : inputs) {
+      Json parsed = Json::parse(readText(input));
+      benchmark::DoNotOptimize(parsed);
+    }
+    writeText(out + "/PCBOnlineSettings.json", inspect.dump(4) + "\n");
+    writeText(out + "/PCBLearnSettings.json", learn.dump(4) + "\n");
+  }
+}
+
+// ---- Scaled configs.
+
+bool isKind(const Json& node, const char* kind) {
+  if (!node.is_object()) return false;
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    std::string key = it.key();
+    std::transform(key.begin(), key.end(), key.begin(), ::tolower);
+    if (key != "valuetype" || !it.value().is_string()) continue;
+    std::string text = it.value().get<std::string>();
+    std::transform(text.begin(), text.end(), text.begin(), ::toupper);
+    return text == kind;
+  }
+  return std::string(kind) == "DOUBLE";  // a node without "ValueType" is a DOUBLE
+}
+
+// Every list node of the tree whose first child is of childKind, with the sub-section that
+// holds it.
+void findLists(Json& node, Json* parent, const char* childKind,
+               std::vector<std::pair<Json*, Json*>>& lists) {
+  if (!node.is_object()) return;
+  if (isKind(node, "ARRAY") && node.contains("Array") && node["Array"].is_array() &&
+      !node["Array"].empty() && isKind(node["Array"][0], childKind)) {
+    lists.emplace_back(&node, parent);
+    return;
+  }
+  for (auto& member : node.items()) findLists(member.value(), &node, childKind, lists);
+}
+
+// The example with n children spread round-robin over its lists of childKind, each list's
+// sub-section switched on. Ranked children cycle through the default rank names.
+std::string scaledConfig(const std::string& example, const char* childKind, std::int64_t n) {
+  Json root = Json::parse(readText(example));
+  std::vector<std::pair<Json*, Json*>> lists;
+  findLists(root, nullptr, childKind, lists);
+  if (lists.empty()) return std::string();
+  std::vector<Json> templates;
+  for (auto& [list, parent] : lists) {
+    templates.push_back((*list)["Array"][0]);
+    (*list)["Array"] = Json::array();
+    if (parent != nullptr && parent->contains("Enable")) (*parent)["Enable"] = true;
+  }
+  static const char* const kRanks[] = {"critical", "default", "cosmetic"};
+  for (std::int64_t i = 0; i < n; ++i) {
+    const size_t which = static_cast<size_t>(i) % lists.size();
+    const std::int64_t index = i / static_cast<std::int64_t>(lists.size());
+    Json child = templates[which];
+    if (std::string(childKind) == "DOUBLE") {
+      child["Value"] = 1.0 + static_cast<double>(index % 50);
+      child["Rank"] = kRanks[index % 3];
+    } else {
+      child["Range"]["Value"] = {static_cast<double>(index * 10),
+                                 static_cast<double>(index * 10 + 10)};
+    }
+    (*lists[which].first)["Array"].push_back(std::move(child));
+  }
+  const std::string path =
+      setup().work + "/scaled-" + childKind + "-" + std::to_string(n) + ".json";
+  writeText(path, root.dump(4) + "\n");
+  return path;
+}
+
+void scalingBenchmark(benchmark::State& state, const std::string& example, const char* childKind) {
+  const std::int64_t n = state.range(0);
+  const std::string config = scaledConfig(example, childKind, n);
+  if (config.empty()) {
+    state.SkipWithError("the example has no such list");
+    return;
+  }
+  const std::string out = outputFolder("scaling");
+  clearLog();
+  for (auto _ : state) {
+    if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str())) {
+      state.SkipWithError("the call failed");
+      break;
+    }
+  }
+  state.counters["N"] = static_cast<double>(n);
+  state.counters["per_child"] =
+      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+  state.counters["peak_heap"] = static_cast<double>(peakHeapOf(
+      [&] { transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str()); }));
+  std::error_code ignored;
+  fs::remove(config, ignored);
+}
+
+// ---- The summary after the table of runs.
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      Result result;
+      result.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const auto n = run.counters.find("N");
+      if (n != run.counters.end()) result.n = static_cast<std::int64_t>(n->second.value);
+      const auto heap = run.counters.find("peak_heap");
+      if (heap != run.counters.end()) result.peakHeap = heap->second.value;
+      results_[run.run_name.function_name].push_back(result);
+    }
+  }
+
+  void printSummary() const {
+    std::printf("\ncall / floor on the examples (target: at most 1.25)\n");
+    for (const auto& [name, results] : results_) {
+      if (name.rfind("call/", 0) != 0) continue;
+      const std::string example = name.substr(5);
+      const auto floor = results_.find("floor/" + example);
+      if (floor == results_.end() || results.empty() || floor->second.empty()) continue;
+      const double call = results.front().seconds;
+      const double base = floor->second.front().seconds;
+      std::printf("  %-12s call %9.1f us   floor %9.1f us   ratio %.3f   peak heap %.0f KiB\n",
+                  example.c_str(), call * 1e6, base * 1e6, call / base,
+                  results.front().peakHeap / 1024.0);
+    }
+    std::printf("\nscaling (target: time per child at N = 100000 at most 2 x that at N = 1000)\n");
+    for (const auto& [name, results] : results_) {
+      if (name.rfind("scaling/", 0) != 0) continue;
+      double perChildAt1000 = 0.0;
+      for (const Result& r : results) {
+        if (r.n == 1000) perChildAt1000 = r.seconds / 1000.0;
+      }
+      std::printf("  %s\n  %9s %12s %12s %14s %14s\n", name.c_str(), "N", "call ms", "us/child",
+                  "vs N=1000", "peak heap B/child");
+      for (const Result& r : results) {
+        const double perChild = r.seconds / static_cast<double>(r.n);
+        std::printf("  %9lld %12.3f %12.3f %14.2f %14.0f\n", static_cast<long long>(r.n),
+                    r.seconds * 1e3, perChild * 1e6,
+                    perChildAt1000 > 0 ? perChild / perChildAt1000 : 0.0,
+                    r.peakHeap / static_cast<double>(r.n));
+      }
+    }
+  }
+
+ private:
+  struct Result {
+    double seconds = 0.0;
+    std::int64_t n = 0;
+    double peakHeap = 0.0;
+  };
+  std::map<std::string, std::vector<Result>> results_;
+};
+
+std::string makeWorkFolder() {
+  const std::string base =
+      fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string();
+  std::string pattern = base + "/paramtrans-bench.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return pattern;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  Setup& s = setup();
+  s.work = makeWorkFolder();
+  s.settings = fs::absolute(PARAMTRANS_EXAMPLES_DIR "/settings").string();
+  for (const auto& entry : fs::directory_iterator(PARAMTRANS_EXAMPLES_DIR "/userconfig")) {
+    if (entry.path().extension() == ".json") {
+      s.configs[entry.path().stem().string()] = fs::absolute(entry.path()).string();
+    }
+  }
+  fs::current_path(s.work);
+  std::printf("working folder (tmpfs): %s\n", s.work.c_str());
+
+  for (const auto& [name, path] : s.configs) {
+    benchmark::RegisterBenchmark(("call/" + name).c_str(), callBenchmark, path)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorBenchmark, path)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  const struct {
+    const char* example;
+    const char* childKind;
+  } scaled[] = {{"paper", "DOUBLE"}, {"copper", "SECTION"}};
+  for (const auto& [example, childKind] : scaled) {
+    const auto it = s.configs.find(example);
+    if (it == s.configs.end()) continue;
+    benchmark::RegisterBenchmark(("scaling/" + std::string(example)).c_str(), scalingBenchmark,
+                                 it->second, childKind)
+        ->RangeMultiplier(10)
+        ->Range(10, 100000)
+        ->Unit(benchmark::kMillisecond);
+  }
+
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printSummary();
+  benchmark::Shutdown();
+
+  std::error_code ignored;
+  fs::current_path("/", ignored);
+  fs::remove_all(s.work, ignored);
+  return 0;
+}
