@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "jsonio/jsonFile.h"
+#include <nlohmann/json.hpp>
+
 #include "jsonio/loadRecord.h"
+
+using Json = nlohmann::json;
 
 // The parameters of the inspection engine's learning stage, document "PCBLearnSettings.json".
 // The translator interprets none of them: it carries them from one folder to another, and
