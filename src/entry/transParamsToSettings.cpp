@@ -1,5 +1,6 @@
 #include <string>
 
+#include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
 #include "paramtrans/paramtrans.h"
@@ -43,7 +44,7 @@ bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
   }
   log(std::string("Load json file ") + userConfigPath + " success.");
 
-  // importUserConfigToSettings(userConfig, inspectSettings, learnSettings) goes here.
+  importUserConfigToSettings(userConfig, inspectSettings, learnSettings);
 
   // The learn document is attempted also when the inspect document could not be written.
   const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);

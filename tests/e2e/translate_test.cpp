@@ -33,7 +33,7 @@ using Log = std::vector<std::string>;
 // What the import reports for a user config whose version names no variant, logged between
 // the user config's line and the first save. Empty while the import is not called yet.
 const Log kImportOfUnknownVersion = {
-    // "[importUserConfigToSettings] User config version is invalid.",
+    "[importUserConfigToSettings] User config version is invalid.",
 };
 
 Log concat(std::initializer_list<Log> parts) {

@@ -1,0 +1,69 @@
+#include "entry/importUserConfig.h"
+
+#include "convert/copper/CopperUserConfig.h"
+#include "convert/paper/PaperUserConfig.h"
+#include "logging/log.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "settings/numbers.h"
+#include "text/asciiCase.h"
+#include "usercfg/paramParser.h"
+
+namespace {
+
+constexpr std::int32_t kCopper = 1;
+constexpr std::int32_t kPaper = 2;
+
+const std::vector<UserConfigVariant> kVariants = {{kCopper, "Copper"}, {kPaper, "Paper"}};
+
+void log(const std::string& message) {
+  logLine("importUserConfigToSettings", message);
+}
+
+// The id of the variant that the lower-cased version names, or 0.
+std::int32_t findVariant(const std::string& lowerVersion) {
+  for (const UserConfigVariant& variant : kVariants) {
+    if (toLowerAscii(variant.name) == lowerVersion) return variant.id;
+  }
+  return 0;
+}
+
+// The one learn setting that a user config governs, from the same parameter in both variants.
+void setRelativeLowThresh(const ParamNodePtr& parameter, LearnSettings& learn) {
+  if (const auto node = asDoubleNode(parameter)) {
+    learn.binarization.relativeLowThresh = roundThroughFloat(node->value);
+  }
+}
+
+}  // namespace
+
+const std::vector<UserConfigVariant>& userConfigVariants() {
+  return kVariants;
+}
+
+void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSettings& inspect,
+                                LearnSettings& learn) {
+  const nlohmann::json& version = findMemberIgnoreCase(userConfig, "Version");
+  if (!version.is_string()) {
+    log("User config version is invalid.");
+    return;
+  }
+  const std::string lowerVersion = toLowerAscii(version.get_ref<const std::string&>());
+  const std::int32_t variant = findVariant(lowerVersion);
+  if (variant == 0) {
+    log("User config version is invalid.");
+    return;
+  }
+  inspect.version = lowerVersion;
+
+  if (variant == kCopper) {
+    const CopperUserConfig config = readCopperUserConfig(userConfig);
+    convertCopperUserConfig(inspect, config);
+    setRelativeLowThresh(config.general.contourizeMiddleThreshold, learn);
+  } else {
+    const PaperUserConfig config = readPaperUserConfig(userConfig);
+    convertPaperUserConfig(inspect, config);
+    setRelativeLowThresh(config.general.contourizeMiddleThreshold, learn);
+  }
+  log("Import user config to inspect settings success.");
+}
