@@ -2,7 +2,6 @@
 
 #include "convert/copper/copperRangeLists.h"
 #include "settings/numbers.h"
-#include "text/asciiCase.h"
 #include "usercfg/paramParser.h"
 
 namespace copper {
@@ -143,7 +142,7 @@ std::vector<Step> buildSteps() {
          [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeType; },
          Rule::kWord,
          {{"Summerize.mode", [](S& s) -> OptI& { return s.summerize.mode; }}},
-         {{"none", 0}, {"sametype", 1}, {"priority", 2}}}}},
+         mergeTypeWords()}}},
       {13,
        "General",
        nullptr,
@@ -546,14 +545,6 @@ void applyStep(InspectSettings& settings, const CopperUserConfig& config, const 
   if (!flag) return;
   if (step.procedure != nullptr) step.procedure(settings, config);
   for (const ValueStep& value : step.values) applyValue(settings, config, value);
-}
-
-std::optional<std::int32_t> wordValue(const std::vector<EnumWord>& words, std::string_view text) {
-  const std::string lower = toLowerAscii(text);
-  for (const EnumWord& word : words) {
-    if (lower == word.text) return word.value;
-  }
-  return std::nullopt;
 }
 
 const std::vector<EnumWord>& oxideLevels() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/copper/CopperUserConfig.h"
+#include "convert/enumWords.h"
 #include "convert/treeReader.h"
 #include "settings/inspect/InspectSettings.h"
 
@@ -42,10 +43,8 @@ enum class ValueRule {
   kWord,            // the text lower-cased and looked up among the step's words
 };
 
-struct EnumWord {
-  const char* text;
-  std::int32_t value;
-};
+using ::EnumWord;
+using ::wordValue;
 
 // One parameter of a step. A DOUBLE gives one target, a DOUBLE_RANGE two (low, then high), an
 // ENUM one per target with the value of its word; a parameter that is not usable as `use`, or
@@ -76,9 +75,6 @@ struct Step {
 const std::vector<Step>& conversionSteps();
 
 void applyStep(InspectSettings& settings, const CopperUserConfig& config, const Step& step);
-
-// The value of a word, compared with the text lower-cased, or nothing.
-std::optional<std::int32_t> wordValue(const std::vector<EnumWord>& words, std::string_view text);
 
 // The named procedures of the table.
 void compareIslands(InspectSettings& settings, const CopperUserConfig& config);

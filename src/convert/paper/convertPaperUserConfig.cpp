@@ -1,5 +1,6 @@
 #include <type_traits>
 
+#include "convert/enumWords.h"
 #include "convert/paper/PaperUserConfig.h"
 #include "convert/paper/paperSteps.h"
 #include "settings/numbers.h"
@@ -63,11 +64,7 @@ auto& elementField(IS& s, std::int32_t rank) {
 }
 
 std::optional<std::int32_t> mergeMode(const std::string& text) {
-  const std::string folded = toLowerAscii(text);
-  if (folded == "none") return 0;
-  if (folded == "sametype") return 1;
-  if (folded == "priority") return 2;
-  return std::nullopt;
+  return wordValue(mergeTypeWords(), text);
 }
 
 // Writes value into the field when the field holds values of its type.
