@@ -94,7 +94,7 @@ enum class SaveOutcome { notOpened, failed, replaced };
 // when the file cannot be created there (the caller may retry under another spelling of the
 // path); failed when writing, flushing, closing or renaming went wrong after that.
 SaveOutcome replaceFile(const fs::path& target, const std::string& text) {
-  if (!targetWritable(target)) return SaveOutcome::notOpened;
+  if (!target.has_filename() || !targetWritable(target)) return SaveOutcome::notOpened;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   boost::system::error_code error;
   if (!fs::is_directory(folder, error)) return SaveOutcome::notOpened;
