@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and translates each bundled user config over the bundled
-# settings folder into a fresh output folder; shows what was written and the log.
+# settings folder into a fresh output folder; shows what was written, how many settings changed
+# in each document, and the log.
 # PARAMTRANS_BUILD_DIR chooses the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,38 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target paramtrans_cli >/dev/null
+
+# Prints how many settings (leaf values) differ between the document read and the one
+# written, and in which sections. Numbers count as equal when they agree as 32-bit floats,
+# since float settings are written widened (0.05 comes back as 0.05000000074505806).
+summarize() {
+  python3 - "$1" "$2" <<'PY'
+import json, struct, sys
+def leaves(value, path=()):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            yield from leaves(item, path + (key,))
+    elif isinstance(value, list):
+        for index, item in enumerate(value):
+            yield from leaves(item, path + (str(index),))
+    else:
+        yield path, value
+def same(a, b):
+    numbers = (int, float)
+    if isinstance(a, numbers) and isinstance(b, numbers) and not isinstance(a, bool) \
+            and not isinstance(b, bool):
+        return struct.pack("f", a) == struct.pack("f", b)
+    return a == b
+old, new = (dict(leaves(json.load(open(name)))) for name in sys.argv[1:3])
+changed = [p for p in old if p in new and not same(old[p], new[p])]
+added = [p for p in new if p not in old]
+removed = [p for p in old if p not in new]
+sections = sorted({p[0] for p in changed + added + removed if p})
+print(f"  {len(changed)} of {len(old)} settings changed, {len(added)} added, {len(removed)} removed")
+if sections:
+    print(f"  in: {', '.join(sections)}")
+PY
+}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/paramtrans-demo.XXXXXX")
 mkdir -p "$work/out"
@@ -27,6 +60,7 @@ for config in examples/userconfig/*.json; do
   echo "exit status: $status"
   for f in "$out"/*.json; do
     [ -e "$f" ] && echo "written: $f ($(wc -c <"$f") bytes)"
+    [ -e "$f" ] && summarize "$root/examples/settings/$(basename "$f")" "$f"
   done
 done
 echo
