@@ -10,14 +10,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
+#include "text/asciiCase.h"
 #include "usercfg/ParamNode.h"
 #include "usercfg/paramParser.h"
 
@@ -156,6 +159,38 @@ inline void runSettingsDocument(const std::uint8_t* data, std::size_t size) {
     learnSettingsFromJson(document, learn);
   } catch (const nlohmann::json::exception&) {
   }
+  detail::writeBack(learn, learnSettingsToJson, learnSettingsFromJson);
+}
+
+// The user config: the bytes after the first as a document, imported over a new pair of
+// records, which are then written back. The first byte picks the variant: 0 keeps the
+// document's own "Version", 1 makes it Copper and 2 Paper (modulo 3, so the digits "0", "1" and
+// "2" read the same), so that mutations of the tree reach both readers and conversions.
+inline void runUserConfig(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  Json config;
+  try {
+    parseJsonText(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), config);
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+  const int selector = data[0] % 3;
+  if (selector != 0 && config.is_object()) {
+    for (auto it = config.begin(); it != config.end();) {
+      it = equalsIgnoreCaseAscii(it.key(), "Version") ? config.erase(it) : std::next(it);
+    }
+    config["Version"] = selector == 1 ? "Copper" : "Paper";
+  }
+
+  InspectSettings inspect;
+  LearnSettings learn;
+  try {
+    importUserConfigToSettings(config, inspect, learn);
+  } catch (const nlohmann::json::exception&) {
+  }
+  require(!inspect.version || *inspect.version == "copper" || *inspect.version == "paper",
+          "the import recorded a version that names no variant");
+  detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsFromJson);
   detail::writeBack(learn, learnSettingsToJson, learnSettingsFromJson);
 }
 
