@@ -1,0 +1,820 @@
+#include "explain/explainTranslation.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <boost/filesystem/operations.hpp>
+
+#include "entry/importUserConfig.h"
+#include "explain/keyDistance.h"
+#include "explain/settingsExplain.h"
+#include "explain/variantTables.h"
+#include "jsonio/jsonFile.h"
+#include "jsonio/nativePath.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "store/settingsStore.h"
+#include "text/asciiCase.h"
+#include "usercfg/paramParser.h"
+
+namespace explain {
+
+namespace {
+
+// Where a finding is: the user-config keys in quotes joined by " / ", an index as "[i]".
+struct Location {
+  Json segments = Json::array();
+  std::string text;
+
+  Location key(const std::string& k) const {
+    Location next = *this;
+    next.segments.push_back(k);
+    next.text += (text.empty() ? "\"" : " / \"") + k + "\"";
+    return next;
+  }
+  Location index(std::size_t i) const {
+    Location next = *this;
+    next.segments.push_back(i);
+    next.text += "[" + std::to_string(i) + "]";
+    return next;
+  }
+};
+
+// The member lookup searches objects, null and empty arrays; anything else raises its error.
+bool searchable(const Json& value) {
+  return value.is_object() || value.is_null() || (value.is_array() && value.empty());
+}
+
+std::string inQuotes(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string joinQuoted(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out += (out.empty() ? "" : ", ") + inQuotes(item);
+  return out;
+}
+
+std::string withArticle(const char* kind) {
+  const char first = kind[0];
+  const bool vowel = first == 'A' || first == 'E' || first == 'I' || first == 'O' || first == 'U';
+  return std::string(vowel ? "an " : "a ") + kind;
+}
+
+constexpr const char* kKindNames[] = {"BOOL", "ENUM", "DOUBLE", "DOUBLE_RANGE", "SECTION", "ARRAY"};
+
+// How the node parser came to its kind: the "ValueType" text, or why it read a DOUBLE.
+std::string kindOrigin(const Json& value, std::int32_t type) {
+  const Json& valueType = findMemberIgnoreCase(value, "ValueType");
+  const std::string node = withArticle(kindName(type)) + " node";
+  if (valueType.is_string()) {
+    const std::string upper = toUpperAscii(valueType.get_ref<const std::string&>());
+    for (const char* name : kKindNames) {
+      if (upper == name) return node;
+    }
+    return "\"ValueType\" " + valueType.dump() + " names no kind, so it is " + node;
+  }
+  if (valueType.is_null()) return "no \"ValueType\", so it is " + node;
+  return std::string("\"ValueType\" is ") + describeType(valueType) + ", so it is " + node;
+}
+
+std::string memberIs(const char* member, const Json& value, const char* needed) {
+  if (value.is_null()) return inQuotes(member) + " is absent";
+  return inQuotes(member) + " is " + describeType(value) + ", not " + needed;
+}
+
+// Why the parser left a node of this kind without a value.
+std::string whyNoValue(const Json& value, std::int32_t type) {
+  const Json& v = findMemberIgnoreCase(value, "Value");
+  switch (type) {
+    case kBoolNode:
+      return memberIs("Value", v, "a boolean");
+    case kEnumNode:
+      return memberIs("Value", v, "a string");
+    case kDoubleNode:
+      return memberIs("Value", v, "a number");
+    case kDoubleRangeNode:
+      if (!v.is_array()) return memberIs("Value", v, "an array of two numbers");
+      if (v.size() != 2) return "\"Value\" has " + std::to_string(v.size()) + " elements, needs 2";
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (!v[i].is_number()) {
+          return "\"Value\"[" + std::to_string(i) + "] is " + describeType(v[i]) + ", not a number";
+        }
+      }
+      break;
+    case kSectionNode: {
+      if (findMemberIgnoreCase(value, "Range").is_null()) return "\"Range\" is absent";
+      if (v.is_null()) return "\"Value\" is absent";
+      break;
+    }
+    case kArrayNode:
+      return memberIs("Array", findMemberIgnoreCase(value, "Array"), "an array");
+    default:
+      break;
+  }
+  return "it holds no value";
+}
+
+// The members a node of each kind reads.
+std::vector<std::string> nodeKeys(std::int32_t type) {
+  switch (type) {
+    case kDoubleNode:
+      return {"ValueType", "Value", "Rank"};
+    case kSectionNode:
+      return {"ValueType", "Range", "Value"};
+    case kArrayNode:
+      return {"ValueType", "Array"};
+    default:
+      return {"ValueType", "Value"};
+  }
+}
+
+std::string describeNode(const Json& value, const ParamNode& node) {
+  const std::string kind = kindName(node.type);
+  if (node.type == kArrayNode) {
+    const Json& array = findMemberIgnoreCase(value, "Array");
+    std::size_t given = 0;
+    for (const Json& element : array) given += element.is_null() ? 0 : 1;
+    return kind + " of " + std::to_string(given);
+  }
+  if (node.type == kSectionNode) return kind;
+  return kind + " " + findMemberIgnoreCase(value, "Value").dump();
+}
+
+std::string wordList(const std::vector<EnumWord>& words) {
+  std::vector<std::string> texts;
+  for (const EnumWord& word : words) texts.emplace_back(word.text);
+  return joinQuoted(texts);
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+const ListedItem* findListed(const Listing& listing, const std::string& path) {
+  for (const ListedItem& item : listing) {
+    if (item.path == path) return &item;
+  }
+  return nullptr;
+}
+
+struct Problem {
+  const char* reason = nullptr;  // nullptr: usable
+  std::string text;
+};
+
+// Whether the typed cast of this kind yields the node, and if not, why not.
+Problem usability(const ParamNodePtr& node, const Json& value, std::int32_t needed) {
+  if (!node) return {"no-value", "holds no value"};
+  if (node->type != needed) {
+    return {"wrong-kind",
+            kindOrigin(value, node->type) + ", needs " + withArticle(kindName(needed))};
+  }
+  if (!node->valid) {
+    return {"no-value", withArticle(kindName(node->type)) +
+                            " node that holds no value: " + whyNoValue(value, node->type)};
+  }
+  return {};
+}
+
+template <class Record>
+class VariantExplainer {
+  using Tables = VariantTables<Record>;
+
+ public:
+  VariantExplainer(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
+                   LearnSettings& afterLearn, Json& used, Json& notUsed)
+      : user_(userConfig),
+        loaded_(loaded),
+        after_(after),
+        afterLearn_(afterLearn),
+        used_(used),
+        notUsed_(notUsed) {}
+
+  // Reads and converts as the import does; false, with the error, when the reader raises.
+  bool run(std::string& error) {
+    try {
+      record_ = Tables::read(user_);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (record_) {
+      Tables::convert(after_, *record_);
+      applyLearnSetting(record_->general.contourizeMiddleThreshold, afterLearn_);
+      afterListing_ = listFields(after_);
+      afterLearnListing_ = listFields(afterLearn_);
+    }
+    walkRoot();
+    return record_.has_value();
+  }
+
+ private:
+  void finding(const Location& where, const char* reason, const std::string& what) {
+    notUsed_.push_back(
+        {{"parameter", where.segments}, {"reason", reason}, {"line", where.text + ": " + what}});
+  }
+
+  void notSearchable(const Location& where, const Json& value) {
+    finding(where, "not-searchable",
+            std::string("is ") + describeType(value) +
+                ", not an object; the member lookup cannot search it and the translation stops "
+                "with the JSON library's error 207");
+  }
+
+  // Members that the reader never looks at: unknown keys, and keys that another member with
+  // the same name in another letter case hides.
+  void checkMembers(const Json& object, const Location& where,
+                    const std::vector<std::string>& known, const std::string& context) {
+    if (!object.is_object()) return;
+    std::map<std::string, std::string> first;
+    for (const auto& member : object.items()) {
+      const std::string& key = member.key();
+      const std::string lower = toLowerAscii(key);
+      const auto seen = first.find(lower);
+      if (seen != first.end()) {
+        finding(where.key(key), "shadowed",
+                "not read: " + inQuotes(seen->second) +
+                    " has the same name ignoring letter case and is read instead");
+        continue;
+      }
+      first.emplace(lower, key);
+      const bool isKnown = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
+        return equalsIgnoreCaseAscii(k, key);
+      });
+      if (isKnown) continue;
+      std::string what = "unknown key, " + context;
+      if (const auto nearest = nearestKey(key, known))
+        what += "; nearest known key: " + inQuotes(*nearest);
+      finding(where.key(key), "unknown-key", what);
+    }
+  }
+
+  std::string treeContext() const { return std::string("not in the ") + Tables::kName + " tree"; }
+
+  void walkRoot() {
+    if (!searchable(user_)) return;  // the version lookup already stopped
+    std::vector<std::string> known = {"Version"};
+    for (const auto& section : Tables::tree()) known.emplace_back(section.key);
+    const Location root;
+    checkMembers(user_, root, known, treeContext());
+    for (const auto& section : Tables::tree()) {
+      const Json& value = findMemberIgnoreCase(user_, section.key);
+      if (value.is_null()) continue;
+      const Location at = root.key(section.key);
+      if (!searchable(value)) {
+        notSearchable(at, value);
+        continue;
+      }
+      std::vector<std::string> keys;
+      for (const auto& item : section.items())
+        keys.emplace_back(item.sub ? item.sub->key : item.param->key);
+      checkMembers(value, at, keys, treeContext());
+      for (const auto& item : section.items()) {
+        if (item.param != nullptr) {
+          explainParam(section.key, nullptr, *item.param, value, at);
+        } else {
+          explainSubSection(section.key, *item.sub, value, at);
+        }
+      }
+    }
+  }
+
+  void explainSubSection(const char* sectionKey, const SubSectionSpec<Record>& sub,
+                         const Json& sectionValue, const Location& sectionAt) {
+    const Json& value = findMemberIgnoreCase(sectionValue, sub.key);
+    if (value.is_null()) return;
+    const Location at = sectionAt.key(sub.key);
+    if (!searchable(value)) {
+      notSearchable(at, value);
+      return;
+    }
+    std::vector<std::string> keys = {"Enable"};
+    std::vector<std::string> given;
+    for (const auto& param : sub.params) {
+      keys.emplace_back(param.key);
+      if (!findMemberIgnoreCase(value, param.key).is_null()) given.emplace_back(param.key);
+    }
+    checkMembers(value, at, keys, treeContext());
+    const Json& enable = findMemberIgnoreCase(value, "Enable");
+    if (!sub.flagUsed) {
+      if (!enable.is_null()) {
+        finding(at.key("Enable"), "never-used",
+                std::string("read but never used by the ") + Tables::kName + " variant");
+      }
+      for (const auto& param : sub.params) explainParam(sectionKey, sub.key, param, value, at);
+      return;
+    }
+    const std::vector<std::string> switches = Tables::switches(sectionKey, sub.key);
+    std::string notApplied;
+    if (!given.empty()) notApplied = "; not applied: " + joinQuoted(given);
+    if (enable.is_boolean()) {
+      usedSwitch(sectionKey, at.key("Enable"), enable, sub, switches);
+      if (enable.get<bool>()) {
+        for (const auto& param : sub.params) explainParam(sectionKey, sub.key, param, value, at);
+        return;
+      }
+      if (!given.empty()) {
+        finding(at, "disabled", "sub-section disabled (\"Enable\" is false)" + notApplied);
+      }
+    } else {
+      std::string what = enable.is_null() ? std::string("has no \"Enable\"")
+                                          : std::string("\"Enable\" is ") + describeType(enable) +
+                                                " " + enable.dump() + ", not a JSON boolean";
+      std::string written;
+      for (const std::string& key : switches) written += (written.empty() ? "" : ", ") + key;
+      what += ", so it counts as disabled";
+      if (!written.empty()) what += ": " + written + " written false";
+      finding(at, "enable-not-boolean", what + notApplied);
+    }
+    // Parameters of a disabled sub-section are still parsed: one that cannot be searched stops.
+    for (const auto& param : sub.params) {
+      const Json& p = findMemberIgnoreCase(value, param.key);
+      if (!searchable(p)) notSearchable(at.key(param.key), p);
+    }
+  }
+
+  // Nodes inside a parameter that the reader parsed: unknown members, recursively.
+  void checkNode(const Json& value, const ParamNodePtr& node, const Location& at) {
+    if (!node || !value.is_object()) return;
+    checkMembers(value, at, nodeKeys(node->type),
+                 std::string("not read from ") + withArticle(kindName(node->type)) + " node");
+    if (node->type == kArrayNode) {
+      const auto& children = static_cast<const ArrayNode&>(*node).children;
+      const Json& array = findMemberIgnoreCase(value, "Array");
+      if (!array.is_array()) return;
+      std::size_t child = 0;
+      for (std::size_t i = 0; i < array.size() && child < children.size(); ++i) {
+        if (array[i].is_null()) continue;
+        checkNode(array[i], children[child++], at.key("Array").index(i));
+      }
+    } else if (node->type == kSectionNode) {
+      const auto& section = static_cast<const SectionNode&>(*node);
+      checkNode(findMemberIgnoreCase(value, "Range"), section.range, at.key("Range"));
+      checkNode(findMemberIgnoreCase(value, "Value"), section.value, at.key("Value"));
+    }
+  }
+
+  // Without a parsed record: only the values inside a node that the parser cannot search.
+  void checkUnparsedNode(const Json& value, const Location& at) {
+    if (!value.is_object()) return;
+    const Json& valueType = findMemberIgnoreCase(value, "ValueType");
+    const std::string kind =
+        valueType.is_string() ? toUpperAscii(valueType.get_ref<const std::string&>()) : "";
+    const auto inner = [&](const Json& v, const Location& where) {
+      if (!searchable(v)) {
+        notSearchable(where, v);
+      } else {
+        checkUnparsedNode(v, where);
+      }
+    };
+    if (kind == "ARRAY") {
+      const Json& array = findMemberIgnoreCase(value, "Array");
+      if (!array.is_array()) return;
+      for (std::size_t i = 0; i < array.size(); ++i) {
+        if (!array[i].is_null()) inner(array[i], at.key("Array").index(i));
+      }
+    } else if (kind == "SECTION") {
+      const Json& range = findMemberIgnoreCase(value, "Range");
+      if (range.is_null()) return;
+      inner(range, at.key("Range"));
+      const Json& v = findMemberIgnoreCase(value, "Value");
+      if (!v.is_null()) inner(v, at.key("Value"));
+    }
+  }
+
+  void explainParam(const char* sectionKey, const char* subKey, const ParamSpec<Record>& param,
+                    const Json& container, const Location& parentAt) {
+    const Json& value = findMemberIgnoreCase(container, param.key);
+    if (value.is_null()) return;
+    const Location at = parentAt.key(param.key);
+    if (!searchable(value)) {
+      notSearchable(at, value);
+      return;
+    }
+    if (!record_) {
+      checkUnparsedNode(value, at);
+      return;
+    }
+    const ParamNodePtr& node = param.member(*record_);
+    checkNode(value, node, at);
+    if (param.use == ParamUse::kUnused) {
+      finding(at, "never-used",
+              std::string("read but never used by the ") + Tables::kName + " variant");
+      return;
+    }
+    const ParamRole role = Tables::role(sectionKey, subKey, param);
+    const Problem problem = usability(node, value, kindFor(param.use));
+    if (problem.reason != nullptr) {
+      finding(at, problem.reason, problem.text);
+      return;
+    }
+    std::vector<std::int32_t> ranks;
+    switch (param.use) {
+      case ParamUse::kEnum: {
+        const std::string& text = asEnumNode(node)->value;
+        if (!wordValue(role.words, text)) {
+          finding(at, "unknown-word",
+                  inQuotes(text) + " matches none of the words " + wordList(role.words) +
+                      " (letter case aside)");
+          return;
+        }
+        break;
+      }
+      case ParamUse::kRankedList:
+        ranks = rankedChildren(value, *asArrayNode(node), at);
+        break;
+      case ParamUse::kRangeList:
+        rangeChildren(value, *asArrayNode(node), at);
+        break;
+      default:
+        break;
+    }
+    usedParam(at, value, *node, param, role, ranks);
+  }
+
+  // The children of a ranked list that are applied, by rank: the ranks applied, in order.
+  std::vector<std::int32_t> rankedChildren(const Json& value, const ArrayNode& array,
+                                           const Location& at) {
+    const Json& elements = findMemberIgnoreCase(value, "Array");
+    std::map<std::int32_t, std::size_t> lastOfRank;
+    std::vector<std::int32_t> order;
+    std::size_t child = 0;
+    for (std::size_t i = 0; i < elements.size() && child < array.children.size(); ++i) {
+      if (elements[i].is_null()) continue;
+      const ParamNodePtr& node = array.children[child++];
+      const Location childAt = at.key("Array").index(i);
+      const Problem problem = usability(node, elements[i], kDoubleNode);
+      if (problem.reason != nullptr) {
+        finding(childAt, problem.reason, problem.text);
+        continue;
+      }
+      const std::string& rankName = static_cast<const DoubleNode&>(*node).rank;
+      const std::int32_t rank = findRankValue(loaded_, rankName);
+      if (rank == kNoRankValue) {
+        std::vector<std::string> names;
+        for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
+        finding(childAt, "unknown-rank",
+                "rank " + inQuotes(rankName) + " is not in RankOptions (" +
+                    (names.empty() ? std::string("RankOptions is empty")
+                                   : "known: " + joinQuoted(names)) +
+                    ")");
+        continue;
+      }
+      const auto earlier = lastOfRank.find(rank);
+      if (earlier != lastOfRank.end()) {
+        finding(at.key("Array").index(earlier->second), "overwritten",
+                "overwritten by " + childAt.text.substr(at.text.size() + 3) +
+                    ", a later child of the same rank");
+      } else {
+        order.push_back(rank);
+      }
+      lastOfRank[rank] = i;
+    }
+    return order;
+  }
+
+  void rangeChildren(const Json& value, const ArrayNode& array, const Location& at) {
+    const Json& elements = findMemberIgnoreCase(value, "Array");
+    std::size_t child = 0;
+    for (std::size_t i = 0; i < elements.size() && child < array.children.size(); ++i) {
+      if (elements[i].is_null()) continue;
+      const ParamNodePtr& node = array.children[child++];
+      const Location childAt = at.key("Array").index(i);
+      const Problem problem = usability(node, elements[i], kSectionNode);
+      if (problem.reason != nullptr) {
+        finding(childAt, problem.reason, problem.text + "; the child is skipped");
+        continue;
+      }
+      const auto& section = static_cast<const SectionNode&>(*node);
+      for (const auto& [key, part] :
+           {std::make_pair("Range", section.range), std::make_pair("Value", section.value)}) {
+        const Problem p = usability(part, findMemberIgnoreCase(elements[i], key), kDoubleRangeNode);
+        if (p.reason != nullptr) {
+          finding(childAt.key(key), p.reason, p.text + "; the child is skipped");
+          break;
+        }
+      }
+    }
+  }
+
+  // What the settings hold at the paths that a change of the record reaches: the run compared
+  // with the run that lacks the change.
+  std::vector<std::string> reachedBy(const std::function<void(Record&)>& change) {
+    Record changed = *record_;
+    change(changed);
+    InspectSettings settings = loaded_;
+    settings.version = after_.version;
+    Tables::convert(settings, changed);
+    std::vector<std::string> keys;
+    for (const Json& c : diffListings(listFields(settings), afterListing_)) {
+      std::string key = c["key"];
+      if (c["kind"] == "value") {
+        const std::size_t bracket = key.find('[');
+        if (bracket != std::string::npos) key = key.substr(0, bracket);
+      }
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    return keys;
+  }
+
+  Json setItem(const std::string& key) const {
+    Json item = {{"document", kInspectSettingsFileName}, {"key", key}};
+    const ListedItem* listed = findListed(afterListing_, key);
+    if (listed == nullptr) {
+      item["line"] = key;
+    } else if (listed->kind == ListedItem::Kind::kList) {
+      item["size"] = listed->size;
+      item["line"] = key + " (" + std::to_string(listed->size) +
+                     (listed->size == 1 ? " element)" : " elements)");
+    } else if (listed->kind == ListedItem::Kind::kEntry) {
+      item["line"] = key + " (entry)";
+    } else {
+      if (listed->value) item["value"] = *listed->value;
+      item["line"] = key + " = " + showValue(listed->value);
+    }
+    return item;
+  }
+
+  // A criterion key of the step tables with the rank's name as the document gives it.
+  std::string rankKey(const std::string& key, std::int32_t rank) const {
+    const std::string name = entryKey(after_.rankOptions, rank);
+    const std::string entry = name.front() == '[' ? name : "." + name;
+    return replaceAll(replaceAll(key, ".{rank}", entry), "criterions[0]", "criterions" + entry);
+  }
+
+  void addUsed(const Location& at, const std::string& node, std::vector<std::string> keys,
+               const std::vector<std::string>& reached, bool learn, const std::string& by) {
+    for (const std::string& key : reached) {
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    Json set = Json::array();
+    std::string line;
+    for (const std::string& key : keys) {
+      Json item = setItem(key);
+      line += (line.empty() ? "" : ", ") + item["line"].get<std::string>();
+      set.push_back(std::move(item));
+    }
+    if (learn) {
+      const std::optional<Json> value = listedValue(afterLearnListing_, kLearnTarget);
+      Json item = {{"document", kLearnSettingsFileName}, {"key", kLearnTarget}};
+      if (value) item["value"] = *value;
+      item["line"] =
+          std::string(kLearnSettingsFileName) + " " + kLearnTarget + " = " + showValue(value);
+      line += (line.empty() ? "" : ", ") + item["line"].get<std::string>();
+      set.push_back(std::move(item));
+    }
+    std::string text = at.text + " (" + node + ")";
+    if (!by.empty()) text += " through the " + by + " step";
+    if (line.empty()) {
+      line = by.empty() ? "sets nothing"
+                        : "sets nothing that the step would not also write without it";
+    }
+    text += ": " + line;
+    used_.push_back({{"parameter", at.segments}, {"node", node}, {"set", set}, {"line", text}});
+  }
+
+  void usedSwitch(const char* sectionKey, const Location& at, const Json& enable,
+                  const SubSectionSpec<Record>& sub, const std::vector<std::string>& switches) {
+    if (!record_) return;
+    // Besides its switches, what the flag reaches beyond its own parameters' settings and the
+    // criterion entries (such as the topology switches that two island flags decide).
+    std::vector<std::string> reached;
+    if (enable.get<bool>()) {
+      std::vector<std::string> own;
+      for (const auto& param : sub.params) {
+        const ParamRole role = Tables::role(sectionKey, sub.key, param);
+        own.insert(own.end(), role.targets.begin(), role.targets.end());
+      }
+      for (const std::string& key : reachedBy([&](Record& r) { sub.flag(r) = false; })) {
+        if (key.find(".criterions") != std::string::npos) continue;
+        if (std::find(own.begin(), own.end(), key) != own.end()) continue;
+        reached.push_back(key);
+      }
+    }
+    addUsed(at, enable.dump(), switches, reached, false, "");
+  }
+
+  void usedParam(const Location& at, const Json& value, const ParamNode& node,
+                 const ParamSpec<Record>& param, const ParamRole& role,
+                 const std::vector<std::int32_t>& ranks) {
+    std::vector<std::string> keys;
+    for (const std::string& target : role.targets) {
+      if (role.ranked) {
+        for (const std::int32_t rank : ranks) keys.push_back(rankKey(target, rank));
+      } else {
+        keys.push_back(rankKey(target, 0));
+      }
+    }
+    // A parameter that a named step reads has no targets in the tables: what it reaches is
+    // what the run without it does not write.
+    std::vector<std::string> reached;
+    if (role.targets.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
+    addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
+  }
+
+  const Json& user_;
+  const InspectSettings& loaded_;
+  InspectSettings& after_;
+  LearnSettings& afterLearn_;
+  Json& used_;
+  Json& notUsed_;
+  std::optional<Record> record_;
+  Listing afterListing_;
+  Listing afterLearnListing_;
+};
+
+// The version the user config names, as the import recognises it.
+Json explainVersion(const Json& userConfig, std::string& variant, std::string& lowerVersion) {
+  const Json& version = findMemberIgnoreCase(userConfig, "Version");
+  const std::string outcome =
+      ": \"User config version is invalid.\" is logged and the user config changes nothing";
+  if (!version.is_string()) {
+    const std::string what = version.is_null()
+                                 ? std::string("\"Version\" is absent")
+                                 : std::string("\"Version\" is ") + describeType(version) + " " +
+                                       version.dump() + ", not a string";
+    return {{"recognised", false}, {"line", what + outcome}};
+  }
+  const std::string& text = version.get_ref<const std::string&>();
+  lowerVersion = toLowerAscii(text);
+  std::vector<std::string> names;
+  for (const UserConfigVariant& known : userConfigVariants()) {
+    names.push_back(known.name);
+    if (toLowerAscii(known.name) == lowerVersion) variant = known.name;
+  }
+  if (variant.empty()) {
+    std::string what = "\"Version\" " + inQuotes(text) +
+                       " names no variant (known: " + joinQuoted(names) + ", letter case aside)";
+    if (const auto nearest = nearestKey(text, names)) what += "; nearest: " + inQuotes(*nearest);
+    return {{"recognised", false}, {"text", text}, {"line", what + outcome}};
+  }
+  return {{"recognised", true},
+          {"text", text},
+          {"variant", variant},
+          {"line", "\"Version\" " + inQuotes(text) + " is the " + variant +
+                       " variant; the inspect settings' Version is written as " +
+                       inQuotes(lowerVersion)}};
+}
+
+Json readBack(const std::string& path) {
+  Json document;
+  if (!boost::filesystem::exists(toNativePath(path))) return document;
+  try {
+    loadJsonFile(path.c_str(), document);
+  } catch (const std::exception&) {
+    document = Json();
+  }
+  return document;
+}
+
+}  // namespace
+
+Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir) {
+  Explanation ex;
+  Json& r = ex.report;
+  r["userConfig"] = userConfigPath;
+  r["settingsDir"] = settingsDir;
+
+  InspectSettings inspect;
+  LearnSettings learn;
+  r["documents"] = Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect),
+                                loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn)});
+  r["used"] = Json::array();
+  r["notUsed"] = Json::array();
+  r["changes"] = Json::array();
+
+  Json userConfig;
+  ex.userConfigOpened = boost::filesystem::exists(toNativePath(userConfigPath)) &&
+                        loadJsonFile(userConfigPath.c_str(), userConfig);
+  if (!ex.userConfigOpened) {
+    r["version"] = {{"recognised", false},
+                    {"line", "the user config " + userConfigPath +
+                                 " cannot be opened: nothing is translated and nothing written"}};
+    return ex;
+  }
+
+  InspectSettings afterInspect = inspect;
+  LearnSettings afterLearn = learn;
+  std::string variant;
+  std::string lowerVersion;
+  try {
+    r["version"] = explainVersion(userConfig, variant, lowerVersion);
+  } catch (const std::exception& e) {
+    ex.stopped = true;
+    ex.error = e.what();
+    r["version"] = {{"recognised", false},
+                    {"line", std::string("the user config is ") + describeType(userConfig) +
+                                 ", not an object: the member lookup cannot search it"}};
+  }
+  if (!variant.empty()) {
+    afterInspect.version = lowerVersion;
+    bool converted = true;
+    if (variant == VariantTables<CopperUserConfig>::kName) {
+      converted = VariantExplainer<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
+                                                     r["used"], r["notUsed"])
+                      .run(ex.error);
+    } else if (variant == VariantTables<PaperUserConfig>::kName) {
+      converted = VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
+                                                    r["used"], r["notUsed"])
+                      .run(ex.error);
+    }
+    ex.stopped = !converted;
+  }
+
+  if (ex.stopped) {
+    r["translation"] = {
+        {"stopped", true},
+        {"error", ex.error},
+        {"line", "the translation stops with an error and writes nothing: " + ex.error}};
+    return ex;
+  }
+  r["translation"] = {{"stopped", false}};
+  r["changes"] =
+      Json::array({{{"document", kInspectSettingsFileName},
+                    {"changes", diffListings(listFields(inspect), listFields(afterInspect))}},
+                   {{"document", kLearnSettingsFileName},
+                    {"changes", diffListings(listFields(learn), listFields(afterLearn))}}});
+  inspectSettingsToJson(afterInspect, ex.inspectDocument);
+  learnSettingsToJson(afterLearn, ex.learnDocument);
+  return ex;
+}
+
+void noteOutput(Explanation& ex, const std::string& outputDir, bool written) {
+  Json& out = ex.report["output"];
+  out = {{"dir", outputDir}, {"written", written}};
+  if (!written) {
+    out["line"] = "the documents were not (all) written to " + outputDir + "; the log says why";
+    return;
+  }
+  const bool matches = !ex.stopped &&
+                       readBack(inspectSettingsPath(outputDir.c_str())) == ex.inspectDocument &&
+                       readBack(learnSettingsPath(outputDir.c_str())) == ex.learnDocument;
+  out["matches"] = matches;
+  out["line"] = "both documents written to " + outputDir +
+                (matches ? std::string(", as explained above")
+                         : std::string("; they differ from the documents explained above (did a "
+                                       "file change during the run?)"));
+}
+
+void noteOutputError(Explanation& ex, const std::string& outputDir, const std::string& error) {
+  ex.report["output"] = {
+      {"dir", outputDir},
+      {"written", false},
+      {"error", error},
+      {"line", "the translation into " + outputDir + " stopped with an error: " + error}};
+}
+
+std::string reportText(const Json& report) {
+  std::string text = "paramtrans --explain: " + report.value("userConfig", std::string()) +
+                     " over the settings in " + report.value("settingsDir", std::string()) + "\n";
+  const auto heading = [&](const char* title) { text += std::string("\n") + title + "\n"; };
+  const auto line = [&](const std::string& l, int indent = 2) {
+    text += std::string(indent, ' ') + l + "\n";
+  };
+  const auto lines = [&](const Json& items) {
+    if (items.empty()) line("(none)");
+    for (const Json& item : items) line(item["line"].get<std::string>());
+  };
+
+  heading("Version");
+  if (report.contains("version")) line(report["version"]["line"].get<std::string>());
+
+  heading("Settings documents");
+  for (const Json& document : report["documents"]) {
+    line(document["line"].get<std::string>());
+    for (const Json& member : document["notCarried"]) line(member["line"].get<std::string>(), 4);
+  }
+
+  heading("Changes (written value: loaded value -> new value)");
+  if (report.contains("translation") && report["translation"]["stopped"].get<bool>()) {
+    line(report["translation"]["line"].get<std::string>());
+  } else if (report["changes"].empty()) {
+    line("(none)");
+  }
+  for (const Json& document : report["changes"]) {
+    line(document["document"].get<std::string>());
+    if (document["changes"].empty()) line("(none)", 4);
+    for (const Json& change : document["changes"]) line(change["line"].get<std::string>(), 4);
+  }
+
+  heading("Used");
+  lines(report["used"]);
+  heading("Not used");
+  lines(report["notUsed"]);
+
+  if (report.contains("output")) {
+    heading("Output");
+    line(report["output"]["line"].get<std::string>());
+  }
+  return text;
+}
+
+}  // namespace explain

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// `paramtrans --explain`: runs the translation of a user config over the settings documents of
+// a folder in memory, exactly as transParamsToSettings would, without writing a file or a log
+// line, and tells the user what happened: the version recognised, how each document loaded,
+// every setting changed, what each given parameter set, and every key, node, rank, word or
+// sub-section that was skipped and why. The report is one JSON value; reportText renders it.
+
+namespace explain {
+
+struct Explanation {
+  nlohmann::json report;
+  nlohmann::json inspectDocument;  // the documents the translation writes
+  nlohmann::json learnDocument;
+  bool userConfigOpened = false;
+  bool stopped = false;  // the translation raises an error (a value it cannot search)
+  std::string error;
+};
+
+// A user config that is not valid JSON raises the JSON library's parse error, as the
+// translation does.
+Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir);
+
+// Records the outcome of the real run into outputDir and checks that the documents written
+// there are the ones explained.
+void noteOutput(Explanation& explanation, const std::string& outputDir, bool written);
+void noteOutputError(Explanation& explanation, const std::string& outputDir,
+                     const std::string& error);
+
+// The report as text, one finding a line, in sections.
+std::string reportText(const nlohmann::json& report);
+
+}  // namespace explain

@@ -1,0 +1,249 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/fieldIo.h"
+#include "settings/inspect/criteria.h"
+
+// Two more visitors for the records' one field lists (mapInspectSettings, mapLearnSettings and
+// the criterion entries), for `paramtrans --explain`:
+// - FieldLister lists every field of a record as its key path and written JSON value, the
+//   criterion entries by rank name and the list elements by index. In shape mode it lists what
+//   a document can hold instead: one entry "criterions.*" and one element "list[*]" each.
+// - PathReader reads a document like fieldio::FieldReader, by the same reading rules, and
+//   remembers the key path of the member it read last, so that a load that stops can say where.
+// The overloads of mapRankOptions, mapCriterions and mapList for both sit beside them and are
+// found by argument-dependent lookup from inside the field lists.
+
+namespace explain {
+
+using Json = nlohmann::json;
+
+struct ListedItem {
+  enum class Kind { kField, kEntry, kList };
+  Kind kind = Kind::kField;
+  std::string path;           // as written, e.g. "LineDetector.criterions.default.nick[0].begin"
+  std::string readPath;       // as read (a section may be read under another name)
+  std::optional<Json> value;  // a present field's written form
+  std::size_t size = 0;       // a list's element count
+  bool read = true;           // false: written but never read
+  bool written = true;        // false: inside a criterion entry whose rank has no name
+  std::vector<ListedItem> baseline;  // an entry's new-entry defaults, listed under its path
+};
+
+using Listing = std::vector<ListedItem>;
+
+class FieldLister {
+ public:
+  static constexpr bool kReading = false;
+  enum class Mode { kValues, kShape };
+
+  FieldLister(Listing& out, Mode mode) : out_(&out), mode_(mode) {}
+  FieldLister(const FieldLister& parent, const std::string& key, const std::string& readKey,
+              bool written = true)
+      : out_(parent.out_),
+        mode_(parent.mode_),
+        prefix_(parent.path(key)),
+        readPrefix_(parent.readPath(readKey)),
+        written_(parent.written_ && written) {}
+  FieldLister(Listing& out, const FieldLister& parent, const std::string& key)
+      : out_(&out),
+        mode_(parent.mode_),
+        prefix_(parent.path(key)),
+        readPrefix_(parent.readPath(key)),
+        written_(parent.written_) {}
+
+  template <typename T>
+  void field(const char* key, const std::optional<T>& value) {
+    add(key, value, true);
+  }
+  void floatSwitch(const char* key, const std::optional<bool>& value) { add(key, value, true); }
+  template <typename T>
+  void writeOnly(const char* key, const std::optional<T>& value) {
+    add(key, value, false);
+  }
+
+  template <typename Fn>
+  void section(const char* key, Fn&& fn) {
+    FieldLister inner(*this, key, key);
+    fn(inner);
+  }
+  template <typename Fn>
+  void sectionAs(const char* readKey, const char* writeKey, Fn&& fn) {
+    FieldLister inner(*this, writeKey, readKey);
+    fn(inner);
+  }
+
+  std::string path(const std::string& key) const { return join(prefix_, key); }
+  std::string readPath(const std::string& key) const { return join(readPrefix_, key); }
+  Mode mode() const { return mode_; }
+  bool written() const { return written_; }
+  Listing& out() const { return *out_; }
+
+  ListedItem& push(ListedItem::Kind kind, const std::string& key) {
+    ListedItem item;
+    item.kind = kind;
+    item.path = path(key);
+    item.readPath = readPath(key);
+    item.written = written_;
+    out_->push_back(std::move(item));
+    return out_->back();
+  }
+
+ private:
+  static std::string join(const std::string& prefix, const std::string& key) {
+    if (prefix.empty()) return key;
+    if (!key.empty() && key.front() == '[') return prefix + key;
+    return prefix + "." + key;
+  }
+
+  template <typename T>
+  void add(const char* key, const std::optional<T>& value, bool read) {
+    ListedItem& item = push(ListedItem::Kind::kField, key);
+    item.read = read;
+    if (value) item.value = writing::value(*value);
+  }
+
+  Listing* out_;
+  Mode mode_;
+  std::string prefix_;
+  std::string readPrefix_;
+  bool written_ = true;
+};
+
+// "RankOptions" as one field holding the whole table (absent when the table is empty).
+void mapRankOptions(FieldLister& io, const RankOptions& ranks);
+
+// Names an entry as the writer does: its rank's first name, or "[rank r]" when it has none (such
+// an entry is not written).
+std::string entryKey(const RankOptions& ranks, std::int32_t rank);
+
+template <class Entry>
+void mapCriterions(FieldLister& io, const RankOptions& ranks, const CriterionMap<Entry>& map) {
+  FieldLister criterions(io, "criterions", "criterions");
+  const auto listEntry = [&](const std::string& key, bool written, const Entry& entry) {
+    ListedItem& item = criterions.push(ListedItem::Kind::kEntry, key);
+    item.written = item.written && written;
+    const Entry fresh{};
+    FieldLister defaults(item.baseline, criterions, key);
+    mapCriterion(defaults, fresh);
+    FieldLister inner(criterions, key, key, written);
+    mapCriterion(inner, entry);
+  };
+  if (io.mode() == FieldLister::Mode::kShape) {
+    listEntry("*", true, Entry{});
+    return;
+  }
+  for (const auto& [rank, entry] : map) {
+    const std::string key = entryKey(ranks, rank);
+    listEntry(key, key.front() != '[', entry);
+  }
+}
+
+template <class Element, class NewElement, class MapElement>
+void mapList(FieldLister& io, const char* key, const std::vector<Element>& list,
+             NewElement newElement, MapElement mapElement) {
+  ListedItem& item = io.push(ListedItem::Kind::kList, key);
+  FieldLister inner(io, key, key);
+  if (io.mode() == FieldLister::Mode::kShape) {
+    const Element element = newElement();
+    FieldLister elementIo(inner, "[*]", "[*]");
+    mapElement(elementIo, element);
+    return;
+  }
+  item.size = list.size();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string index = "[" + std::to_string(i) + "]";
+    FieldLister elementIo(inner, index, index);
+    mapElement(elementIo, list[i]);
+  }
+}
+
+class PathReader {
+ public:
+  static constexpr bool kReading = true;
+
+  PathReader(const fieldio::FieldReader& inner, std::string prefix, std::string* last)
+      : inner_(inner), prefix_(std::move(prefix)), last_(last) {}
+
+  template <typename T>
+  void field(const char* key, T& value) const {
+    note(key);
+    inner_.field(key, value);
+  }
+  void floatSwitch(const char* key, std::optional<bool>& value) const {
+    note(key);
+    inner_.floatSwitch(key, value);
+  }
+  template <typename T>
+  void writeOnly(const char* key, std::optional<T>& value) const {
+    inner_.writeOnly(key, value);
+  }
+  template <typename Fn>
+  void section(const char* key, Fn&& fn) const {
+    inner_.section(key, [&](const fieldio::FieldReader& sub) {
+      PathReader io(sub, path(key), last_);
+      fn(io);
+    });
+  }
+  template <typename Fn>
+  void sectionAs(const char* readKey, const char* /*writeKey*/, Fn&& fn) const {
+    section(readKey, std::forward<Fn>(fn));
+  }
+
+  std::string path(const std::string& key) const {
+    if (prefix_.empty()) return key;
+    if (!key.empty() && key.front() == '[') return prefix_ + key;
+    return prefix_ + "." + key;
+  }
+  void note(const std::string& key) const { *last_ = path(key); }
+  const fieldio::FieldReader& inner() const { return inner_; }
+  std::string* last() const { return last_; }
+
+ private:
+  fieldio::FieldReader inner_;
+  std::string prefix_;
+  std::string* last_;
+};
+
+void mapRankOptions(const PathReader& io, RankOptions& ranks);
+
+// As the document reader reads criterions: for each rank name in order, the member of that name
+// into the entry of its value, inserted when missing.
+template <class Entry>
+void mapCriterions(const PathReader& io, const RankOptions& ranks, CriterionMap<Entry>& map) {
+  const Json* criterions = io.inner().member("criterions");
+  if (criterions == nullptr || !criterions->is_object()) return;
+  for (const auto& [name, rank] : ranks) {
+    const auto member = criterions->find(name);
+    if (member == criterions->end()) continue;
+    const fieldio::FieldReader entryReader(*member);
+    const PathReader entryIo(entryReader, io.path("criterions") + "." + name, io.last());
+    mapCriterion(entryIo, map[rank]);
+  }
+}
+
+// As the document reader reads a list: only a non-empty array replaces it.
+template <class Element, class NewElement, class MapElement>
+void mapList(const PathReader& io, const char* key, std::vector<Element>& list,
+             NewElement newElement, MapElement mapElement) {
+  io.note(key);
+  const Json* member = io.inner().member(key);
+  if (member == nullptr || !member->is_array() || member->empty()) return;
+  list.clear();
+  std::size_t index = 0;
+  for (const Json& item : *member) {
+    Element element = newElement();
+    const fieldio::FieldReader elementReader(item);
+    const PathReader elementIo(elementReader, io.path(key) + "[" + std::to_string(index++) + "]",
+                               io.last());
+    mapElement(elementIo, element);
+    list.push_back(std::move(element));
+  }
+}
+
+}  // namespace explain

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "explain/fieldListing.h"
+
+struct InspectSettings;
+struct LearnSettings;
+
+// What `paramtrans --explain` says about the two settings documents: how each was loaded (and
+// where a load stopped), which of its members no record knows, and which fields the run changed.
+// Everything is derived from the documents' field lists through the visitors of fieldListing.h.
+
+namespace explain {
+
+Listing listFields(const InspectSettings& settings);
+Listing listFields(const LearnSettings& settings);
+
+// The written value of the field at path in listing, or nothing (absent, or no such field).
+std::optional<Json> listedValue(const Listing& listing, const std::string& path);
+
+// One JSON object per changed field of after against before, in field-list order:
+// {"key", "kind": "value" | "entry" | "list", "old"/"new" (omitted when absent) or
+// "oldSize"/"newSize", "written", "line"}. An entry that before lacks is compared with its
+// new-entry defaults; a list of another length is reported once, then its elements.
+Json diffListings(const Listing& before, const Listing& after);
+
+// Loads the document at path into record as the settings store does (a missing file leaves
+// the defaults; a load error keeps what was read before it) without logging, and describes the
+// outcome: {"file", "path", "state": "missing" | "unreadable" | "invalid" | "stopped" |
+// "loaded", "stoppedAt", "error", "line", "notCarried": [{"key", "line"}]}.
+Json loadAndExplain(const std::string& path, InspectSettings& record);
+Json loadAndExplain(const std::string& path, LearnSettings& record);
+
+// "absent" or the JSON text of a value.
+std::string showValue(const std::optional<Json>& value);
+
+}  // namespace explain
+
+namespace explain {
+
+// "null", "a boolean", "a number", "a string", "an array", "an object".
+const char* describeType(const Json& value);
+
+}  // namespace explain

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "convert/copper/CopperUserConfig.h"
+#include "convert/enumWords.h"
+#include "convert/paper/PaperUserConfig.h"
+#include "convert/treeReader.h"
+
+struct InspectSettings;
+struct LearnSettings;
+
+// What each variant's tables say about one parameter or sub-section, gathered for the report
+// and the schema: the tree gives the parameters and the node kind each needs; the conversion
+// steps give the settings each parameter and switch goes to, and the enum words. A parameter
+// is tied to its step by the record member both tables point at, not by its name.
+
+namespace explain {
+
+struct ParamRole {
+  std::vector<std::string> targets;  // inspect key paths as the step tables write them
+  bool ranked = false;               // per child rank: targets hold "{rank}"
+  std::vector<EnumWord> words;       // an enum parameter's words
+  std::string procedure;             // a named step that reads the parameter itself
+  bool learn = false;                // also sets the learn setting kLearnTarget
+};
+
+// The one learn setting that a user config governs, from "General" /
+// "ContourizeMiddleThreshold" in both variants.
+inline constexpr const char* kLearnTarget = "Binarization.relativeLowThresh";
+
+template <class Record>
+struct VariantTables;
+
+template <>
+struct VariantTables<CopperUserConfig> {
+  static constexpr const char* kName = "Copper";
+  static const TreeSpec<CopperUserConfig>& tree();
+  static CopperUserConfig read(const nlohmann::json& userConfig);
+  static void convert(InspectSettings& settings, const CopperUserConfig& config);
+  static ParamRole role(const char* section, const char* subSection,
+                        const ParamSpec<CopperUserConfig>& param);
+  static std::vector<std::string> switches(const char* section, const char* subSection);
+};
+
+template <>
+struct VariantTables<PaperUserConfig> {
+  static constexpr const char* kName = "Paper";
+  static const TreeSpec<PaperUserConfig>& tree();
+  static PaperUserConfig read(const nlohmann::json& userConfig);
+  static void convert(InspectSettings& settings, const PaperUserConfig& config);
+  static ParamRole role(const char* section, const char* subSection,
+                        const ParamSpec<PaperUserConfig>& param);
+  static std::vector<std::string> switches(const char* section, const char* subSection);
+};
+
+// The import's learn step: the parameter, when usable as a DOUBLE, as f(v) widened back.
+void applyLearnSetting(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn);
+
+// "DOUBLE", "ENUM", ... for a node kind tag; "?" for none.
+const char* kindName(std::int32_t type);
+// The node kind a use needs.
+std::int32_t kindFor(ParamUse use);
+
+}  // namespace explain
