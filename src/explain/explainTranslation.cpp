@@ -304,6 +304,10 @@ class VariantExplainer {
     }
     checkMembers(value, at, keys, treeContext());
     const Json& enable = findMemberIgnoreCase(value, "Enable");
+    if (!record_) {
+      for (const auto& param : sub.params) explainParam(sectionKey, sub.key, param, value, at);
+      return;
+    }
     if (!sub.flagUsed) {
       if (!enable.is_null()) {
         finding(at.key("Enable"), "never-used",

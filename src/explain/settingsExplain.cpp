@@ -262,9 +262,24 @@ Json diffListings(const Listing& before, const Listing& after) {
     const auto it = old.find(path);
     return it == old.end() ? nullptr : it->second;
   };
+  std::set<std::string> unwrittenChanged;
   for (const ListedItem& item : after) {
     if (!unwrittenEntry.empty() && isInside(item.path, unwrittenEntry)) continue;
     const ListedItem* was = previous(item.path);
+    if (!item.written && item.kind != ListedItem::Kind::kEntry) {
+      // A change inside an entry that the document cannot name is reported once, as such.
+      const bool changed = item.kind == ListedItem::Kind::kList
+                               ? (was != nullptr ? was->size : 0) != item.size
+                               : (was != nullptr ? was->value : std::nullopt) != item.value;
+      const std::string entry = item.path.substr(0, item.path.find(']') + 1);
+      if (!changed || !unwrittenChanged.insert(entry).second) continue;
+      changes.push_back({{"key", entry},
+                         {"kind", "entry"},
+                         {"written", false},
+                         {"line", entry + ": changed, but RankOptions has no name for its rank, so "
+                                          "the change is not written"}});
+      continue;
+    }
     Json change = {{"key", item.path}, {"written", item.written}};
     switch (item.kind) {
       case ListedItem::Kind::kEntry:

@@ -1,0 +1,373 @@
+// The --explain report: every reason a user-config item goes unused, the version, the settings
+// documents, the changes, and that the explained run is the run transParamsToSettings makes.
+#include "explain/explainTranslation.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "explain/variantTables.h"
+#include "paramtrans/paramtrans.h"
+#include "settings/inspect/InspectSettings.h"
+#include "store/settingsStore.h"
+#include "testSupport.h"
+
+using nlohmann::json;
+using testing_support::examplesPath;
+using testing_support::readJson;
+using testing_support::TempDirTest;
+using testing_support::writeFile;
+using testing_support::writeJson;
+
+namespace {
+
+class ExplainTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    boost::filesystem::create_directories(dir() / "in");
+    boost::filesystem::create_directories(dir() / "out");
+  }
+
+  explain::Explanation explainText(const std::string& userConfig) {
+    writeFile(path("user.json"), userConfig);
+    return explain::explainTranslation("user.json", "in");
+  }
+
+  static std::vector<std::string> lines(const json& items) {
+    std::vector<std::string> out;
+    for (const json& item : items) out.push_back(item["line"]);
+    return out;
+  }
+
+  static std::vector<std::string> changeLines(const json& report, size_t document) {
+    return lines(report["changes"][document]["changes"]);
+  }
+
+  // The explained documents are the ones the library writes from the same inputs, and the
+  // dry run wrote nothing and logged nothing.
+  void expectSameAsTheLibrary(const explain::Explanation& ex) {
+    EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));
+    ASSERT_TRUE(transParamsToSettings("user.json", "in", "out"));
+    EXPECT_EQ(readJson(path("out/PCBOnlineSettings.json")), ex.inspectDocument);
+    EXPECT_EQ(readJson(path("out/PCBLearnSettings.json")), ex.learnDocument);
+  }
+};
+
+struct DefectCase {
+  const char* name;
+  const char* userConfig;
+  const char* reason;
+  const char* line;
+};
+
+const DefectCase kDefects[] = {
+    {"misspelled key, with the nearest known key",
+     R"({"Version": "Copper", "DRC": {"Dishdown": {"Enable": true,
+         "Sensitivity": {"ValueType": "ENUM", "Value": "high"}}}})",
+     "unknown-key",
+     R"("DRC" / "Dishdown" / "Sensitivity": unknown key, not in the Copper tree; nearest known key: "Senstivety")"},
+    {"key nothing is near", R"({"Version": "Paper", "Comments": {}})", "unknown-key",
+     R"("Comments": unknown key, not in the Paper tree)"},
+    {"a section's own parameter inside a sub-section",
+     R"({"Version": "Copper", "P&G": {"LowFreq": {"Enable": true,
+         "LowFreqWHRatio": {"Value": 3}}}})",
+     "unknown-key", R"("P&G" / "LowFreq" / "LowFreqWHRatio": unknown key, not in the Copper tree)"},
+    {"misspelled member of a node",
+     R"({"Version": "Copper", "General": {"MergeDistance": {"ValueType": "DOUBLE", "Vaule": 1}}})",
+     "unknown-key",
+     R"("General" / "MergeDistance" / "Vaule": unknown key, not read from a DOUBLE node; nearest known key: "Value")"},
+    {"the same key twice in another letter case",
+     R"({"Version": "Copper", "General": {}, "general": {"MergeDistance": {"Value": 1}}})",
+     "shadowed",
+     R"("general": not read: "General" has the same name ignoring letter case and is read instead)"},
+    {"DOUBLE where a range is needed",
+     R"({"Version": "Copper", "Drill": {"DetectDrillSizeRange": {"ValueType": "DOUBLE", "Value": 5}}})",
+     "wrong-kind", R"("Drill" / "DetectDrillSizeRange": a DOUBLE node, needs a DOUBLE_RANGE)"},
+    {"a kind name with a blank",
+     R"({"Version": "Copper", "Drill": {"DetectDrillSizeRange":
+         {"ValueType": "DOUBLE RANGE", "Value": [1, 2]}}})",
+     "wrong-kind",
+     R"("Drill" / "DetectDrillSizeRange": "ValueType" "DOUBLE RANGE" names no kind, so it is a DOUBLE node, needs a DOUBLE_RANGE)"},
+    {"a single value where a ranked list is needed",
+     R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": {"Value": 10}}}})",
+     "wrong-kind",
+     R"("DRC" / "Island" / "Size": no "ValueType", so it is a DOUBLE node, needs an ARRAY)"},
+    {"a number written as a string",
+     R"({"Version": "Paper", "General": {"MergeDistance": {"ValueType": "DOUBLE", "Value": "150"}}})",
+     "no-value",
+     R"("General" / "MergeDistance": a DOUBLE node that holds no value: "Value" is a string, not a number)"},
+    {"a range of three numbers",
+     R"({"Version": "Copper", "Drill": {"Size": {"Enable": true,
+         "SizeRatioRange": {"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3]}}}})",
+     "no-value",
+     R"("Drill" / "Size" / "SizeRatioRange": a DOUBLE_RANGE node that holds no value: "Value" has 3 elements, needs 2)"},
+    {"a disabled sub-section",
+     R"({"Version": "Copper", "DRC": {"Space": {"Enable": false,
+         "MinimumSpace": {"Value": 75}}}})",
+     "disabled",
+     R"("DRC" / "Space": sub-section disabled ("Enable" is false); not applied: "MinimumSpace")"},
+    {"\"Enable\" as a string",
+     R"({"Version": "Copper", "DRC": {"Space": {"Enable": "true",
+         "MinimumSpace": {"Value": 75}}}})",
+     "enable-not-boolean",
+     R"("DRC" / "Space": "Enable" is a string "true", not a JSON boolean, so it counts as disabled: SpacingDetector.enable written false; not applied: "MinimumSpace")"},
+    {"no \"Enable\"",
+     R"({"Version": "Paper", "Line": {"MaxWidth": {"Ratio": {"ValueType": "ARRAY", "Array": []}}}})",
+     "enable-not-boolean",
+     R"("Line" / "MaxWidth": has no "Enable", so it counts as disabled: LineDetector.maxSizeEnable written false; not applied: "Ratio")"},
+    {"a rank RankOptions does not know",
+     R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
+         "Array": [{"Value": 10, "Rank": "critical"}, {"Value": 20, "Rank": "Critcal"}]}}}})",
+     "unknown-rank",
+     R"("DRC" / "Island" / "Size" / "Array"[1]: rank "Critcal" is not in RankOptions (known: "cosmetic", "critical", "default"))"},
+    {"a later child of the same rank",
+     R"({"Version": "Paper", "DRC": {"Space": {"Enable": true, "Minimum": {"ValueType": "ARRAY",
+         "Array": [{"Value": 10}, {"Value": 20, "Rank": "DEFAULT"}]}}}})",
+     "overwritten",
+     R"("DRC" / "Space" / "Minimum" / "Array"[0]: overwritten by "Array"[1], a later child of the same rank)"},
+    {"a list child that is no value",
+     R"({"Version": "Paper", "DRC": {"Space": {"Enable": true, "Minimum": {"ValueType": "ARRAY",
+         "Array": [{"ValueType": "BOOL", "Value": true}]}}}})",
+     "wrong-kind", R"("DRC" / "Space" / "Minimum" / "Array"[0]: a BOOL node, needs a DOUBLE)"},
+    {"a range-list child that is not a SECTION",
+     R"({"Version": "Copper", "Pad": {"Radius": {"Enable": true, "Radius": {"ValueType": "ARRAY",
+         "Array": [{"ValueType": "DOUBLE_RANGE", "Value": [0, 1]}]}}}})",
+     "wrong-kind",
+     R"("Pad" / "Radius" / "Radius" / "Array"[0]: a DOUBLE_RANGE node, needs a SECTION; the child is skipped)"},
+    {"a range-list child whose value is no range",
+     R"({"Version": "Copper", "Pad": {"Radius": {"Enable": true, "Radius": {"ValueType": "ARRAY",
+         "Array": [{"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [0, 1]},
+                    "Value": {"ValueType": "DOUBLE_RANGE", "Value": [0.8]}}]}}}})",
+     "no-value",
+     R"("Pad" / "Radius" / "Radius" / "Array"[0] / "Value": a DOUBLE_RANGE node that holds no value: "Value" has 1 elements, needs 2; the child is skipped)"},
+    {"an enum text with a blank",
+     R"({"Version": "Paper", "General": {"MergeType": {"ValueType": "ENUM", "Value": "same type"}}})",
+     "unknown-word",
+     R"("General" / "MergeType": "same type" matches none of the words "none", "sametype", "priority" (letter case aside))"},
+    {"a sensitivity word that a named step looks up",
+     R"({"Version": "Copper", "DRC": {"Dishdown": {"Enable": true,
+         "Senstivety": {"ValueType": "ENUM", "Value": "very high"}}}})",
+     "unknown-word",
+     R"("DRC" / "Dishdown" / "Senstivety": "very high" matches none of the words "low", "high", "veryhigh" (letter case aside))"},
+    {"a parameter the variant reads but never uses",
+     R"({"Version": "Copper", "General": {"Thinkness": {"Value": 1.6}}})", "never-used",
+     R"("General" / "Thinkness": read but never used by the Copper variant)"},
+    {"a sub-section switch the variant never uses",
+     R"({"Version": "Paper", "SMT": {"MinSize": {"Enable": true}}})", "never-used",
+     R"("SMT" / "MinSize" / "Enable": read but never used by the Paper variant)"},
+};
+
+}  // namespace
+
+TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
+  for (const DefectCase& c : kDefects) {
+    SCOPED_TRACE(c.name);
+    const explain::Explanation ex = explainText(c.userConfig);
+    ASSERT_FALSE(ex.stopped) << ex.error;
+    const json& notUsed = ex.report["notUsed"];
+    bool found = false;
+    for (const json& item : notUsed) {
+      if (item["line"] == c.line) {
+        found = true;
+        EXPECT_EQ(item["reason"], c.reason);
+      }
+    }
+    EXPECT_TRUE(found) << notUsed.dump(2);
+    expectSameAsTheLibrary(ex);
+    boost::filesystem::remove_all(dir() / "DebugMessage");
+  }
+}
+
+TEST_F(ExplainTest, AValueTheLookupCannotSearchIsWhereTheTranslationStops) {
+  const explain::Explanation ex = explainText(
+      R"({"Version": "Copper", "DRC": {"Space": {"Enable": false, "MinimumSpace": 75}}})");
+  EXPECT_TRUE(ex.stopped);
+  EXPECT_NE(ex.error.find("[json.exception.invalid_iterator.207]"), std::string::npos);
+  ASSERT_EQ(ex.report["notUsed"].size(), 1u) << ex.report["notUsed"].dump(2);  // no outcome
+  EXPECT_EQ(ex.report["notUsed"][0]["line"],
+            "\"DRC\" / \"Space\" / \"MinimumSpace\": is a number, not an object; the member "
+            "lookup cannot search it and the translation stops with the JSON library's error 207");
+  EXPECT_TRUE(ex.report["used"].empty());
+  EXPECT_EQ(ex.report["translation"]["line"],
+            "the translation stops with an error and writes nothing: " + ex.error);
+  EXPECT_THROW(transParamsToSettings("user.json", "in", "out"), std::exception);
+}
+
+TEST_F(ExplainTest, VersionRecognisedOrWhyNot) {
+  const struct {
+    const char* userConfig;
+    bool recognised;
+    const char* line;
+  } cases[] = {
+      {R"({"version": "PAPER"})", true,
+       R"("Version" "PAPER" is the Paper variant; the inspect settings' Version is written as "paper")"},
+      {R"({"Version": "Copper "})", false,
+       R"("Version" "Copper " names no variant (known: "Copper", "Paper", letter case aside); nearest: "Copper": "User config version is invalid." is logged and the user config changes nothing)"},
+      {R"({"Version": 1})", false,
+       R"("Version" is a number 1, not a string: "User config version is invalid." is logged and the user config changes nothing)"},
+      {R"({})", false,
+       R"("Version" is absent: "User config version is invalid." is logged and the user config changes nothing)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.userConfig);
+    const explain::Explanation ex = explainText(c.userConfig);
+    EXPECT_EQ(ex.report["version"]["recognised"], c.recognised);
+    EXPECT_EQ(ex.report["version"]["line"], c.line);
+    if (!c.recognised) {
+      EXPECT_TRUE(changeLines(ex.report, 0).empty());
+      EXPECT_TRUE(ex.report["used"].empty());
+    }
+  }
+}
+
+TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
+  // Over the defaults: the rank-0 line entry holds two elements and spacing 0.53.
+  const explain::Explanation ex = explainText(R"({"Version": "Copper",
+    "DRC": {"Space": {"Enable": true, "MinimumSpace": {"Value": 75}}},
+    "Line": {"Nick&Prot": {"Enable": true, "Nick&Prot": {"ValueType": "ARRAY", "Array": [
+      {"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [0, 100]},
+       "Value": {"ValueType": "DOUBLE_RANGE", "Value": [0.8, 1.2]}}]}}},
+    "General": {"ContourizeMiddleThreshold": {"Value": 0.1}}})");
+  const std::vector<std::string> inspect = changeLines(ex.report, 0);
+  const std::vector<std::string> expectedInOrder = {
+      "Binarization.relativeLowThresh: 40.0 -> 0.10000000149011612",
+      "ClearanceDetector.enable: true -> false",
+      "LineDetector.criterions.default.nick: list rebuilt, 2 elements -> 1 element",
+      "LineDetector.criterions.default.nick[0].disRatio: 0.25 -> 0.20000000298023224",
+      "SpacingDetector.criterions.default.distance: 0.5299999713897705 -> 0.07500000298023224",
+      "Version: absent -> \"copper\"",
+  };
+  size_t at = 0;
+  for (const std::string& expected : expectedInOrder) {
+    const auto it = std::find(inspect.begin() + at, inspect.end(), expected);
+    ASSERT_NE(it, inspect.end()) << expected << "\n" << ex.report["changes"].dump(2);
+    at = static_cast<size_t>(it - inspect.begin()) + 1;
+  }
+  EXPECT_EQ(
+      changeLines(ex.report, 1),
+      std::vector<std::string>{"Binarization.relativeLowThresh: absent -> 0.10000000149011612"});
+  expectSameAsTheLibrary(ex);
+}
+
+TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
+  // A rank of its own: its entry is inserted, and its fields are compared with the new-entry
+  // defaults rather than shown as new.
+  writeJson(path("in/PCBOnlineSettings.json"),
+            {{"RankOptions", {{"critical", 1}, {"default", 0}, {"extra", 5}}}});
+  {
+    const explain::Explanation ex = explainText(R"({"Version": "Paper",
+      "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
+        "Array": [{"Value": 50, "Rank": "EXTRA"}]}}}})");
+    const std::vector<std::string> inspect = changeLines(ex.report, 0);
+    const auto inserted = std::find(inspect.begin(), inspect.end(),
+                                    "TopologyDetector.criterions.extra: entry inserted with the "
+                                    "new-entry defaults");
+    ASSERT_NE(inserted, inspect.end()) << ex.report["changes"].dump(2);
+    ASSERT_NE(inserted + 1, inspect.end());
+    EXPECT_EQ(inserted[1].rfind("TopologyDetector.criterions.extra.island.size: ", 0), 0u);
+    EXPECT_EQ(inserted[1].substr(inserted[1].size() - 23), " -> 0.05000000074505806");
+    EXPECT_EQ(inserted[1].find("absent"), std::string::npos) << inserted[1];
+    expectSameAsTheLibrary(ex);
+    boost::filesystem::remove_all(dir() / "DebugMessage");
+  }
+  // No name for rank 0: what the Copper conversion writes there never reaches the document.
+  writeJson(path("in/PCBOnlineSettings.json"), {{"RankOptions", {{"critical", 1}}}});
+  const explain::Explanation ex = explainText(
+      R"({"Version": "Copper", "DRC": {"Space": {"Enable": true, "MinimumSpace": {"Value": 75}}}})");
+  const std::vector<std::string> inspect = changeLines(ex.report, 0);
+  EXPECT_EQ(std::count(inspect.begin(), inspect.end(),
+                       "SpacingDetector.criterions[rank 0]: changed, but RankOptions has no name "
+                       "for its rank, so the change is not written"),
+            1)
+      << ex.report["changes"].dump(2);
+  for (const std::string& line : inspect) {
+    EXPECT_EQ(line.find("SpacingDetector.criterions[rank 0]."), std::string::npos) << line;
+  }
+  expectSameAsTheLibrary(ex);
+}
+
+TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
+  const explain::Explanation ex = explainText(R"({"Version": "Paper",
+    "General": {"MergeType": {"ValueType": "ENUM", "Value": "SameType"},
+                "ContourizeMiddleThreshold": {"Value": 0.1}},
+    "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
+      "Array": [{"Value": 10, "Rank": "critical"}, {"Value": 20}]}}}})");
+  const std::vector<std::string> used = lines(ex.report["used"]);
+  EXPECT_EQ(
+      used,
+      (std::vector<std::string>{
+          R"("DRC" / "Island" / "Enable" (true): TopologyDetector.islandEnable = true)",
+          R"("DRC" / "Island" / "Size" (ARRAY of 2): TopologyDetector.criterions.critical.island.size = 0.009999999776482582, TopologyDetector.criterions.default.island.size = 0.019999999552965164)",
+          R"("General" / "ContourizeMiddleThreshold" (DOUBLE 0.1): PCBLearnSettings.json Binarization.relativeLowThresh = 0.10000000149011612)",
+          R"("General" / "MergeType" (ENUM "SameType"): Summerize.mode = 1)",
+      }));
+}
+
+TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
+  writeJson(path("in/PCBOnlineSettings.json"),
+            {{"OnlineAlign", {{"errorFactor", {1, 2}}, {"highThersh", 0.5}}},
+             {"POnlinePanelInfo", {{"conductorThresh", 1}}},
+             {"LineDetector",
+              {{"criterions",
+                {{"critical", {{"nick", {{{"begin", 0}}, {{"begin", "0.1"}}}}}},
+                 {"Critical", json::object()}}}}}});
+  writeJson(path("in/PCBLearnSettings.json"), {{"Stretching", {{"mode", 1}}}});
+  const explain::Explanation ex = explainText(R"({"Version": "Paper"})");
+  const json& inspect = ex.report["documents"][0];
+  EXPECT_EQ(inspect["state"], "stopped");
+  EXPECT_EQ(inspect["stoppedAt"], "LineDetector.criterions.critical.nick[1].begin");
+  EXPECT_EQ(inspect["error"], "[json.exception.type_error.302] type must be number, but is string");
+  EXPECT_EQ(
+      lines(inspect["notCarried"]),
+      (std::vector<std::string>{
+          R"(PCBOnlineSettings.json: "LineDetector.criterions.Critical" names no rank of RankOptions; it is not read and not carried)",
+          R"(PCBOnlineSettings.json: "OnlineAlign.errorFactor" is written but never read; the loaded value is not carried)",
+          R"(PCBOnlineSettings.json: "OnlineAlign.highThersh" is not a member the record knows; it is not carried into the written document)",
+          R"(PCBOnlineSettings.json: "POnlinePanelInfo" is not a member the record knows; it is not carried into the written document)",
+      }));
+  const json& learn = ex.report["documents"][1];
+  EXPECT_EQ(learn["state"], "stopped");
+  EXPECT_EQ(learn["stoppedAt"], "Stretching.mode");
+  EXPECT_TRUE(learn["notCarried"].empty());
+  expectSameAsTheLibrary(ex);
+}
+
+TEST_F(ExplainTest, MissingAndInvalidDocuments) {
+  writeFile(path("in/PCBLearnSettings.json"), "{ not json");
+  const explain::Explanation ex = explainText(R"({"Version": "Copper"})");
+  EXPECT_EQ(ex.report["documents"][0]["state"], "missing");
+  EXPECT_EQ(ex.report["documents"][0]["line"],
+            "PCBOnlineSettings.json: not found at in\\\\PCBOnlineSettings.json; the defaults are "
+            "used");
+  EXPECT_EQ(ex.report["documents"][1]["state"], "invalid");
+  EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));
+}
+
+TEST_F(ExplainTest, AUserConfigThatCannotBeOpenedTranslatesNothing) {
+  const explain::Explanation ex = explain::explainTranslation("missing.json", "in");
+  EXPECT_FALSE(ex.userConfigOpened);
+  EXPECT_EQ(ex.report["version"]["line"],
+            "the user config missing.json cannot be opened: nothing is translated and nothing "
+            "written");
+  writeFile(path("bad.json"), "{ \"Version\": ");
+  EXPECT_THROW(explain::explainTranslation("bad.json", "in"), std::exception);
+}
+
+TEST_F(ExplainTest, ExampleConfigsExplainTheRunTheLibraryMakes) {
+  for (const char* name : {"copper.json", "paper.json"}) {
+    SCOPED_TRACE(name);
+    const explain::Explanation ex = explain::explainTranslation(
+        examplesPath(std::string("userconfig/") + name), examplesPath("settings"));
+    ASSERT_FALSE(ex.stopped) << ex.error;
+    EXPECT_EQ(ex.report["documents"][0]["state"], "loaded");
+    EXPECT_FALSE(changeLines(ex.report, 0).empty());
+    EXPECT_EQ(changeLines(ex.report, 1).size(), 1u);  // Binarization.relativeLowThresh
+    ASSERT_TRUE(transParamsToSettings(examplesPath(std::string("userconfig/") + name).c_str(),
+                                      examplesPath("settings").c_str(), "out"));
+    EXPECT_EQ(readJson(path("out/PCBOnlineSettings.json")), ex.inspectDocument);
+    EXPECT_EQ(readJson(path("out/PCBLearnSettings.json")), ex.learnDocument);
+  }
+}
