@@ -251,10 +251,44 @@ class VariantExplainer {
       });
       if (isKnown) continue;
       std::string what = "unknown key, " + context;
-      if (const auto nearest = nearestKey(key, known))
-        what += "; nearest known key: " + inQuotes(*nearest);
+      const auto nearest = nearestKey(key, known);
+      if (nearest) what += "; nearest known key: " + inQuotes(*nearest);
+      if (const std::string* elsewhere = placeInTree(key)) {
+        if (*elsewhere != where.key(key).text) what += "; the tree has it at " + *elsewhere;
+      }
       finding(where.key(key), "unknown-key", what);
+      if (nearest) notUsed_.back()["nearest"] = *nearest;
     }
+  }
+
+  // Where the tree has a key of this name ignoring case, when it has it in one place only: a
+  // key written at the wrong level is found there.
+  const std::string* placeInTree(const std::string& key) {
+    if (places_.empty()) {
+      const Location root;
+      const auto add = [&](const Location& at) { places_.emplace_back(at.text); };
+      for (const auto& section : Tables::tree()) {
+        const Location s = root.key(section.key);
+        add(s);
+        for (const auto& param : section.params) add(s.key(param.key));
+        for (const auto& sub : section.subSections) {
+          add(s.key(sub.key));
+          for (const auto& param : sub.params) add(s.key(sub.key).key(param.key));
+        }
+      }
+    }
+    const std::string* found = nullptr;
+    const std::string suffix = toLowerAscii("\"" + key + "\"");
+    for (const std::string& place : places_) {
+      const std::string lower = toLowerAscii(place);
+      if (lower.size() < suffix.size() ||
+          lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        continue;
+      }
+      if (found != nullptr) return nullptr;
+      found = &place;
+    }
+    return found;
   }
 
   std::string treeContext() const { return std::string("not in the ") + Tables::kName + " tree"; }
@@ -633,6 +667,7 @@ class VariantExplainer {
   std::optional<Record> record_;
   Listing afterListing_;
   Listing afterLearnListing_;
+  std::vector<std::string> places_;
 };
 
 // The version the user config names, as the import recognises it.

@@ -149,11 +149,12 @@ const RankOptions* ranksOf(const LearnSettings&) {
 template <class Record, class ReadFile, class Map>
 Json loadDocument(const std::string& path, const char* file, Record& record, ReadFile readFile,
                   Map map, const Listing& shapeListing) {
-  Json out = {{"file", file}, {"path", path}, {"notCarried", Json::array()}};
+  const std::string shown = toNativePath(path).string();
+  Json out = {{"file", file}, {"path", shown}, {"notCarried", Json::array()}};
   const std::string name = std::string(file);
   if (!boost::filesystem::exists(toNativePath(path))) {
     out["state"] = "missing";
-    out["line"] = name + ": not found at " + path + "; the defaults are used";
+    out["line"] = name + ": not found at " + shown + "; the defaults are used";
     return out;
   }
   std::string error;
@@ -165,7 +166,7 @@ Json loadDocument(const std::string& path, const char* file, Record& record, Rea
   }
   if (error.empty() && !opened) {
     out["state"] = "unreadable";
-    out["line"] = name + ": cannot be opened at " + path + "; the defaults are used";
+    out["line"] = name + ": cannot be opened at " + shown + "; the defaults are used";
     return out;
   }
   Json document;
@@ -179,7 +180,7 @@ Json loadDocument(const std::string& path, const char* file, Record& record, Rea
   }
   if (error.empty()) {
     out["state"] = "loaded";
-    out["line"] = name + ": loaded from " + path;
+    out["line"] = name + ": loaded from " + shown;
   } else {
     // Read again over a scratch record, noting each member's key path as it is read.
     Record scratch;

@@ -74,7 +74,8 @@ const DefectCase kDefects[] = {
     {"a section's own parameter inside a sub-section",
      R"({"Version": "Copper", "P&G": {"LowFreq": {"Enable": true,
          "LowFreqWHRatio": {"Value": 3}}}})",
-     "unknown-key", R"("P&G" / "LowFreq" / "LowFreqWHRatio": unknown key, not in the Copper tree)"},
+     "unknown-key",
+     R"("P&G" / "LowFreq" / "LowFreqWHRatio": unknown key, not in the Copper tree; the tree has it at "P&G" / "LowFreqWHRatio")"},
     {"misspelled member of a node",
      R"({"Version": "Copper", "General": {"MergeDistance": {"ValueType": "DOUBLE", "Vaule": 1}}})",
      "unknown-key",
@@ -339,9 +340,9 @@ TEST_F(ExplainTest, MissingAndInvalidDocuments) {
   writeFile(path("in/PCBLearnSettings.json"), "{ not json");
   const explain::Explanation ex = explainText(R"({"Version": "Copper"})");
   EXPECT_EQ(ex.report["documents"][0]["state"], "missing");
-  EXPECT_EQ(ex.report["documents"][0]["line"],
-            "PCBOnlineSettings.json: not found at in\\\\PCBOnlineSettings.json; the defaults are "
-            "used");
+  EXPECT_EQ(
+      ex.report["documents"][0]["line"],
+      "PCBOnlineSettings.json: not found at in/PCBOnlineSettings.json; the defaults are used");
   EXPECT_EQ(ex.report["documents"][1]["state"], "invalid");
   EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));
 }
