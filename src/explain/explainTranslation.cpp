@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 
 #include <boost/filesystem/operations.hpp>
 
@@ -832,7 +831,7 @@ std::string reportText(const Json& report) {
     for (const Json& member : document["notCarried"]) line(member["line"].get<std::string>(), 4);
   }
 
-  heading("Changes (written value: loaded value -> new value)");
+  heading("Changes (key path: loaded value -> written value)");
   if (report.contains("translation") && report["translation"]["stopped"].get<bool>()) {
     line(report["translation"]["line"].get<std::string>());
   } else if (report["changes"].empty()) {
