@@ -763,6 +763,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
       converted = VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
                                                     r["used"], r["notUsed"])
                       .run(ex.error);
+    } else {
+      // A variant without tables here cannot be explained; say so rather than report a run
+      // that did not happen.
+      converted = false;
+      ex.error = "no explanation for the " + variant + " variant";
     }
     ex.stopped = !converted;
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "convert/copper/convertCopperUserConfig.h"
+#include "entry/importUserConfig.h"
 #include "explain/explainTranslation.h"
 #include "explain/fieldListing.h"
 #include "explain/settingsExplain.h"
@@ -203,6 +204,17 @@ TEST_F(ExplainTablesTest, EveryCopperParameterIsKnownToTheReportAndTheSchema) {
 
 TEST_F(ExplainTablesTest, EveryPaperParameterIsKnownToTheReportAndTheSchema) {
   everyParameterIsKnown<PaperUserConfig>();
+}
+
+TEST_F(ExplainTablesTest, EveryVariantOfTheImportHasItsTablesAndSchema) {
+  for (const UserConfigVariant& variant : userConfigVariants()) {
+    SCOPED_TRACE(variant.name);
+    EXPECT_TRUE(explain::userConfigSchema(variant.name).is_object());
+    writeJson(path("user.json"), {{"Version", variant.name}});
+    const explain::Explanation ex = explain::explainTranslation("user.json", "in");
+    EXPECT_FALSE(ex.stopped) << ex.error;
+    EXPECT_EQ(ex.report["version"]["variant"], variant.name);
+  }
 }
 
 TEST_F(ExplainTablesTest, EverySwitchStepOfTheTablesHasItsSubSection) {
