@@ -1,0 +1,52 @@
+#include "explain/explainTranslation.h"
+
+namespace explain {
+
+using Json = nlohmann::json;
+
+std::string reportText(const Json& report) {
+  std::string text = "paramtrans --explain: " + report.value("userConfig", std::string()) +
+                     " over the settings in " + report.value("settingsDir", std::string()) + "\n";
+  const auto heading = [&](const char* title) { text += std::string("\n") + title + "\n"; };
+  const auto line = [&](const std::string& l, int indent = 2) {
+    text += std::string(indent, ' ') + l + "\n";
+  };
+  const auto lines = [&](const Json& items) {
+    if (items.empty()) line("(none)");
+    for (const Json& item : items) line(item["line"].get<std::string>());
+  };
+
+  heading("Version");
+  if (report.contains("version")) line(report["version"]["line"].get<std::string>());
+
+  heading("Settings documents");
+  for (const Json& document : report["documents"]) {
+    line(document["line"].get<std::string>());
+    for (const Json& member : document["notCarried"]) line(member["line"].get<std::string>(), 4);
+  }
+
+  heading("Changes (key path: loaded value -> written value)");
+  if (report.contains("translation") && report["translation"]["stopped"].get<bool>()) {
+    line(report["translation"]["line"].get<std::string>());
+  } else if (report["changes"].empty()) {
+    line("(none)");
+  }
+  for (const Json& document : report["changes"]) {
+    line(document["document"].get<std::string>());
+    if (document["changes"].empty()) line("(none)", 4);
+    for (const Json& change : document["changes"]) line(change["line"].get<std::string>(), 4);
+  }
+
+  heading("Used");
+  lines(report["used"]);
+  heading("Not used");
+  lines(report["notUsed"]);
+
+  if (report.contains("output")) {
+    heading("Output");
+    line(report["output"]["line"].get<std::string>());
+  }
+  return text;
+}
+
+}  // namespace explain
