@@ -1,7 +1,5 @@
 // paramtrans: runs one translation from the command line, explains one, or prints the JSON
 // Schema of a variant's user config.
-#include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
