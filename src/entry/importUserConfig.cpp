@@ -20,25 +20,23 @@ void log(const std::string& message) {
   logLine("importUserConfigToSettings", message);
 }
 
-// The id of the variant that the lower-cased version names, or 0.
-std::int32_t findVariant(const std::string& lowerVersion) {
-  for (const UserConfigVariant& variant : kVariants) {
-    if (toLowerAscii(variant.name) == lowerVersion) return variant.id;
-  }
-  return 0;
-}
-
-// The one learn setting that a user config governs, from the same parameter in both variants.
-void setRelativeLowThresh(const ParamNodePtr& parameter, LearnSettings& learn) {
-  if (const auto node = asDoubleNode(parameter)) {
-    learn.binarization.relativeLowThresh = roundThroughFloat(node->value);
-  }
-}
-
 }  // namespace
 
 const std::vector<UserConfigVariant>& userConfigVariants() {
   return kVariants;
+}
+
+const UserConfigVariant* findUserConfigVariant(const std::string& lowerVersion) {
+  for (const UserConfigVariant& variant : kVariants) {
+    if (toLowerAscii(variant.name) == lowerVersion) return &variant;
+  }
+  return nullptr;
+}
+
+void applyLearnThreshold(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn) {
+  if (const auto node = asDoubleNode(contourizeMiddleThreshold)) {
+    learn.binarization.relativeLowThresh = roundThroughFloat(node->value);
+  }
 }
 
 void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSettings& inspect,
@@ -49,21 +47,21 @@ void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSetting
     return;
   }
   const std::string lowerVersion = toLowerAscii(version.get_ref<const std::string&>());
-  const std::int32_t variant = findVariant(lowerVersion);
-  if (variant == 0) {
+  const UserConfigVariant* variant = findUserConfigVariant(lowerVersion);
+  if (variant == nullptr) {
     log("User config version is invalid.");
     return;
   }
   inspect.version = lowerVersion;
 
-  if (variant == kCopper) {
+  if (variant->id == kCopper) {
     const CopperUserConfig config = readCopperUserConfig(userConfig);
     convertCopperUserConfig(inspect, config);
-    setRelativeLowThresh(config.general.contourizeMiddleThreshold, learn);
+    applyLearnThreshold(config.general.contourizeMiddleThreshold, learn);
   } else {
     const PaperUserConfig config = readPaperUserConfig(userConfig);
     convertPaperUserConfig(inspect, config);
-    setRelativeLowThresh(config.general.contourizeMiddleThreshold, learn);
+    applyLearnThreshold(config.general.contourizeMiddleThreshold, learn);
   }
   log("Import user config to inspect settings success.");
 }

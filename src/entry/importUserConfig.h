@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "usercfg/ParamNode.h"
+
 struct InspectSettings;
 struct LearnSettings;
 
@@ -17,6 +19,14 @@ struct UserConfigVariant {
 
 // The variants, in the order they are matched: built once when the library is loaded.
 const std::vector<UserConfigVariant>& userConfigVariants();
+
+// The first variant whose lower-cased name equals the lower-cased version text, or null.
+const UserConfigVariant* findUserConfigVariant(const std::string& lowerVersion);
+
+// The one learn setting that a user config governs: Binarization.relativeLowThresh becomes the
+// parameter's value rounded to float and widened back, when it is usable as a DOUBLE;
+// otherwise the learn settings keep what they hold.
+void applyLearnThreshold(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn);
 
 // Applies a loaded user config to both records: recognises its variant by "Version", records it
 // in inspect.version, runs the variant's reader and conversion, then sets the learn setting

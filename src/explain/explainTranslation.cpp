@@ -88,7 +88,7 @@ class VariantExplainer {
     }
     if (record_) {
       Tables::convert(after_, *record_);
-      applyLearnSetting(record_->general.contourizeMiddleThreshold, afterLearn_);
+      applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
       afterListing_ = listFields(after_);
       afterLearnListing_ = listFields(afterLearn_);
     }
@@ -565,10 +565,8 @@ Json explainVersion(const Json& userConfig, std::string& variant, std::string& l
   const std::string& text = version.get_ref<const std::string&>();
   lowerVersion = toLowerAscii(text);
   std::vector<std::string> names;
-  for (const UserConfigVariant& known : userConfigVariants()) {
-    names.push_back(known.name);
-    if (toLowerAscii(known.name) == lowerVersion) variant = known.name;
-  }
+  for (const UserConfigVariant& known : userConfigVariants()) names.push_back(known.name);
+  if (const UserConfigVariant* found = findUserConfigVariant(lowerVersion)) variant = found->name;
   if (variant.empty()) {
     std::string what = "\"Version\" " + inQuotes(text) +
                        " names no variant (known: " + joinQuoted(names) + ", letter case aside)";

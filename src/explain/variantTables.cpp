@@ -129,12 +129,6 @@ std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* se
   return keys;
 }
 
-void applyLearnSetting(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn) {
-  if (const auto node = asDoubleNode(contourizeMiddleThreshold)) {
-    learn.binarization.relativeLowThresh = roundThroughFloat(node->value);
-  }
-}
-
 const char* kindName(std::int32_t type) {
   switch (type) {
     case kBoolNode:

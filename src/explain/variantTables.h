@@ -57,9 +57,6 @@ struct VariantTables<PaperUserConfig> {
   static std::vector<std::string> switches(const char* section, const char* subSection);
 };
 
-// The import's learn step: the parameter, when usable as a DOUBLE, as f(v) widened back.
-void applyLearnSetting(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn);
-
 // "DOUBLE", "ENUM", ... for a node kind tag; "?" for none.
 const char* kindName(std::int32_t type);
 // The node kind a use needs.
