@@ -6,7 +6,8 @@
 // - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
 //   ranked lists, the Copper example with N bands spread over its range lists; time and peak
 //   heap per child.
-// At the end the ratios call/floor and the scaling table are printed.
+// Each is repeated and its median kept. At the end the ratios call/floor and the scaling table
+// are printed.
 //
 // Everything runs in a fresh folder on tmpfs (/dev/shm when there is one): the log, the outputs
 // and the scaled configs live there, so the fdatasync of the log's sync() measures memory, not
@@ -273,7 +274,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // The median of repeated runs, or the one run when there are no repetitions.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (run.error_occurred || !(median || single)) continue;
       Result result;
       result.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const auto n = run.counters.find("N");
@@ -355,9 +359,13 @@ int main(int argc, char** argv) {
 
   for (const auto& [name, path] : s.configs) {
     benchmark::RegisterBenchmark(("call/" + name).c_str(), callBenchmark, path)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorBenchmark, path)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
   }
   const struct {
     const char* example;
@@ -370,7 +378,9 @@ int main(int argc, char** argv) {
                                  it->second, childKind)
         ->RangeMultiplier(10)
         ->Range(10, 100000)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(3)
+        ->DisplayAggregatesOnly(true);
   }
 
   SummaryReporter reporter;

@@ -17,6 +17,7 @@ namespace {
 
 // Offset just past the bracket that opens level kMaxJsonDepth + 1 of the first value, or
 // npos when the first value stays within the limit. Strings are skipped with their escapes.
+// Only run once a document was found too deep, to name the place in the error.
 size_t findTooDeepNesting(const std::string& text) {
   int depth = 0;
   bool inString = false;
@@ -55,6 +56,40 @@ size_t findTooDeepNesting(const std::string& text) {
   }
   return std::string::npos;
 }
+
+// The library's own document builder, stopped when an array or object would open level
+// kMaxJsonDepth + 1: the depth is counted while parsing, so no pass over the text comes first.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  explicit DepthLimitedBuilder(Json& target)
+      : nlohmann::detail::json_sax_dom_parser<Json>(target, true) {}
+
+  bool start_object(std::size_t size) {
+    return open() && nlohmann::detail::json_sax_dom_parser<Json>::start_object(size);
+  }
+  bool start_array(std::size_t size) {
+    return open() && nlohmann::detail::json_sax_dom_parser<Json>::start_array(size);
+  }
+  bool end_object() {
+    --depth_;
+    return nlohmann::detail::json_sax_dom_parser<Json>::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return nlohmann::detail::json_sax_dom_parser<Json>::end_array();
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  bool open() {
+    tooDeep_ = ++depth_ > kMaxJsonDepth;
+    return !tooDeep_;
+  }
+
+  int depth_ = 0;
+  bool tooDeep_ = false;
+};
 
 bool openForReading(const fs::path& path, std::ifstream& stream) {
   // A stream opens a folder without complaint on some systems; a folder is no file to read.
@@ -126,18 +161,18 @@ SaveOutcome replaceFile(const fs::path& target, const std::string& text) {
 }  // namespace
 
 void parseJsonText(const std::string& text, Json& value) {
-  const size_t tooDeep = findTooDeepNesting(text);
-  if (tooDeep != std::string::npos) {
+  // Not strict: whatever follows the first complete value is ignored.
+  Json parsed;
+  DepthLimitedBuilder builder(parsed);
+  Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, false);
+  if (builder.tooDeep()) {
+    const size_t tooDeep = findTooDeepNesting(text);
     throw Json::parse_error::create(
-        101, tooDeep,
+        101, tooDeep == std::string::npos ? text.size() : tooDeep,
         "syntax error while parsing value - nesting depth exceeds the limit of " +
             std::to_string(kMaxJsonDepth),
         nullptr);
   }
-  // Not strict: whatever follows the first complete value is ignored.
-  Json parsed;
-  nlohmann::detail::json_sax_dom_parser<Json> builder(parsed, true);
-  Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, false);
   value = std::move(parsed);
 }
 

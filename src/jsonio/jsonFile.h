@@ -7,7 +7,7 @@
 using Json = nlohmann::json;
 
 // Deepest nesting of arrays and objects that a document may have; a deeper one is refused
-// as a parse error before the JSON library builds it, so nothing later recurses too deep.
+// as a parse error when the parser reaches the level past it, so nothing recurses too deep.
 inline constexpr int kMaxJsonDepth = 128;
 
 // Parses the first JSON value of a text (after an optional UTF-8 byte-order mark and white
