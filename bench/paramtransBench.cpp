@@ -3,17 +3,21 @@
 // - call/NAME: the whole call on each example user config over the example settings.
 // - floor/NAME: only the JSON work that such a call cannot avoid: the same three input files
 //   parsed and the same two output documents serialised and written, with the same library.
+// - ratio/NAME: the call and its floor in turns, for the ratio of the two.
 // - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
 //   ranked lists, the Copper example with N bands spread over its range lists; time and peak
 //   heap per child.
 // Each is repeated and its median kept. At the end the ratios call/floor and the scaling table
-// are printed.
+// are printed, from the process's CPU time (user and system) per call: on tmpfs a call waits
+// for no device, so that is its whole cost, and time that other processes take from it on a
+// busy machine does not count.
 //
 // Everything runs in a fresh folder on tmpfs (/dev/shm when there is one): the log, the outputs
 // and the scaled configs live there, so the fdatasync of the log's sync() measures memory, not
 // the disk.
 #include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,30 +159,84 @@ void callBenchmark(benchmark::State& state, const std::string& config) {
       [&] { transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str()); }));
 }
 
-void floorBenchmark(benchmark::State& state, const std::string& config) {
-  // The documents that the call writes for this config, to be written again.
-  const std::string callOut = outputFolder("floor-source");
-  if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), callOut.c_str())) {
-    state.SkipWithError("the call failed");
-    return;
+// The floor of one config: its three inputs parsed, and the two documents that the call
+// writes for it serialised and written.
+class Floor {
+ public:
+  explicit Floor(const std::string& config) : inputs_{config}, out_(outputFolder("floor")) {
+    const std::string callOut = outputFolder("floor-source");
+    ready_ = transParamsToSettings(config.c_str(), setup().settings.c_str(), callOut.c_str());
+    if (!ready_) return;
+    inspect_ = Json::parse(readText(callOut + "/PCBOnlineSettings.json"));
+    learn_ = Json::parse(readText(callOut + "/PCBLearnSettings.json"));
+    for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+      const std::string path = setup().settings + "/" + name;
+      if (fs::exists(path)) inputs_.push_back(path);
+    }
   }
-  const Json inspect = Json::parse(readText(callOut + "/PCBOnlineSettings.json"));
-  const Json learn = Json::parse(readText(callOut + "/PCBLearnSettings.json"));
 
-  std::vector<std::string> inputs{config};
-  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
-    const std::string path = setup().settings + "/" + name;
-    if (fs::exists(path)) inputs.push_back(path);
-  }
-  const std::string out = outputFolder("floor");
-  for (auto _ : state) {
-    for (const std::string& input : inputs) {
+  bool ready() const { return ready_; }
+
+  void run() const {
+    for (const std::string& input : inputs_) {
       Json parsed = Json::parse(readText(input));
       benchmark::DoNotOptimize(parsed);
     }
-    writeText(out + "/PCBOnlineSettings.json", inspect.dump(4) + "\n");
-    writeText(out + "/PCBLearnSettings.json", learn.dump(4) + "\n");
+    writeText(out_ + "/PCBOnlineSettings.json", inspect_.dump(4) + "\n");
+    writeText(out_ + "/PCBLearnSettings.json", learn_.dump(4) + "\n");
   }
+
+ private:
+  std::vector<std::string> inputs_;
+  std::string out_;
+  bool ready_ = false;
+  Json inspect_;
+  Json learn_;
+};
+
+void floorBenchmark(benchmark::State& state, const std::string& config) {
+  const Floor floor(config);
+  if (!floor.ready()) {
+    state.SkipWithError("the call failed");
+    return;
+  }
+  for (auto _ : state) floor.run();
+}
+
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A call and its floor in turns, each timed by the thread's CPU time. A virtual machine's
+// cores change speed from one second to the next; taken in turns, both see the same speed,
+// so their ratio holds where two separate runs would not.
+void ratioBenchmark(benchmark::State& state, const std::string& config) {
+  const Floor floor(config);
+  if (!floor.ready()) {
+    state.SkipWithError("the call failed");
+    return;
+  }
+  const std::string out = outputFolder("ratio");
+  clearLog();
+  double call = 0.0;
+  double base = 0.0;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str())) {
+      state.SkipWithError("the call failed");
+      break;
+    }
+    const double middle = threadSeconds();
+    floor.run();
+    base += threadSeconds() - middle;
+    call += middle - start;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["call_us"] = call / n * 1e6;
+  state.counters["floor_us"] = base / n * 1e6;
+  state.counters["ratio"] = call / base;
 }
 
 // ---- Scaled configs.
@@ -279,27 +337,34 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
       if (run.error_occurred || !(median || single)) continue;
       Result result;
-      result.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      result.seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const auto n = run.counters.find("N");
       if (n != run.counters.end()) result.n = static_cast<std::int64_t>(n->second.value);
       const auto heap = run.counters.find("peak_heap");
       if (heap != run.counters.end()) result.peakHeap = heap->second.value;
+      for (const char* name : {"call_us", "floor_us", "ratio"}) {
+        const auto counter = run.counters.find(name);
+        if (counter != run.counters.end()) result.counters[name] = counter->second.value;
+      }
       results_[run.run_name.function_name].push_back(result);
     }
   }
 
   void printSummary() const {
-    std::printf("\ncall / floor on the examples (target: at most 1.25)\n");
+    std::printf(
+        "\ncall / floor on the examples, CPU time, in turns (target: ratio at most 1.25)\n");
     for (const auto& [name, results] : results_) {
-      if (name.rfind("call/", 0) != 0) continue;
-      const std::string example = name.substr(5);
-      const auto floor = results_.find("floor/" + example);
-      if (floor == results_.end() || results.empty() || floor->second.empty()) continue;
-      const double call = results.front().seconds;
-      const double base = floor->second.front().seconds;
+      if (name.rfind("ratio/", 0) != 0 || results.empty()) continue;
+      const std::string example = name.substr(6);
+      const auto call = results_.find("call/" + example);
+      const double peakHeap = call == results_.end() ? 0.0 : call->second.front().peakHeap;
+      auto counter = [&](const char* key) {
+        const auto it = results.front().counters.find(key);
+        return it == results.front().counters.end() ? 0.0 : it->second;
+      };
       std::printf("  %-12s call %9.1f us   floor %9.1f us   ratio %.3f   peak heap %.0f KiB\n",
-                  example.c_str(), call * 1e6, base * 1e6, call / base,
-                  results.front().peakHeap / 1024.0);
+                  example.c_str(), counter("call_us"), counter("floor_us"), counter("ratio"),
+                  peakHeap / 1024.0);
     }
     std::printf("\nscaling (target: time per child at N = 100000 at most 2 x that at N = 1000)\n");
     for (const auto& [name, results] : results_) {
@@ -325,6 +390,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     double seconds = 0.0;
     std::int64_t n = 0;
     double peakHeap = 0.0;
+    std::map<std::string, double> counters;
   };
   std::map<std::string, std::vector<Result>> results_;
 };
@@ -363,6 +429,10 @@ int main(int argc, char** argv) {
         ->Repetitions(5)
         ->DisplayAggregatesOnly(true);
     benchmark::RegisterBenchmark(("floor/" + name).c_str(), floorBenchmark, path)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+    benchmark::RegisterBenchmark(("ratio/" + name).c_str(), ratioBenchmark, path)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(5)
         ->DisplayAggregatesOnly(true);
