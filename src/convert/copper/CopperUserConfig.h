@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "convert/generalSection.h"
 #include "convert/treeReader.h"
 #include "usercfg/ParamNode.h"
 
@@ -100,15 +101,7 @@ struct CopperUserConfig {
     } drillFilter;
   } filter;
 
-  struct General {
-    ParamNodePtr contourizeHighThreshold;
-    ParamNodePtr contourizeMiddleThreshold;
-    ParamNodePtr contourizeLowThreshold;
-    ParamNodePtr etchValue;
-    ParamNodePtr mergeDistance;
-    ParamNodePtr mergeType;
-    ParamNodePtr thinkness;
-  } general;
+  GeneralSection general;
 
   // "GeneralNick", "GeneralProt" and the range list that is itself named "Nick&Prot".
   struct NickProtList {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "convert/generalSection.h"
 #include "convert/treeReader.h"
 #include "usercfg/ParamNode.h"
 
@@ -55,15 +56,7 @@ struct PaperUserConfig {
     AnomalyColor anomalyColorOnLaminate;
   } drc;
 
-  struct General {
-    ParamNodePtr contourizeHighThreshold;
-    ParamNodePtr contourizeMiddleThreshold;
-    ParamNodePtr contourizeLowThreshold;
-    ParamNodePtr etchValue;
-    ParamNodePtr mergeDistance;
-    ParamNodePtr mergeType;
-    ParamNodePtr thinkness;
-  } general;
+  GeneralSection general;
 
   struct Line {
     NickProt nick;
