@@ -17,10 +17,4 @@ std::string entryKey(const RankOptions& ranks, std::int32_t rank) {
   return "[rank " + std::to_string(rank) + "]";
 }
 
-void mapRankOptions(const PathReader& io, RankOptions& ranks) {
-  io.note("RankOptions");
-  fieldio::FieldReader reader = io.inner();
-  ::mapRankOptions(reader, ranks);
-}
-
 }  // namespace explain

@@ -9,15 +9,13 @@
 #include "settings/fieldIo.h"
 #include "settings/inspect/criteria.h"
 
-// Two more visitors for the records' one field lists (mapInspectSettings, mapLearnSettings and
-// the criterion entries), for `paramtrans --explain`:
-// - FieldLister lists every field of a record as its key path and written JSON value, the
-//   criterion entries by rank name and the list elements by index. In shape mode it lists what
-//   a document can hold instead: one entry "criterions.*" and one element "list[*]" each.
-// - PathReader reads a document like fieldio::FieldReader, by the same reading rules, and
-//   remembers the key path of the member it read last, so that a load that stops can say where.
-// The overloads of mapRankOptions, mapCriterions and mapList for both sit beside them and are
-// found by argument-dependent lookup from inside the field lists.
+// A third visitor for the records' one field lists (mapInspectSettings, mapLearnSettings and
+// the criterion entries), for `paramtrans --explain`: FieldLister lists every field of a record
+// as its key path and written JSON value, the criterion entries by rank name and the list
+// elements by index. In shape mode it lists what a document can hold instead: one entry
+// "criterions.*" and one element "list[*]" each. Its overloads of mapRankOptions,
+// mapCriterions and mapList sit beside it and are found by argument-dependent lookup from
+// inside the field lists. (Where a read stopped is told by fieldio::FieldReader itself.)
 
 namespace explain {
 
@@ -160,89 +158,6 @@ void mapList(FieldLister& io, const char* key, const std::vector<Element>& list,
     const std::string index = "[" + std::to_string(i) + "]";
     FieldLister elementIo(inner, index, index);
     mapElement(elementIo, list[i]);
-  }
-}
-
-class PathReader {
- public:
-  static constexpr bool kReading = true;
-
-  PathReader(const fieldio::FieldReader& inner, std::string prefix, std::string* last)
-      : inner_(inner), prefix_(std::move(prefix)), last_(last) {}
-
-  template <typename T>
-  void field(const char* key, T& value) const {
-    note(key);
-    inner_.field(key, value);
-  }
-  void floatSwitch(const char* key, std::optional<bool>& value) const {
-    note(key);
-    inner_.floatSwitch(key, value);
-  }
-  template <typename T>
-  void writeOnly(const char* key, std::optional<T>& value) const {
-    inner_.writeOnly(key, value);
-  }
-  template <typename Fn>
-  void section(const char* key, Fn&& fn) const {
-    inner_.section(key, [&](const fieldio::FieldReader& sub) {
-      PathReader io(sub, path(key), last_);
-      fn(io);
-    });
-  }
-  template <typename Fn>
-  void sectionAs(const char* readKey, const char* /*writeKey*/, Fn&& fn) const {
-    section(readKey, std::forward<Fn>(fn));
-  }
-
-  std::string path(const std::string& key) const {
-    if (prefix_.empty()) return key;
-    if (!key.empty() && key.front() == '[') return prefix_ + key;
-    return prefix_ + "." + key;
-  }
-  void note(const std::string& key) const { *last_ = path(key); }
-  const fieldio::FieldReader& inner() const { return inner_; }
-  std::string* last() const { return last_; }
-
- private:
-  fieldio::FieldReader inner_;
-  std::string prefix_;
-  std::string* last_;
-};
-
-void mapRankOptions(const PathReader& io, RankOptions& ranks);
-
-// As the document reader reads criterions: for each rank name in order, the member of that name
-// into the entry of its value, inserted when missing.
-template <class Entry>
-void mapCriterions(const PathReader& io, const RankOptions& ranks, CriterionMap<Entry>& map) {
-  const Json* criterions = io.inner().member("criterions");
-  if (criterions == nullptr || !criterions->is_object()) return;
-  for (const auto& [name, rank] : ranks) {
-    const auto member = criterions->find(name);
-    if (member == criterions->end()) continue;
-    const fieldio::FieldReader entryReader(*member);
-    const PathReader entryIo(entryReader, io.path("criterions") + "." + name, io.last());
-    mapCriterion(entryIo, map[rank]);
-  }
-}
-
-// As the document reader reads a list: only a non-empty array replaces it.
-template <class Element, class NewElement, class MapElement>
-void mapList(const PathReader& io, const char* key, std::vector<Element>& list,
-             NewElement newElement, MapElement mapElement) {
-  io.note(key);
-  const Json* member = io.inner().member(key);
-  if (member == nullptr || !member->is_array() || member->empty()) return;
-  list.clear();
-  std::size_t index = 0;
-  for (const Json& item : *member) {
-    Element element = newElement();
-    const fieldio::FieldReader elementReader(item);
-    const PathReader elementIo(elementReader, io.path(key) + "[" + std::to_string(index++) + "]",
-                               io.last());
-    mapElement(elementIo, element);
-    list.push_back(std::move(element));
   }
 }
 

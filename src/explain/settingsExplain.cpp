@@ -186,8 +186,7 @@ Json loadDocument(const std::string& path, const char* file, Record& record, Rea
     Record scratch;
     std::string last;
     try {
-      const fieldio::FieldReader reader(document);
-      PathReader io(reader, "", &last);
+      fieldio::FieldReader io(document, &last);
       map(io, scratch);
     } catch (const std::exception&) {
     }
@@ -326,14 +325,14 @@ Json loadAndExplain(const std::string& path, InspectSettings& record) {
   static const Listing shape = shapeOfInspect();
   return loadDocument(
       path, kInspectSettingsFileName, record, readInspectSettingsFile,
-      [](PathReader& io, InspectSettings& s) { mapInspectSettings(io, s); }, shape);
+      [](fieldio::FieldReader& io, InspectSettings& s) { mapInspectSettings(io, s); }, shape);
 }
 
 Json loadAndExplain(const std::string& path, LearnSettings& record) {
   static const Listing shape = shapeOfLearn();
   return loadDocument(
       path, kLearnSettingsFileName, record, readLearnSettingsFile,
-      [](PathReader& io, LearnSettings& s) { mapLearnSettings(io, s); }, shape);
+      [](fieldio::FieldReader& io, LearnSettings& s) { mapLearnSettings(io, s); }, shape);
 }
 
 }  // namespace explain

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,11 +59,23 @@ class FieldReader {
  public:
   static constexpr bool kReading = true;
 
-  // source need not be an object: then nothing is read from it.
-  explicit FieldReader(const Json& source) : object_(source.is_object() ? &source : nullptr) {}
+  // source need not be an object: then nothing is read from it. With lastPath set, every
+  // member looked up leaves its dotted key path there, so that the caller can tell where a
+  // read that raised stopped ("LineDetector.criterions.default.nick[2].end").
+  explicit FieldReader(const Json& source, std::string* lastPath = nullptr)
+      : object_(source.is_object() ? &source : nullptr), lastPath_(lastPath) {}
+
+  // A reader of value, a part of this one found under key (a member name, or "[i]" for an
+  // array element); it notes paths when this one does.
+  FieldReader child(const Json& value, std::string_view key) const {
+    FieldReader inner(value, lastPath_);
+    if (lastPath_ != nullptr) inner.prefix_ = pathOf(key);
+    return inner;
+  }
 
   // The member key of this section, or null when the section or the key is absent.
   const Json* member(const char* key) const {
+    if (lastPath_ != nullptr) *lastPath_ = pathOf(key);
     if (object_ == nullptr) return nullptr;
     const auto it = object_->find(key);
     return it == object_->end() ? nullptr : &*it;
@@ -95,7 +108,7 @@ class FieldReader {
   void section(const char* key, Fn&& fn) const {
     const Json* m = member(key);
     if (m != nullptr && m->is_object()) {
-      FieldReader inner(*m);
+      FieldReader inner = child(*m, key);
       fn(inner);
     }
   }
@@ -108,7 +121,15 @@ class FieldReader {
   const Json* object() const { return object_; }
 
  private:
+  std::string pathOf(std::string_view key) const {
+    if (prefix_.empty()) return std::string(key);
+    if (!key.empty() && key.front() == '[') return prefix_ + std::string(key);
+    return prefix_ + "." + std::string(key);
+  }
+
   const Json* object_;
+  std::string* lastPath_ = nullptr;
+  std::string prefix_;  // this reader's own key path, kept only while paths are noted
 };
 
 class FieldWriter {

@@ -276,8 +276,7 @@ TEST_F(ExplainTablesTest, TheTracingReaderReadsAsTheDocumentReader) {
     std::string last;
     std::string error;
     try {
-      const fieldio::FieldReader reader(document);
-      explain::PathReader io(reader, "", &last);
+      fieldio::FieldReader io(document, &last);
       mapInspectSettings(io, traced);
     } catch (const std::exception& e) {
       error = e.what();

@@ -22,9 +22,11 @@ void mapList(fieldio::FieldReader& io, const char* key, std::vector<Element>& li
   const fieldio::Json* member = io.member(key);
   if (member == nullptr || !member->is_array() || member->empty()) return;
   list.clear();
-  for (const fieldio::Json& item : *member) {
+  const fieldio::FieldReader listIo = io.child(*member, key);
+  for (std::size_t i = 0; i < member->size(); ++i) {
+    const fieldio::Json& item = (*member)[i];
     Element element = newElement();
-    fieldio::FieldReader elementIo(item);
+    fieldio::FieldReader elementIo = listIo.child(item, "[" + std::to_string(i) + "]");
     mapElement(elementIo, element);
     list.push_back(std::move(element));
   }

@@ -32,7 +32,7 @@ void mapCriterions(fieldio::FieldReader& io, const RankOptions& ranks, Criterion
   for (const auto& [name, rank] : ranks) {
     const auto member = criterions->find(name);
     if (member == criterions->end()) continue;
-    fieldio::FieldReader entryIo(*member);
+    fieldio::FieldReader entryIo = io.child(*member, "criterions." + name);
     mapCriterion(entryIo, map[rank]);
   }
 }
