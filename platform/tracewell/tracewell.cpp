@@ -6,6 +6,12 @@
 // before sync() loses nothing, and entries from many threads never share a line.
 // sync() asks the system to push what it still buffers to the disk.
 // A failure to log is swallowed: logging never throws and never changes a caller's result.
+//
+// A log stays open between entries. Before each entry the name is looked up again and the
+// entry goes to the file open under it only when that is still the file the name leads to; a
+// log that was moved, deleted or replaced, or a name that now leads elsewhere because the
+// working directory changed, is opened afresh. A lookup costs far less than an open and a
+// close, and a translation puts a dozen entries.
 #include "Tracewell.h"
 
 #include <fcntl.h>
@@ -17,21 +23,27 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A file to push to disk on sync(). The element type is local to this file so that the set's
-// template code stays local too: the library exports put and sync and nothing of the
-// standard library that a host could bind to.
-struct WrittenFile {
+// A log kept open: the name it was put under, and which file that name led to. The type is
+// local to this file so that the list's template code stays local too: the library exports
+// put and sync and nothing of the standard library that a host could bind to.
+struct OpenLog {
   std::string path;
-  bool operator<(const WrittenFile& other) const { return path < other.path; }
+  int fd = -1;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool unsynced = false;  // written since the last sync
 };
 
+// More logs than this are not kept open at once: the one opened longest ago is closed.
+constexpr size_t kMaxOpenLogs = 8;
+
 std::mutex gMutex;
-std::set<WrittenFile> gWrittenFiles;
+std::vector<OpenLog> gLogs;  // in the order they were opened
 
 std::string timeStamp() {
   using namespace std::chrono;
@@ -62,6 +74,58 @@ int openForAppend(const std::string& path) {
   return fd;
 }
 
+// Closes a kept log; what was written to it since the last sync is pushed first, so that
+// sync() keeps its promise for entries put before the log was moved or set aside.
+void closeLog(OpenLog& log) {
+  if (log.unsynced) ::fdatasync(log.fd);
+  ::close(log.fd);
+  log.fd = -1;
+}
+
+// The kept log to append an entry for path to, opened when needed; null when it cannot be.
+OpenLog* logFor(const std::string& path) {
+  auto kept = gLogs.begin();
+  while (kept != gLogs.end() && kept->path != path) ++kept;
+  struct stat named {};
+  const bool exists = ::stat(path.c_str(), &named) == 0;
+  if (kept != gLogs.end()) {
+    if (exists && named.st_dev == kept->device && named.st_ino == kept->inode) return &*kept;
+    closeLog(*kept);
+    gLogs.erase(kept);
+  }
+
+  const int fd = openForAppend(path);
+  if (fd < 0) return nullptr;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (gLogs.size() >= kMaxOpenLogs) {
+    closeLog(gLogs.front());
+    gLogs.erase(gLogs.begin());
+  }
+  OpenLog log;
+  log.path = path;
+  log.fd = fd;
+  log.device = opened.st_dev;
+  log.inode = opened.st_ino;
+  gLogs.push_back(std::move(log));
+  return &gLogs.back();
+}
+
+void writeAll(int fd, const std::string& text) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+}
+
 }  // namespace
 
 void Tracewell::put(const std::string& logFile, const std::string& function,
@@ -76,19 +140,10 @@ void Tracewell::put(const std::string& logFile, const std::string& function,
     line += '\n';
 
     std::lock_guard<std::mutex> lock(gMutex);
-    const int fd = openForAppend(logFile);
-    if (fd < 0) return;
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-      const ssize_t written = ::write(fd, data, left);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) break;
-      data += written;
-      left -= static_cast<size_t>(written);
-    }
-    ::close(fd);
-    gWrittenFiles.insert(WrittenFile{logFile});
+    OpenLog* log = logFor(logFile);
+    if (log == nullptr) return;
+    writeAll(log->fd, line);
+    log->unsynced = true;
   } catch (...) {
     // Out of memory while formatting: the entry is lost, the caller goes on.
   }
@@ -97,13 +152,12 @@ void Tracewell::put(const std::string& logFile, const std::string& function,
 void Tracewell::sync() {
   try {
     std::lock_guard<std::mutex> lock(gMutex);
-    for (const WrittenFile& file : gWrittenFiles) {
-      const int fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-      if (fd < 0) continue;
-      ::fdatasync(fd);
-      ::close(fd);
+    for (OpenLog& log : gLogs) {
+      if (!log.unsynced) continue;
+      ::fdatasync(log.fd);
+      log.unsynced = false;
     }
-    gWrittenFiles.clear();
   } catch (...) {
+    // The lock could not be taken: nothing is pushed, the caller goes on.
   }
 }

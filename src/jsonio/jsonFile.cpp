@@ -1,9 +1,12 @@
 #include "jsonio/jsonFile.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include <boost/filesystem.hpp>
 #include <boost/locale/encoding.hpp>
@@ -91,70 +94,142 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   bool tooDeep_ = false;
 };
 
-bool openForReading(const fs::path& path, std::ifstream& stream) {
-  // A stream opens a folder without complaint on some systems; a folder is no file to read.
-  boost::system::error_code error;
-  if (fs::is_directory(path, error)) return false;
-  stream.open(path.string(), std::ios::in | std::ios::binary);
-  return stream.is_open();
-}
-
-bool readWholeFile(const std::string& path, std::string& text) {
-  std::ifstream stream;
-  if (!openForReading(toNativePath(path), stream) &&
-      !openForReading(toNativePath(utf8PathToGb2312(path)), stream)) {
-    return false;
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  std::ostringstream buffer;
-  buffer << stream.rdbuf();
-  text = buffer.str();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now; false when the system reports that the data could not be written.
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads the whole file at path into text. False when it cannot be opened or read, and for a
+// folder, which is no file to read.
+bool readFileAt(const fs::path& path, std::string& text) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return false;
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  // The size is only a hint: the file may grow or shrink while it is read, and some files
+  // report no size at all.
+  std::string content;
+  content.resize(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : 4096);
+  size_t length = 0;
+  for (;;) {
+    if (length == content.size()) content.resize(content.size() * 2);
+    const ssize_t got = ::read(file.get(), &content[length], content.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    length += static_cast<size_t>(got);
+  }
+  content.resize(length);
+  text = std::move(content);
   return true;
 }
 
-// Whether the target may be replaced: a missing file may be created, an existing one must be
-// a file that we may write (opening it to append changes nothing in it).
-bool targetWritable(const fs::path& target) {
-  // The status query reports "not found" as an error too; only other errors forbid a save.
-  boost::system::error_code error;
-  const fs::file_status status = fs::status(target, error);
-  if (status.type() == fs::file_not_found) return true;
-  if (error || fs::is_directory(status)) return false;
-  std::ofstream probe(target.string(), std::ios::out | std::ios::app | std::ios::binary);
-  return probe.is_open();
+bool readWholeFile(const std::string& path, std::string& text) {
+  return readFileAt(toNativePath(path), text) ||
+         readFileAt(toNativePath(utf8PathToGb2312(path)), text);
+}
+
+bool writeAll(int fd, const std::string& text) {
+  // The document and its final line break in one call.
+  char lineBreak = '\n';
+  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {&lineBreak, 1}};
+  int count = 2;
+  iovec* part = parts;
+  while (count > 0) {
+    const ssize_t written = ::writev(fd, part, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    size_t done = static_cast<size_t>(written);
+    while (count > 0 && done >= part->iov_len) {
+      done -= part->iov_len;
+      ++part;
+      --count;
+    }
+    if (count > 0) {
+      part->iov_base = static_cast<char*>(part->iov_base) + done;
+      part->iov_len -= done;
+    }
+  }
+  return true;
+}
+
+// What a save may do with its target: create it, or replace a file that we may write
+// (opening it to append changes nothing in it). Anything else, a folder or a file without
+// the right to write it, is no target to replace.
+struct TargetState {
+  bool replaceable = false;
+  bool exists = false;
+  mode_t permissions = 0;  // of the existing target, carried over to its replacement
+};
+
+TargetState inspectTarget(const fs::path& target) {
+  TargetState state;
+  // Not blocking: a pipe that nobody reads is refused at once instead of waiting for a reader.
+  FileDescriptor probe(::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+  if (!probe.valid()) {
+    state.replaceable = errno == ENOENT;
+    return state;
+  }
+  struct stat status {};
+  if (::fstat(probe.get(), &status) != 0) return state;
+  state.replaceable = true;
+  state.exists = true;
+  state.permissions = status.st_mode & 07777;
+  return state;
+}
+
+// A new temporary file beside target, created exclusively under a random name.
+FileDescriptor createTemporary(const fs::path& target, fs::path& temporary) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string pattern = "." + target.filename().string() + ".%%%%-%%%%-%%%%-%%%%.tmp";
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    boost::system::error_code error;
+    temporary = folder / fs::unique_path(pattern, error);
+    if (error) break;
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file.valid() || errno != EEXIST) return file;
+  }
+  return FileDescriptor(-1);
 }
 
 enum class SaveOutcome { notOpened, failed, replaced };
 
-// Writes text into a new temporary file beside target and moves it over target. notOpened
-// when the file cannot be created there (the caller may retry under another spelling of the
-// path); failed when writing, flushing, closing or renaming went wrong after that.
+// Writes text and a line break into a new temporary file beside target and moves it over
+// target. notOpened when the file cannot be created there (the caller may retry under another
+// spelling of the path); failed when writing, closing or renaming went wrong after that.
 SaveOutcome replaceFile(const fs::path& target, const std::string& text) {
-  if (!target.has_filename() || !targetWritable(target)) return SaveOutcome::notOpened;
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  boost::system::error_code error;
-  if (!fs::is_directory(folder, error)) return SaveOutcome::notOpened;
+  if (!target.has_filename()) return SaveOutcome::notOpened;
+  const TargetState state = inspectTarget(target);
+  if (!state.replaceable) return SaveOutcome::notOpened;
 
-  const fs::path temporary =
-      folder /
-      fs::unique_path("." + target.filename().string() + ".%%%%-%%%%-%%%%-%%%%.tmp", error);
-  if (error) return SaveOutcome::notOpened;
-  bool written = false;
-  {
-    std::ofstream out(temporary.string(), std::ios::out | std::ios::trunc);
-    if (!out.is_open()) return SaveOutcome::notOpened;
-    out << text << '\n';
-    out.flush();
-    out.close();
-    written = !out.fail();
-  }
-  if (written) {
-    const fs::file_status old = fs::status(target, error);
-    if (!error && fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
-    error.clear();
-    fs::rename(temporary, target, error);
-    written = !error;
-  }
-  if (!written) fs::remove(temporary, error);
+  fs::path temporary;
+  FileDescriptor file = createTemporary(target, temporary);
+  if (!file.valid()) return SaveOutcome::notOpened;
+  bool written = writeAll(file.get(), text);
+  if (written && state.exists) written = ::fchmod(file.get(), state.permissions) == 0;
+  written = file.close() && written;
+  if (written) written = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!written) ::unlink(temporary.c_str());
   return written ? SaveOutcome::replaced : SaveOutcome::failed;
 }
 

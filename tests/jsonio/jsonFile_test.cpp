@@ -262,6 +262,7 @@ TEST_F(JsonFileTest, SaveReplacesTheWholeOldContentWithOneFinalLineBreak) {
 
 TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
   fs::create_directories("folder.json");
+  ASSERT_EQ(::mkfifo("pipe.json", 0666), 0);  // nobody reads it: the save must not wait
   writeFile("keep.json", "old");
   fs::create_directories("locked");
   writeFile("locked/keep.json", "old");
@@ -277,6 +278,7 @@ TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
   const Case cases[] = {
       {"nofolder/out.json", false}, {"folder.json", false},     {"", false},
       {"keep.json", true},          {"locked/keep.json", true}, {"locked/new.json", true},
+      {"pipe.json", false},
   };
   for (const Case& c : cases) {
     if (c.needsPermissions && !permissionsHold) continue;
@@ -292,7 +294,8 @@ TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
   fs::permissions("locked", fs::owner_all);
   EXPECT_EQ(readFile("keep.json"), "old");
   EXPECT_EQ(readFile("locked/keep.json"), "old");
-  EXPECT_EQ(folderEntries(), (std::set<std::string>{"folder.json", "keep.json", "locked"}));
+  EXPECT_EQ(folderEntries(),
+            (std::set<std::string>{"folder.json", "keep.json", "locked", "pipe.json"}));
   EXPECT_EQ(folderEntries("locked"), std::set<std::string>{"keep.json"});
 }
 

@@ -124,3 +124,73 @@ TEST_F(TracewellTest, ALogThatCannotBeWrittenNeverThrows) {
   EXPECT_EQ(readFile("DebugMessage"), "a file where the folder should be");
   EXPECT_TRUE(fs::is_empty("folder.log"));
 }
+
+namespace {
+
+size_t openDescriptors() {
+  size_t count = 0;
+  for (fs::directory_iterator it("/proc/self/fd"), end; it != end; ++it) ++count;
+  return count;
+}
+
+}  // namespace
+
+// The log stays open between entries, yet every entry lands in the file its name leads to at
+// that moment: after the log was moved away, deleted or replaced, and after the working
+// directory changed.
+TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToNow) {
+  struct Case {
+    const char* name;
+    void (*change)(const fs::path& dir);
+    const char* staleFile;  // where the earlier entry must stay alone, relative to dir
+  };
+  const Case cases[] = {
+      {"moved away", [](const fs::path& dir) { fs::rename(dir / "x/a.log", dir / "x/old.log"); },
+       "x/old.log"},
+      {"deleted", [](const fs::path& dir) { fs::remove(dir / "x/a.log"); }, nullptr},
+      {"replaced by another file",
+       [](const fs::path& dir) {
+         writeFile((dir / "x/new.log").string(), "");
+         fs::rename(dir / "x/new.log", dir / "x/a.log");
+       },
+       nullptr},
+      {"working directory changed",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "elsewhere");
+         fs::current_path(dir / "elsewhere");
+       },
+       "x/a.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::path(path(c.name));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    Tracewell::put("x/a.log", "f", "before");
+    c.change(dir);
+    Tracewell::put("x/a.log", "f", "after");
+    Tracewell::sync();
+
+    const std::vector<std::string> now = lines(readFile("x/a.log"));
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].substr(24), "[f] after");
+    if (c.staleFile != nullptr) {
+      const std::vector<std::string> stale = lines(readFile((dir / c.staleFile).string()));
+      ASSERT_EQ(stale.size(), 1u);
+      EXPECT_EQ(stale[0].substr(24), "[f] before");
+    }
+    fs::current_path(dir.parent_path());
+  }
+}
+
+// Logs under many names do not keep a descriptor each open for ever.
+TEST_F(TracewellTest, ManyLogsKeepFewDescriptorsOpen) {
+  Tracewell::put("warm-up.log", "f", "m");
+  const size_t before = openDescriptors();
+  for (int i = 0; i < 100; ++i) Tracewell::put("many/" + std::to_string(i) + ".log", "f", "m");
+  Tracewell::sync();
+  EXPECT_LE(openDescriptors(), before + 8);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(lines(readFile("many/" + std::to_string(i) + ".log")).size(), 1u) << i;
+  }
+}
