@@ -77,7 +77,8 @@ class FieldReader {
   const Json* member(const char* key) const {
     if (lastPath_ != nullptr) *lastPath_ = pathOf(key);
     if (object_ == nullptr) return nullptr;
-    const auto it = object_->find(key);
+    // A view of the key: the lookup then neither copies it nor measures it at each step.
+    const auto it = object_->find(std::string_view(key));
     return it == object_->end() ? nullptr : &*it;
   }
 

@@ -96,8 +96,14 @@ std::shared_ptr<const Kind> castTo(const ParamNodePtr& node, std::int32_t kind) 
 
 }  // namespace
 
-const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, const std::string& key) {
+const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, std::string_view key) {
   static const Json kNull;
+  if (value.is_object()) {
+    for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+      if (equalsIgnoreCaseAscii(name, key)) return member;
+    }
+    return kNull;
+  }
   // Iterating a null value or an empty array visits nothing; any other non-object yields an
   // iterator whose key() raises the library's invalid_iterator 207, which is meant to pass up.
   for (auto it = value.begin(); it != value.end(); ++it) {
@@ -107,19 +113,21 @@ const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, const st
 }
 
 void parseParamNode(const nlohmann::json& value, ParamNodePtr& node) {
-  std::string kind = "DOUBLE";
+  // The kind is the "ValueType" text in any letter case; without one it is a DOUBLE.
   const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-  if (valueType.is_string()) kind = toUpperAscii(valueType.get_ref<const std::string&>());
+  const std::string_view kind =
+      valueType.is_string() ? std::string_view(valueType.get_ref<const std::string&>()) : "DOUBLE";
+  auto is = [&](std::string_view name) { return equalsIgnoreCaseAscii(kind, name); };
 
-  if (kind == "BOOL") {
+  if (is("BOOL")) {
     node = buildBool(value);
-  } else if (kind == "ENUM") {
+  } else if (is("ENUM")) {
     node = buildEnum(value);
-  } else if (kind == "DOUBLE_RANGE") {
+  } else if (is("DOUBLE_RANGE")) {
     node = buildDoubleRange(value);
-  } else if (kind == "SECTION") {
+  } else if (is("SECTION")) {
     node = buildSection(value);
-  } else if (kind == "ARRAY") {
+  } else if (is("ARRAY")) {
     node = buildArray(value);
   } else {
     node = buildDouble(value);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +13,7 @@
 // non-object raises the library's invalid-iterator error 207. The result refers into value
 // (or to a constant null) and lives as long as value: the readers walk the tree without
 // copying its sections.
-const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, const std::string& key);
+const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, std::string_view key);
 
 // Builds a new node from value; node holds it afterwards, whatever it held before.
 void parseParamNode(const nlohmann::json& value, ParamNodePtr& node);
