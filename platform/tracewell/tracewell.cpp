@@ -7,11 +7,12 @@
 // sync() asks the system to push what it still buffers to the disk.
 // A failure to log is swallowed: logging never throws and never changes a caller's result.
 //
-// A log stays open between entries. Before each entry the name is looked up again and the
-// entry goes to the file open under it only when that is still the file the name leads to; a
-// log that was moved, deleted or replaced, or a name that now leads elsewhere because the
-// working directory changed, is opened afresh. A lookup costs far less than an open and a
-// close, and a translation puts a dozen entries.
+// A log stays open between entries: a translation puts a dozen of them, and an open and a
+// close for each would cost more than the entry itself. At the first entry after a sync()
+// (and at the very first) the name is looked up again, and a log that was moved, deleted or
+// replaced since, or a name that now leads elsewhere because the working directory changed,
+// is opened afresh; a log deleted between two syncs is noticed at its next entry. The entries
+// between two syncs, one translation's, so stay together in one file.
 #include "Tracewell.h"
 
 #include <fcntl.h>
@@ -37,6 +38,7 @@ struct OpenLog {
   dev_t device = 0;
   ino_t inode = 0;
   bool unsynced = false;  // written since the last sync
+  bool checked = false;   // its name was looked up since the last sync
 };
 
 // More logs than this are not kept open at once: the one opened longest ago is closed.
@@ -50,11 +52,19 @@ std::string timeStamp() {
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
   const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[40];
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(text + n, sizeof text - n, ".%03d", static_cast<int>(millis));
+  // The date and time of day change once a second; entries within it reuse the text.
+  thread_local std::time_t lastSecond = -1;
+  thread_local char secondText[32];
+  thread_local size_t secondLength = 0;
+  if (seconds != lastSecond) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    secondLength = std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
+    lastSecond = seconds;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*s.%03d", static_cast<int>(secondLength), secondText,
+                static_cast<int>(millis));
   return text;
 }
 
@@ -86,10 +96,17 @@ void closeLog(OpenLog& log) {
 OpenLog* logFor(const std::string& path) {
   auto kept = gLogs.begin();
   while (kept != gLogs.end() && kept->path != path) ++kept;
-  struct stat named {};
-  const bool exists = ::stat(path.c_str(), &named) == 0;
   if (kept != gLogs.end()) {
-    if (exists && named.st_dev == kept->device && named.st_ino == kept->inode) return &*kept;
+    // Between syncs only deletion is looked for, on the open file itself: entries written to
+    // a deleted file would be lost.
+    struct stat open {};
+    if (kept->checked && ::fstat(kept->fd, &open) == 0 && open.st_nlink > 0) return &*kept;
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && named.st_dev == kept->device &&
+        named.st_ino == kept->inode) {
+      kept->checked = true;
+      return &*kept;
+    }
     closeLog(*kept);
     gLogs.erase(kept);
   }
@@ -110,6 +127,7 @@ OpenLog* logFor(const std::string& path) {
   log.fd = fd;
   log.device = opened.st_dev;
   log.inode = opened.st_ino;
+  log.checked = true;
   gLogs.push_back(std::move(log));
   return &gLogs.back();
 }
@@ -153,6 +171,7 @@ void Tracewell::sync() {
   try {
     std::lock_guard<std::mutex> lock(gMutex);
     for (OpenLog& log : gLogs) {
+      log.checked = false;
       if (!log.unsynced) continue;
       ::fdatasync(log.fd);
       log.unsynced = false;

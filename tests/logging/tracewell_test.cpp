@@ -135,47 +135,61 @@ size_t openDescriptors() {
 
 }  // namespace
 
-// The log stays open between entries, yet every entry lands in the file its name leads to at
-// that moment: after the log was moved away, deleted or replaced, and after the working
-// directory changed.
-TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToNow) {
+// The log stays open between entries. A log deleted or replaced is noticed at the next entry,
+// so nothing is written into a file that no name leads to any more. A log moved away, or a
+// name that leads elsewhere after the working directory changed, is noticed after a sync: the
+// entries up to the sync, one translation's, stay in the file they began in.
+TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToAtTheRightMoment) {
   struct Case {
     const char* name;
     void (*change)(const fs::path& dir);
-    const char* staleFile;  // where the earlier entry must stay alone, relative to dir
+    bool syncBetween;
+    const char* afterGoesTo;    // relative to dir
+    const char* beforeStaysIn;  // relative to dir; null when that file is gone
+  };
+  const auto moveAway = [](const fs::path& dir) { fs::rename(dir / "x/a.log", dir / "x/old.log"); };
+  const auto remove = [](const fs::path& dir) { fs::remove(dir / "x/a.log"); };
+  const auto replace = [](const fs::path& dir) {
+    writeFile((dir / "x/new.log").string(), "");
+    fs::rename(dir / "x/new.log", dir / "x/a.log");
+  };
+  const auto changeFolder = [](const fs::path& dir) {
+    fs::create_directories(dir / "elsewhere");
+    fs::current_path(dir / "elsewhere");
   };
   const Case cases[] = {
-      {"moved away", [](const fs::path& dir) { fs::rename(dir / "x/a.log", dir / "x/old.log"); },
-       "x/old.log"},
-      {"deleted", [](const fs::path& dir) { fs::remove(dir / "x/a.log"); }, nullptr},
-      {"replaced by another file",
-       [](const fs::path& dir) {
-         writeFile((dir / "x/new.log").string(), "");
-         fs::rename(dir / "x/new.log", dir / "x/a.log");
-       },
-       nullptr},
-      {"working directory changed",
-       [](const fs::path& dir) {
-         fs::create_directories(dir / "elsewhere");
-         fs::current_path(dir / "elsewhere");
-       },
+      {"deleted", remove, false, "x/a.log", nullptr},
+      {"replaced by another file", replace, false, "x/a.log", nullptr},
+      {"moved away, then synced", moveAway, true, "x/a.log", "x/old.log"},
+      {"moved away, no sync", moveAway, false, "x/old.log", "x/old.log"},
+      {"working directory changed, then synced", changeFolder, true, "elsewhere/x/a.log",
        "x/a.log"},
+      {"working directory changed, no sync", changeFolder, false, "x/a.log", "x/a.log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = fs::path(path(c.name));
     fs::create_directories(dir);
     fs::current_path(dir);
+    Tracewell::sync();
     Tracewell::put("x/a.log", "f", "before");
     c.change(dir);
+    if (c.syncBetween) Tracewell::sync();
     Tracewell::put("x/a.log", "f", "after");
     Tracewell::sync();
 
-    const std::vector<std::string> now = lines(readFile("x/a.log"));
-    ASSERT_EQ(now.size(), 1u);
-    EXPECT_EQ(now[0].substr(24), "[f] after");
-    if (c.staleFile != nullptr) {
-      const std::vector<std::string> stale = lines(readFile((dir / c.staleFile).string()));
+    std::vector<std::string> expected;
+    if (c.beforeStaysIn != nullptr && std::string(c.beforeStaysIn) == c.afterGoesTo) {
+      expected.push_back("[f] before");
+    }
+    expected.push_back("[f] after");
+    std::vector<std::string> got;
+    for (const std::string& line : lines(readFile((dir / c.afterGoesTo).string()))) {
+      got.push_back(line.substr(24));
+    }
+    EXPECT_EQ(got, expected);
+    if (c.beforeStaysIn != nullptr && std::string(c.beforeStaysIn) != c.afterGoesTo) {
+      const std::vector<std::string> stale = lines(readFile((dir / c.beforeStaysIn).string()));
       ASSERT_EQ(stale.size(), 1u);
       EXPECT_EQ(stale[0].substr(24), "[f] before");
     }

@@ -1,5 +1,7 @@
 #include "testSupport.h"
 
+#include "Tracewell.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +15,8 @@ void TempDirTest::SetUp() {
   fs::create_directories(dir_);
   dir_ = fs::canonical(dir_);
   fs::current_path(dir_);
+  // The logger looks its files up again after a sync: from here on the log is this folder's.
+  Tracewell::sync();
 }
 
 void TempDirTest::TearDown() {
