@@ -90,12 +90,20 @@ inline std::string dumpOrFind(const Json& value, const char* what) {
 }
 
 // Writes the record, reads what was written into a new record, and writes that again. Our own
-// output must always read back, and one more round must change nothing.
-template <typename Record, typename ToJson, typename FromJson>
-void writeBack(const Record& record, ToJson toJson, FromJson fromJson) {
+// output must always read back, and one more round must change nothing. The text the store
+// writes, made without the document, must be the document's text.
+template <typename Record, typename ToJson, typename ToText, typename FromJson>
+void writeBack(const Record& record, ToJson toJson, ToText toText, FromJson fromJson) {
   Json first;
   require(toJson(record, first), "writing a record failed");
-  dumpOrFind(first, "a written document cannot be serialised");
+  const std::string text = dumpOrFind(first, "a written document cannot be serialised");
+  std::string direct;
+  try {
+    direct = toText(record);
+  } catch (const nlohmann::json::exception&) {
+    throw Finding("the text of a record cannot be made");
+  }
+  require(direct == text, "the text made without the document differs from its dump");
 
   Record second;
   Json secondJson;
@@ -152,14 +160,14 @@ inline void runSettingsDocument(const std::uint8_t* data, std::size_t size) {
     inspectSettingsFromJson(document, inspect);
   } catch (const nlohmann::json::exception&) {
   }
-  detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsFromJson);
+  detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsText, inspectSettingsFromJson);
 
   LearnSettings learn;
   try {
     learnSettingsFromJson(document, learn);
   } catch (const nlohmann::json::exception&) {
   }
-  detail::writeBack(learn, learnSettingsToJson, learnSettingsFromJson);
+  detail::writeBack(learn, learnSettingsToJson, learnSettingsText, learnSettingsFromJson);
 }
 
 // The user config: the bytes after the first as a document, imported over a new pair of
@@ -190,8 +198,8 @@ inline void runUserConfig(const std::uint8_t* data, std::size_t size) {
   }
   require(!inspect.version || *inspect.version == "copper" || *inspect.version == "paper",
           "the import recorded a version that names no variant");
-  detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsFromJson);
-  detail::writeBack(learn, learnSettingsToJson, learnSettingsFromJson);
+  detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsText, inspectSettingsFromJson);
+  detail::writeBack(learn, learnSettingsToJson, learnSettingsText, learnSettingsFromJson);
 }
 
 }  // namespace fuzzing

@@ -264,7 +264,10 @@ bool loadJsonFile(const char* path, Json& value) {
 bool saveJsonFile(const char* path, const Json& value) {
   // Serialise before touching the disk: a type error for text that is not valid UTF-8
   // leaves as it is, and every file stays as it was.
-  const std::string text = value.dump(4);
+  return saveJsonText(path, value.dump(4));
+}
+
+bool saveJsonText(const char* path, const std::string& text) {
   SaveOutcome outcome = replaceFile(toNativePath(path), text);
   if (outcome == SaveOutcome::notOpened) {
     outcome = replaceFile(toNativePath(utf8PathToGb2312(path)), text);

@@ -25,5 +25,9 @@ bool loadJsonFile(const char* path, Json& value);
 // the file cannot be written; a text that is not valid UTF-8 raises the library's type error.
 bool saveJsonFile(const char* path, const Json& value);
 
+// Writes a document's text (as Json::dump(4) gives it) the same way: with one final line
+// break, through a temporary file, logged and printed as "save {path} failed!" when it fails.
+bool saveJsonText(const char* path, const std::string& text);
+
 // The path's UTF-8 bytes re-encoded as GB2312, skipping what cannot be converted.
 std::string utf8PathToGb2312(const std::string& path);

@@ -163,8 +163,30 @@ class FieldWriter {
     section(writeKey, std::forward<Fn>(fn));
   }
 
+  // The member key, written with fn; null when fn writes nothing into it. This section (and
+  // the ones above it) is created even then.
+  template <typename Fn>
+  void memberOrNull(std::string_view key, Fn&& fn) {
+    FieldWriter inner(target()[std::string(key)]);
+    fn(inner);
+  }
+
+  // The array key of count elements; element i is written with fn(i, writer), null when fn
+  // writes nothing into it.
+  template <typename Fn>
+  void list(std::string_view key, std::size_t count, Fn&& fn) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+      Json value;
+      FieldWriter elementIo(value);
+      fn(i, elementIo);
+      array.push_back(std::move(value));
+    }
+    store(key, std::move(array));
+  }
+
   // Stores one member, creating this section (and the ones above it) on the way.
-  void store(const char* key, Json value) { target()[key] = std::move(value); }
+  void store(std::string_view key, Json value) { target()[std::string(key)] = std::move(value); }
 
   // This section's object, created when it is first asked for.
   Json& target() {

@@ -56,14 +56,13 @@ bool loadLearnSettings(LearnSettings& settings, const char* directory) {
                                        readLearnSettingsFile, settings);
 }
 
+// The text is made first, so an error in making it leaves every file as it was.
 bool saveInspectSettings(const InspectSettings& settings, const char* directory) {
-  Json document;
-  inspectSettingsToJson(settings, document);
-  return saveJsonFile(inspectSettingsPath(directory).c_str(), document);
+  const std::string text = inspectSettingsText(settings);
+  return saveJsonText(inspectSettingsPath(directory).c_str(), text);
 }
 
 bool saveLearnSettings(const LearnSettings& settings, const char* directory) {
-  Json document;
-  learnSettingsToJson(settings, document);
-  return saveJsonFile(learnSettingsPath(directory).c_str(), document);
+  const std::string text = learnSettingsText(settings);
+  return saveJsonText(learnSettingsPath(directory).c_str(), text);
 }

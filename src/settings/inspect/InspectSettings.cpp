@@ -13,11 +13,10 @@ void mapRankOptions(fieldio::FieldReader& io, RankOptions& ranks) {
   for (const auto& item : member->items()) ranks[item.key()] = reading::int32(item.value());
 }
 
-void mapRankOptions(fieldio::FieldWriter& io, const RankOptions& ranks) {
-  if (ranks.empty()) return;
+Json rankOptionsTable(const RankOptions& ranks) {
   Json table = Json::object();
   for (const auto& [name, rank] : ranks) table[name] = writing::value(rank);
-  io.store("RankOptions", std::move(table));
+  return table;
 }
 
 const std::string* rankName(const RankOptions& ranks, std::int32_t rank) {
@@ -35,6 +34,13 @@ bool inspectSettingsToJson(const InspectSettings& settings, Json& target) {
   fieldio::FieldWriter io(target);
   mapInspectSettings(io, settings);
   return true;
+}
+
+std::string inspectSettingsText(const InspectSettings& settings) {
+  fieldio::DocumentParts parts;
+  fieldio::TextWriter io(parts);
+  mapInspectSettings(io, settings);
+  return parts.text();
 }
 
 bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {

@@ -204,6 +204,11 @@ struct InspectSettings {
 // entries; whatever target held is cleared first. Always true.
 bool inspectSettingsToJson(const InspectSettings& settings, Json& target);
 
+// The text that a fresh document filled by inspectSettingsToJson gives with Json::dump(4),
+// made without building the document. A text field that is not valid UTF-8 raises the
+// library's type error 316, as the dump would.
+std::string inspectSettingsText(const InspectSettings& settings);
+
 // Lays the document over the record: each member it holds replaces its field, the rest keep
 // their values. A member of the wrong JSON type raises the library's type error 302 and stops
 // the reading there; what was read before it stays read. True otherwise.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings/documentText.h"
 #include "settings/fieldIo.h"
 #include "settings/inspect/criteria.h"
 
@@ -32,19 +33,15 @@ void mapList(fieldio::FieldReader& io, const char* key, std::vector<Element>& li
   }
 }
 
-// Lists, for the writer: an empty list writes nothing, not even its key.
-template <class Element, class NewElement, class MapElement>
-void mapList(fieldio::FieldWriter& io, const char* key, const std::vector<Element>& list,
-             NewElement /*newElement*/, MapElement mapElement) {
+// Lists, for the writers: an empty list writes nothing, not even its key.
+template <class Writer, class Element, class NewElement, class MapElement>
+std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapList(Writer& io, const char* key,
+                                                             const std::vector<Element>& list,
+                                                             NewElement /*newElement*/,
+                                                             MapElement mapElement) {
   if (list.empty()) return;
-  fieldio::Json array = fieldio::Json::array();
-  for (const Element& element : list) {
-    fieldio::Json value;  // stays null when nothing of the element is present
-    fieldio::FieldWriter elementIo(value);
-    mapElement(elementIo, element);
-    array.push_back(std::move(value));
-  }
-  io.store(key, std::move(array));
+  io.list(key, list.size(),
+          [&](std::size_t i, auto& elementIo) { mapElement(elementIo, list[i]); });
 }
 
 template <class Io, class E>

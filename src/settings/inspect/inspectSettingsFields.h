@@ -16,7 +16,12 @@
 // the table stays as far as it got.
 void mapRankOptions(fieldio::FieldReader& io, RankOptions& ranks);
 // One member per rank name; an empty table writes no "RankOptions".
-void mapRankOptions(fieldio::FieldWriter& io, const RankOptions& ranks);
+fieldio::Json rankOptionsTable(const RankOptions& ranks);
+template <class Writer>
+std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapRankOptions(Writer& io,
+                                                                    const RankOptions& ranks) {
+  if (!ranks.empty()) io.store("RankOptions", rankOptionsTable(ranks));
+}
 
 // The name the document gives the entry of rank value `rank`: the first name, in ascending
 // order, whose value is rank. Null when there is none or that name is empty.
@@ -39,15 +44,17 @@ void mapCriterions(fieldio::FieldReader& io, const RankOptions& ranks, Criterion
 
 // Each entry with a rank name becomes the member of that name in "criterions" (null when
 // nothing of it is present); entries without a name are left out.
-template <class Entry>
-void mapCriterions(fieldio::FieldWriter& io, const RankOptions& ranks,
-                   const CriterionMap<Entry>& map) {
-  for (const auto& [rank, entry] : map) {
-    const std::string* name = rankName(ranks, rank);
-    if (name == nullptr) continue;
-    fieldio::FieldWriter entryIo(io.target()["criterions"][*name]);
-    mapCriterion(entryIo, entry);
-  }
+template <class Writer, class Entry>
+std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapCriterions(Writer& io,
+                                                                   const RankOptions& ranks,
+                                                                   const CriterionMap<Entry>& map) {
+  io.section("criterions", [&](auto& criterions) {
+    for (const auto& [rank, entry] : map) {
+      const std::string* name = rankName(ranks, rank);
+      if (name == nullptr) continue;
+      criterions.memberOrNull(*name, [&](auto& entryIo) { mapCriterion(entryIo, entry); });
+    }
+  });
 }
 
 template <class Io, class Settings>

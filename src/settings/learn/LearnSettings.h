@@ -104,6 +104,10 @@ struct LearnSettings {
 // target must be null or an object; the store always passes a fresh null value.
 bool learnSettingsToJson(const LearnSettings& settings, Json& target);
 
+// The text that a fresh document filled by learnSettingsToJson gives with Json::dump(4),
+// made without building the document.
+std::string learnSettingsText(const LearnSettings& settings);
+
 // Sets each field whose member the source holds and leaves the others as they are; members
 // the record does not know are ignored. A member of the wrong JSON type raises the library's
 // type error 302; the fields read before it stay set.

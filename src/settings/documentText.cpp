@@ -1,0 +1,162 @@
+#include "settings/documentText.h"
+
+#include <algorithm>
+
+namespace fieldio {
+
+namespace {
+
+constexpr unsigned kIndentStep = 4;
+
+// A key that the serializer would write unchanged between its quotes.
+bool isPlainKey(std::string_view key) {
+  for (const char c : key) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DocumentParts::DocumentParts() {
+  parts_.reserve(256);
+  parts_.push_back(Part{{}, Kind::object, Json(), 1});
+}
+
+std::size_t DocumentParts::open(std::string_view key, Kind kind) {
+  parts_.push_back(Part{key, kind, Json(), 0});
+  return parts_.size() - 1;
+}
+
+void DocumentParts::close(std::size_t at, WhenEmpty whenEmpty) {
+  const bool empty = parts_.size() == at + 1;
+  if (empty && whenEmpty == WhenEmpty::dropped) {
+    parts_.pop_back();
+    return;
+  }
+  if (empty) parts_[at].kind = Kind::null;
+  parts_[at].end = parts_.size();
+}
+
+void DocumentParts::value(std::string_view key, Json value) {
+  parts_.push_back(Part{key, Kind::value, std::move(value), 0});
+  parts_.back().end = parts_.size();
+}
+
+std::string DocumentParts::text() const {
+  std::string out;
+  if (parts_.size() == 1) {
+    out = "null";
+    return out;
+  }
+  out.reserve(parts_.size() * 40);
+  nlohmann::detail::serializer<Json> serializer(
+      nlohmann::detail::output_adapter<char, std::string>(out), ' ', Json::error_handler_t::strict);
+  std::vector<std::size_t> order;
+  order.reserve(64);
+  write(0, 0, out, serializer, order);
+  return out;
+}
+
+void DocumentParts::writeKey(std::string_view key, std::string& out,
+                             nlohmann::detail::serializer<Json>& serializer) const {
+  if (isPlainKey(key)) {
+    out += '"';
+    out.append(key.data(), key.size());
+    out += '"';
+  } else {
+    serializer.dump(Json(std::string(key)), false, false, 0);
+  }
+  out += ": ";
+}
+
+void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
+                          nlohmann::detail::serializer<Json>& serializer,
+                          std::vector<std::size_t>& order) const {
+  const Part& part = parts_[at];
+  switch (part.kind) {
+    case Kind::value:
+      serializer.dump(part.value, true, false, kIndentStep, indent);
+      return;
+    case Kind::null:
+      out += "null";
+      return;
+    case Kind::object:
+    case Kind::array:
+      break;
+  }
+
+  // The parts directly inside this one, noted at the end of order (the parts inside them
+  // note theirs after these and take them off again): each part's end leads to the next.
+  // Everything written lies inside the root.
+  const std::size_t end = at == 0 ? parts_.size() : part.end;
+  const std::size_t first = order.size();
+  for (std::size_t i = at + 1; i < end; i = parts_[i].end) order.push_back(i);
+  const std::size_t last = order.size();
+  if (part.kind == Kind::object) {
+    // Ascending keys, as the library's objects hold them; parts under one key stay in the
+    // order they were written.
+    const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
+    std::stable_sort(begin, order.end(),
+                     [&](std::size_t a, std::size_t b) { return parts_[a].key < parts_[b].key; });
+  }
+  if (first == last) {
+    out += part.kind == Kind::object ? "{}" : "[]";
+    return;
+  }
+
+  const unsigned innerIndent = indent + kIndentStep;
+  out += part.kind == Kind::object ? "{\n" : "[\n";
+  for (std::size_t n = first; n < last;) {
+    const std::size_t inner = order[n];
+    // A key written more than once (a section opened again, a member stored again) holds
+    // what the document would: the parts applied in turn to one member.
+    std::size_t next = n + 1;
+    if (part.kind == Kind::object) {
+      while (next < last && parts_[order[next]].key == parts_[inner].key) ++next;
+    }
+    out.append(innerIndent, ' ');
+    if (part.kind == Kind::object) writeKey(parts_[inner].key, out, serializer);
+    if (next == n + 1) {
+      write(inner, innerIndent, out, serializer, order);
+    } else {
+      Json member;
+      for (std::size_t k = n; k < next; ++k) apply(order[k], member);
+      serializer.dump(member, true, false, kIndentStep, innerIndent);
+    }
+    n = next;
+    out += n < last ? ",\n" : "\n";
+  }
+  order.resize(first);
+  out.append(indent, ' ');
+  out += part.kind == Kind::object ? '}' : ']';
+}
+
+void DocumentParts::apply(std::size_t at, Json& slot) const {
+  const Part& part = parts_[at];
+  switch (part.kind) {
+    case Kind::value:
+      slot = part.value;
+      return;
+    case Kind::null:
+      return;  // a member or element that nothing was written into: it stays as it was
+    case Kind::array: {
+      Json elements = Json::array();
+      for (std::size_t i = at + 1; i < part.end; i = parts_[i].end) {
+        Json element;
+        apply(i, element);
+        elements.push_back(std::move(element));
+      }
+      slot = std::move(elements);
+      return;
+    }
+    case Kind::object:
+      for (std::size_t i = at + 1; i < part.end; i = parts_[i].end) {
+        apply(i, slot[std::string(parts_[i].key)]);
+      }
+      return;
+  }
+}
+
+}  // namespace fieldio

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "settings/fieldIo.h"
+#include "settings/readingRules.h"
+
+// The document text of a record, written without building the document first.
+//
+// A record's field list walked with a fieldio::TextWriter gives the same text, byte for byte,
+// as the document that fieldio::FieldWriter builds from it gives with Json::dump(4): members
+// in ascending order of their keys, four spaces of indent per level, values (and keys that
+// need escaping) written by the JSON library's own serializer, with its error for a text that
+// is not valid UTF-8. Building and freeing that document costs an allocation for every member
+// and a search for every key; the writer instead notes each part in one growing list, sorts
+// each object's few members when the text is made, and writes them out.
+
+namespace fieldio {
+
+using Json = nlohmann::json;
+
+// The parts of one document in the order the field list wrote them: an object or array is
+// followed by the parts inside it. Keys are views: they must outlive the text, as the field
+// list's literals and the record's names do.
+class DocumentParts {
+ public:
+  enum class Kind : unsigned char { value, null, object, array };
+  // What an object that closes without anything in it becomes.
+  enum class WhenEmpty : unsigned char { dropped, null };
+
+  DocumentParts();
+
+  // Opens an object or array as a member (or, inside an array, an element); returns the
+  // position that close() takes.
+  std::size_t open(std::string_view key, Kind kind);
+  void close(std::size_t at, WhenEmpty whenEmpty);
+  void value(std::string_view key, Json value);
+
+  // The document's text as Json::dump(4) gives it; "null" when nothing was written.
+  std::string text() const;
+
+ private:
+  struct Part {
+    std::string_view key;
+    Kind kind;
+    Json value;       // a value part's value
+    std::size_t end;  // one past the last part inside this one
+  };
+
+  void write(std::size_t at, unsigned indent, std::string& out,
+             nlohmann::detail::serializer<Json>& serializer, std::vector<std::size_t>& order) const;
+  // Applies the part at `at` to slot as the document's writer would have: a value replaces
+  // it, an object's members are stored into it one by one.
+  void apply(std::size_t at, Json& slot) const;
+  void writeKey(std::string_view key, std::string& out,
+                nlohmann::detail::serializer<Json>& serializer) const;
+
+  std::vector<Part> parts_;  // parts_[0] is the document's root object
+};
+
+// The writer's visitor: the same calls as FieldWriter, noting parts instead of building the
+// document. Sections work as there: an object is written only when something in it is.
+class TextWriter {
+ public:
+  static constexpr bool kReading = false;
+
+  explicit TextWriter(DocumentParts& parts) : parts_(&parts) {}
+
+  template <typename T>
+  void field(const char* key, const std::optional<T>& value) {
+    if (value) store(key, writing::value(*value));
+  }
+
+  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
+
+  template <typename T>
+  void writeOnly(const char* key, const std::optional<T>& value) {
+    field(key, value);
+  }
+
+  template <typename Fn>
+  void section(std::string_view key, Fn&& fn) {
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
+    fn(*this);
+    parts_->close(at, DocumentParts::WhenEmpty::dropped);
+  }
+
+  template <typename Fn>
+  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
+    section(writeKey, std::forward<Fn>(fn));
+  }
+
+  // The member key, written with fn; null when fn writes nothing into it.
+  template <typename Fn>
+  void memberOrNull(std::string_view key, Fn&& fn) {
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
+    fn(*this);
+    parts_->close(at, DocumentParts::WhenEmpty::null);
+  }
+
+  // The array key of count elements; element i is written with fn(i, writer), null when fn
+  // writes nothing into it.
+  template <typename Fn>
+  void list(std::string_view key, std::size_t count, Fn&& fn) {
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::array);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t element = parts_->open({}, DocumentParts::Kind::object);
+      fn(i, *this);
+      parts_->close(element, DocumentParts::WhenEmpty::null);
+    }
+    parts_->close(at, DocumentParts::WhenEmpty::dropped);
+  }
+
+  void store(std::string_view key, Json value) { parts_->value(key, std::move(value)); }
+
+ private:
+  DocumentParts* parts_;
+};
+
+// The two visitors that write a document: the field lists' writing special cases (lists,
+// criterion entries, rank names) are written once for both.
+template <class Io>
+constexpr bool kIsDocumentWriter =
+    std::is_same_v<Io, FieldWriter> || std::is_same_v<Io, TextWriter>;
+
+}  // namespace fieldio
