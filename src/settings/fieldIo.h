@@ -15,8 +15,10 @@
 // `template <class Io, class Record> void mapX(Io& io, Record& r)` listing every field once,
 // in reading order, as io.field("key", r.x.y) inside io.section("Section", ...). Walked with a
 // FieldReader it reads a document into the record; walked with a FieldWriter (over a const
-// record) it writes the record's present fields. The few special cases sit in the list in
-// place: sectionAs (read under one name, written under another), writeOnly, floatSwitch.
+// record) it writes the record's present fields into a document. The few special cases sit in
+// the list in place: sectionAs (read under one name, written under another), writeOnly,
+// floatSwitch. A third visitor, TextWriter (settings/documentText.h), writes the same fields
+// straight as the document's text; that is how the store saves a record.
 //
 // Reading: a member is read only when its section is a JSON object that holds the key, by the
 // rule of its field's type; a wrong JSON type raises the library's type error and stops.

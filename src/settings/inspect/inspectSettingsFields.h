@@ -49,9 +49,10 @@ std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapCriterions(Writer& io,
                                                                    const RankOptions& ranks,
                                                                    const CriterionMap<Entry>& map) {
   io.section("criterions", [&](auto& criterions) {
-    for (const auto& [rank, entry] : map) {
-      const std::string* name = rankName(ranks, rank);
+    for (const auto& item : map) {
+      const std::string* name = rankName(ranks, item.first);
       if (name == nullptr) continue;
+      const Entry& entry = item.second;
       criterions.memberOrNull(*name, [&](auto& entryIo) { mapCriterion(entryIo, entry); });
     }
   });
