@@ -1,6 +1,7 @@
 #include "settings/documentText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fieldio {
 
@@ -61,14 +62,18 @@ std::string DocumentParts::text() const {
 
 void DocumentParts::writeKey(std::string_view key, std::string& out,
                              nlohmann::detail::serializer<Json>& serializer) const {
-  if (isPlainKey(key)) {
-    out += '"';
-    out.append(key.data(), key.size());
-    out += '"';
-  } else {
+  if (!isPlainKey(key)) {
     serializer.dump(Json(std::string(key)), false, false, 0);
+    out += ": ";
+    return;
   }
-  out += ": ";
+  // "key": in one step: a document has hundreds of keys.
+  const std::size_t at = out.size();
+  out.resize(at + key.size() + 4);
+  char* place = &out[at];
+  *place++ = '"';
+  std::memcpy(place, key.data(), key.size());
+  std::memcpy(place + key.size(), "\": ", 3);
 }
 
 void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
