@@ -68,34 +68,15 @@ class DocumentParts {
 
 // The writer's visitor: the same calls as FieldWriter, noting parts instead of building the
 // document. Sections work as there: an object is written only when something in it is.
-class TextWriter {
+class TextWriter : public FieldWriting<TextWriter> {
  public:
-  static constexpr bool kReading = false;
-
   explicit TextWriter(DocumentParts& parts) : parts_(&parts) {}
-
-  template <typename T>
-  void field(const char* key, const std::optional<T>& value) {
-    if (value) store(key, writing::value(*value));
-  }
-
-  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
-
-  template <typename T>
-  void writeOnly(const char* key, const std::optional<T>& value) {
-    field(key, value);
-  }
 
   template <typename Fn>
   void section(std::string_view key, Fn&& fn) {
     const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
     fn(*this);
     parts_->close(at, DocumentParts::WhenEmpty::dropped);
-  }
-
-  template <typename Fn>
-  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
-    section(writeKey, std::forward<Fn>(fn));
   }
 
   // The member key, written with fn; null when fn writes nothing into it.

@@ -135,16 +135,17 @@ class FieldReader {
   std::string prefix_;  // this reader's own key path, kept only while paths are noted
 };
 
-class FieldWriter {
+// What both writers (FieldWriter here, TextWriter in settings/documentText.h) do alike: a
+// present field is stored under its key by the writing rule of its type, and the special cases
+// of the field lists write as plain fields and sections. Writer supplies store and section.
+template <class Writer>
+class FieldWriting {
  public:
   static constexpr bool kReading = false;
 
-  // The root writer stores into target directly.
-  explicit FieldWriter(Json& target) : target_(&target) {}
-
   template <typename T>
   void field(const char* key, const std::optional<T>& value) {
-    if (value) store(key, writing::value(*value));
+    if (value) self().store(key, writing::value(*value));
   }
 
   void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
@@ -155,14 +156,23 @@ class FieldWriter {
   }
 
   template <typename Fn>
+  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
+    self().section(writeKey, std::forward<Fn>(fn));
+  }
+
+ private:
+  Writer& self() { return static_cast<Writer&>(*this); }
+};
+
+class FieldWriter : public FieldWriting<FieldWriter> {
+ public:
+  // The root writer stores into target directly.
+  explicit FieldWriter(Json& target) : target_(&target) {}
+
+  template <typename Fn>
   void section(const char* key, Fn&& fn) {
     FieldWriter inner(this, key);
     fn(inner);
-  }
-
-  template <typename Fn>
-  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
-    section(writeKey, std::forward<Fn>(fn));
   }
 
   // The member key, written with fn; null when fn writes nothing into it. This section (and
