@@ -30,9 +30,20 @@ std::int32_t int32(const Json& value) {
 }
 
 float float32(const Json& value) {
-  if (value.is_boolean()) return value.get<bool>() ? 1.0f : 0.0f;
-  if (!value.is_number()) typeMismatch("number", value);
-  return roundToFloat(value.get<double>());
+  // An integer goes to float in one rounding: through double first, a value past 2^53 would
+  // be rounded twice and could land on the wrong neighbour.
+  switch (value.type()) {
+    case Json::value_t::number_integer:
+      return static_cast<float>(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return static_cast<float>(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return roundToFloat(value.get<double>());
+    case Json::value_t::boolean:
+      return value.get<bool>() ? 1.0f : 0.0f;
+    default:
+      typeMismatch("number", value);
+  }
 }
 
 double float64(const Json& value) {
