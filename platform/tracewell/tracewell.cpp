@@ -13,11 +13,27 @@
 // replaced since, or a name that now leads elsewhere because the working directory changed,
 // is opened afresh; a log deleted between two syncs is noticed at its next entry. The entries
 // between two syncs, one translation's, so stay together in one file.
+//
+// On Windows an open file keeps its folder from being moved or deleted and cannot be replaced,
+// and a file deleted while open keeps its name until it is closed: a log held open there would
+// take the entries written after its deletion with it. So each entry opens the log to append,
+// writes its line (ended by CR LF, as Windows text files are) in one WriteFile and closes it,
+// and sync() flushes each log written since the last sync through a handle of its own.
 #include "Tracewell.h"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -28,6 +44,92 @@
 #include <vector>
 
 namespace {
+
+std::mutex gMutex;
+
+std::string timeStamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  // The date and time of day change once a second; entries within it reuse the text.
+  thread_local std::time_t lastSecond = -1;
+  thread_local char secondText[32];
+  thread_local size_t secondLength = 0;
+  if (seconds != lastSecond) {
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    secondLength = std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
+    lastSecond = seconds;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*s.%03d", static_cast<int>(secondLength), secondText,
+                static_cast<int>(millis));
+  return text;
+}
+
+#if defined(_WIN32)
+
+// Names written since the last sync; few, one a translation.
+std::vector<std::string> gUnsynced;
+
+// Others may read, write, move and delete the log between and during entries.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+void makeParentFolders(const std::string& path) {
+  for (size_t pos = path.find_first_of("/\\", 1); pos != std::string::npos;
+       pos = path.find_first_of("/\\", pos + 1)) {
+    const std::string folder = path.substr(0, pos);
+    if (!::CreateDirectoryA(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+      return;
+    }
+  }
+}
+
+// Appending only: every write lands at the end of the file, whoever else appends to it.
+HANDLE openForAppend(const std::string& path) {
+  const auto open = [&path] {
+    return ::CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE handle = open();
+  if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+    makeParentFolders(path);
+    handle = open();
+  }
+  return handle;
+}
+
+void writeAll(HANDLE handle, const std::string& text) {
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    DWORD written = 0;
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    if (!::WriteFile(handle, data, chunk, &written, nullptr) || written == 0) return;
+    data += written;
+    left -= written;
+  }
+}
+
+void appendEntry(const std::string& path, const std::string& line) {
+  const HANDLE log = openForAppend(path);
+  if (log == INVALID_HANDLE_VALUE) return;
+  writeAll(log, line);
+  ::CloseHandle(log);
+  for (const std::string& name : gUnsynced) {
+    if (name == path) return;
+  }
+  gUnsynced.push_back(path);
+}
+
+constexpr char kLineEnd[] = "\r\n";
+
+#else
 
 // A log kept open: the name it was put under, and which file that name led to. The type is
 // local to this file so that the list's template code stays local too: the library exports
@@ -44,29 +146,7 @@ struct OpenLog {
 // More logs than this are not kept open at once: the one opened longest ago is closed.
 constexpr size_t kMaxOpenLogs = 8;
 
-std::mutex gMutex;
 std::vector<OpenLog> gLogs;  // in the order they were opened
-
-std::string timeStamp() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  // The date and time of day change once a second; entries within it reuse the text.
-  thread_local std::time_t lastSecond = -1;
-  thread_local char secondText[32];
-  thread_local size_t secondLength = 0;
-  if (seconds != lastSecond) {
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    secondLength = std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
-    lastSecond = seconds;
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*s.%03d", static_cast<int>(secondLength), secondText,
-                static_cast<int>(millis));
-  return text;
-}
 
 void makeParentFolders(const std::string& path) {
   for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
@@ -144,24 +224,32 @@ void writeAll(int fd, const std::string& text) {
   }
 }
 
+void appendEntry(const std::string& path, const std::string& line) {
+  OpenLog* log = logFor(path);
+  if (log == nullptr) return;
+  writeAll(log->fd, line);
+  log->unsynced = true;
+}
+
+constexpr char kLineEnd[] = "\n";
+
+#endif
+
 }  // namespace
 
 void Tracewell::put(const std::string& logFile, const std::string& function,
                     const std::string& message) {
   try {
     std::string line = timeStamp();
-    line.reserve(line.size() + function.size() + message.size() + 5);
+    line.reserve(line.size() + function.size() + message.size() + 4 + sizeof kLineEnd - 1);
     line += " [";
     line += function;
     line += "] ";
     line += message;
-    line += '\n';
+    line += kLineEnd;
 
     std::lock_guard<std::mutex> lock(gMutex);
-    OpenLog* log = logFor(logFile);
-    if (log == nullptr) return;
-    writeAll(log->fd, line);
-    log->unsynced = true;
+    appendEntry(logFile, line);
   } catch (...) {
     // Out of memory while formatting: the entry is lost, the caller goes on.
   }
@@ -170,12 +258,24 @@ void Tracewell::put(const std::string& logFile, const std::string& function,
 void Tracewell::sync() {
   try {
     std::lock_guard<std::mutex> lock(gMutex);
+#if defined(_WIN32)
+    for (const std::string& name : gUnsynced) {
+      // Flushing through any handle of a file pushes all that the system holds of it.
+      const HANDLE log = ::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (log == INVALID_HANDLE_VALUE) continue;
+      ::FlushFileBuffers(log);
+      ::CloseHandle(log);
+    }
+    gUnsynced.clear();
+#else
     for (OpenLog& log : gLogs) {
       log.checked = false;
       if (!log.unsynced) continue;
       ::fdatasync(log.fd);
       log.unsynced = false;
     }
+#endif
   } catch (...) {
     // The lock could not be taken: nothing is pushed, the caller goes on.
   }

@@ -77,7 +77,12 @@ class ConcurrencyTest : public TempDirTest {
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
     std::istringstream in(readFile(path("DebugMessage/Quarvel.log")));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+#if defined(_WIN32)
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // entries end in CR LF there
+#endif
+      lines.push_back(line);
+    }
     return lines;
   }
 };

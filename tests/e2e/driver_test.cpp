@@ -1,6 +1,4 @@
 // The command-line driver: its exit codes and what it prints.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -20,13 +18,12 @@ class DriverTest : public TempDirTest {
  protected:
   // Runs the driver with the given arguments in the temporary folder; returns the exit code.
   int run(const std::string& arguments) {
-    const std::string command = std::string(PARAMTRANS_DRIVER_PATH) + " " + arguments +
-                                " >stdout.txt 2>stderr.txt </dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) + " " + arguments +
+                                       " >stdout.txt 2>stderr.txt");
   }
-  std::string out() { return readFile(path("stdout.txt")); }
-  std::string err() { return readFile(path("stderr.txt")); }
+  // What the driver printed, as text.
+  std::string out() { return testing_support::readText(path("stdout.txt")); }
+  std::string err() { return testing_support::readText(path("stderr.txt")); }
 };
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The driver's --explain and --schema: the report in both forms over the example configs, its
 // exit codes, and the schema checked by a real JSON Schema validator (python3-jsonschema).
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -33,14 +31,14 @@ class ExplainDriverTest : public TempDirTest {
   }
 
   int shell(const std::string& command) {
-    const int status = std::system((command + " >stdout.txt 2>stderr.txt </dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing_support::runCommand(command + " >stdout.txt 2>stderr.txt");
   }
   int run(const std::string& arguments) {
     return shell(std::string(PARAMTRANS_DRIVER_PATH) + " " + arguments);
   }
-  std::string out() { return readFile(path("stdout.txt")); }
-  std::string err() { return readFile(path("stderr.txt")); }
+  // What the driver printed, as text.
+  std::string out() { return testing_support::readText(path("stdout.txt")); }
+  std::string err() { return testing_support::readText(path("stderr.txt")); }
 
   static std::string example(const std::string& name) { return examplesPath("userconfig/" + name); }
   static std::string settings() { return examplesPath("settings"); }
@@ -76,6 +74,9 @@ class ExplainDriverTest : public TempDirTest {
 
 }  // namespace
 
+// The validator is a Python program of the build machine: a Windows build, whose driver runs
+// under Wine there, has no Python to run it beside. The schema text is the same on both.
+#if !defined(_WIN32)
 TEST_F(ExplainDriverTest, SchemaValidatorIsInstalled) {
   ASSERT_EQ(shell("python3 -c 'import jsonschema'"), 0)
       << "python3-jsonschema is missing; scripts/deps.sh installs it";
@@ -174,6 +175,7 @@ TEST_F(ExplainDriverTest, SchemaRefusesADefectAtItsPlaceAndAllowsWhatTheTranslat
     EXPECT_TRUE(found) << errors.dump(2);
   }
 }
+#endif
 
 TEST_F(ExplainDriverTest, ExplainWithoutOutputDirWritesNothingAndLogsNothing) {
   EXPECT_EQ(run("--explain " + example("copper.json") + " " + settings()), 0) << err();

@@ -1,5 +1,7 @@
 // The library's dynamic symbol table: the entry and the logging class's own members only,
 // so that a host linking other versions of the standard or JSON libraries never binds to ours.
+// ELF only: nm, readelf and dlopen; the DLLs' export tables are checked in tests/windows/.
+#if !defined(_WIN32)
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -88,3 +90,5 @@ TEST(Exports, LoadsByItsPathAloneWithTheLoggerBesideIt) {
   EXPECT_EQ(dlsym(handle, "parseJsonText"), nullptr);
   dlclose(handle);
 }
+
+#endif

@@ -1,7 +1,9 @@
 // One call of the exported entry: which documents it reads and writes, and what it logs.
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -153,8 +155,6 @@ class TranslateTest : public TempDirTest {
   bool translate(const char* userConfig, const char* settingsDir, const char* outputDir) {
     return transParamsToSettings(userConfig, settingsDir, outputDir);
   }
-
-  void clearLog() { fs::remove_all(dir() / "DebugMessage"); }
 };
 
 }  // namespace
@@ -177,8 +177,11 @@ TEST_F(TranslateTest, CompleteRunCarriesBothDocumentsThroughAndLogsEveryStep) {
   EXPECT_TRUE(sameValues(learnIn, readJson(path("out/PCBLearnSettings.json"))));
   // A float setting comes back widened, a double setting as it was written.
   const std::string learnText = readFile(path("out/PCBLearnSettings.json"));
-  EXPECT_NE(learnText.find("\"DrillThickness\": 0.30000001192092896,\n"), std::string::npos);
-  EXPECT_NE(learnText.find("\"uniqueThresh\": 0.02\n"), std::string::npos);
+  EXPECT_NE(
+      learnText.find(testing_support::asWritten("\"DrillThickness\": 0.30000001192092896,\n")),
+      std::string::npos);
+  EXPECT_NE(learnText.find(testing_support::asWritten("\"uniqueThresh\": 0.02\n")),
+            std::string::npos);
 }
 
 TEST_F(TranslateTest, SettingsFolderWithoutEitherDocumentWritesTheDefaults) {
@@ -192,7 +195,7 @@ TEST_F(TranslateTest, SettingsFolderWithoutEitherDocumentWritesTheDefaults) {
               savedBoth("out")}));
   EXPECT_EQ(readJson(path("out/PCBOnlineSettings.json")),
             readJson(testDataPath("inspect_defaults.json")));
-  EXPECT_EQ(readFile(path("out/PCBLearnSettings.json")), "null\n");
+  EXPECT_EQ(readFile(path("out/PCBLearnSettings.json")), testing_support::asWritten("null\n"));
 }
 
 TEST_F(TranslateTest, OutputFolderEqualToTheSettingsFolderRewritesInPlace) {
@@ -212,8 +215,9 @@ TEST_F(TranslateTest, OutputFolderEqualToTheSettingsFolderRewritesInPlace) {
   json expectedInspect = readJson(testDataPath("inspect_defaults.json"));
   expectedInspect["GlobalSettings"]["border"] = 8;
   EXPECT_EQ(readJson(path("in/PCBOnlineSettings.json")), expectedInspect);
-  EXPECT_EQ(readFile(path("in/PCBLearnSettings.json")),
-            "{\n    \"Etch\": {\n        \"thinLength\": 0.5\n    }\n}\n");
+  EXPECT_EQ(
+      readFile(path("in/PCBLearnSettings.json")),
+      testing_support::asWritten("{\n    \"Etch\": {\n        \"thinLength\": 0.5\n    }\n}\n"));
 }
 
 TEST_F(TranslateTest, MissingOutputFolderFailsBothSavesAndCreatesNothing) {
@@ -240,6 +244,8 @@ TEST_F(TranslateTest, MissingOutputFolderFailsBothSavesAndCreatesNothing) {
 
 // The inspect document is larger than the file size limit of a child process, the learn
 // document is not: the inspect save fails while its file is written, the learn save succeeds.
+// POSIX only: fork and the file size limit.
+#if !defined(_WIN32)
 TEST_F(TranslateTest, SaveFailingPartWayKeepsTheOldFileAndFails) {
   copyExampleSettings("in");
   writeFile(path("in/PCBLearnSettings.json"), readFile(testDataPath("learn_full.json")));
@@ -286,6 +292,7 @@ TEST_F(TranslateTest, SaveFailingPartWayKeepsTheOldFileAndFails) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"PCBLearnSettings.json", "PCBOnlineSettings.json"}));
 }
+#endif
 
 TEST_F(TranslateTest, BadSettingsDocumentsAreLoggedAndTheRunGoesOnWithWhatWasRead) {
   struct Case {

@@ -1,7 +1,5 @@
 // Whole translations of the example user configs, one per variant, over the example settings
 // folder: the written documents against the committed golden documents, and the log.
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -178,7 +176,9 @@ TEST_P(VariantTest, ExampleConfigWritesTheGoldenDocumentsAndLogsEveryStep) {
     SCOPED_TRACE(name);
     const std::string written = path(std::string("out/") + name);
     EXPECT_EQ(firstDifference(readJson(golden(name)), readJson(written), ""), "");
-    EXPECT_TRUE(readFile(golden(name)) == readFile(written)) << "the texts differ";
+    // The same text, its line breaks those of the system (CR LF on Windows).
+    EXPECT_TRUE(testing_support::asWritten(readFile(golden(name))) == readFile(written))
+        << "the texts differ";
   }
 
   // The golden documents hold what was worked out by hand.
@@ -216,19 +216,17 @@ TEST_P(VariantTest, UnsearchableSectionStopsTheRunWithExitTwoAndWritesNothing) {
   for (const Case& c : cases) {
     if (std::string(c.variant) != GetParam()) continue;
     SCOPED_TRACE(c.pointer);
-    fs::remove_all(dir() / "DebugMessage");
+    clearLog();
     json broken = example;
     broken[json::json_pointer(c.pointer)] = c.value;
     writeJson(path("broken.json"), broken);
     // Old documents in the output folder stay as they were.
     writeFile(path("out/PCBOnlineSettings.json"), "old inspect\n");
 
-    const std::string command = std::string(PARAMTRANS_DRIVER_PATH) +
-                                " broken.json in out >stdout.txt 2>stderr.txt </dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    const std::string error = readFile(path("stderr.txt"));
+    EXPECT_EQ(testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) +
+                                          " broken.json in out >stdout.txt 2>stderr.txt"),
+              2);
+    const std::string error = testing_support::readText(path("stderr.txt"));
     EXPECT_EQ(error.rfind("paramtrans: error: [json.exception.invalid_iterator.207]", 0), 0u)
         << error;
     EXPECT_EQ(readFile(path("stdout.txt")), "");

@@ -178,7 +178,7 @@ TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
     }
     EXPECT_TRUE(found) << notUsed.dump(2);
     expectSameAsTheLibrary(ex);
-    std::filesystem::remove_all(dir() / "DebugMessage");
+    clearLog();
   }
 }
 
@@ -272,7 +272,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
     EXPECT_EQ(inserted[1].substr(inserted[1].size() - 23), " -> 0.05000000074505806");
     EXPECT_EQ(inserted[1].find("absent"), std::string::npos) << inserted[1];
     expectSameAsTheLibrary(ex);
-    std::filesystem::remove_all(dir() / "DebugMessage");
+    clearLog();
   }
   // No name for rank 0: what the Copper conversion writes there never reaches the document.
   writeJson(path("in/PCBOnlineSettings.json"), {{"RankOptions", {{"critical", 1}}}});
@@ -340,9 +340,14 @@ TEST_F(ExplainTest, MissingAndInvalidDocuments) {
   writeFile(path("in/PCBLearnSettings.json"), "{ not json");
   const explain::Explanation ex = explainText(R"({"Version": "Copper"})");
   EXPECT_EQ(ex.report["documents"][0]["state"], "missing");
-  EXPECT_EQ(
-      ex.report["documents"][0]["line"],
-      "PCBOnlineSettings.json: not found at in/PCBOnlineSettings.json; the defaults are used");
+  // The path the system was given: on Windows the built path as it stands.
+#if defined(_WIN32)
+  const std::string shown = "in\\\\PCBOnlineSettings.json";
+#else
+  const std::string shown = "in/PCBOnlineSettings.json";
+#endif
+  EXPECT_EQ(ex.report["documents"][0]["line"],
+            "PCBOnlineSettings.json: not found at " + shown + "; the defaults are used");
   EXPECT_EQ(ex.report["documents"][1]["state"], "invalid");
   EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));
 }

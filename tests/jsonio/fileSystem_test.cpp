@@ -20,7 +20,7 @@ using testing_support::writeFile;
 
 namespace {
 
-std::string hex(const std::string& bytes) {
+[[maybe_unused]] std::string hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string out;
   for (const unsigned char c : bytes) {
@@ -146,10 +146,19 @@ TEST_F(FileFailureTest, EachFailedStepIsNotedWithItsPathAndTheSystemsReason) {
   const FileFailure& missing = collector.failures()[0];
   EXPECT_EQ(missing.step, "open");
   EXPECT_EQ(missing.path, "missing.json");
+#if defined(_WIN32)
+  // GetLastError codes: a folder is refused when it is opened as a file.
+  EXPECT_EQ(missing.code, 2);  // ERROR_FILE_NOT_FOUND
+  EXPECT_FALSE(missing.reason.empty());
+  EXPECT_EQ(missing.reason.find('\n'), std::string::npos);
+  EXPECT_EQ(collector.failures()[1].step, "open");
+  EXPECT_EQ(collector.failures()[1].code, 5);  // ERROR_ACCESS_DENIED
+#else
   EXPECT_EQ(missing.code, ENOENT);
   EXPECT_EQ(missing.reason, "No such file or directory");
   EXPECT_EQ(collector.failures()[1].step, "read");
   EXPECT_EQ(collector.failures()[1].code, EISDIR);
+#endif
 }
 
 // The innermost collector of a thread receives its failures; another thread's and those made
@@ -187,8 +196,13 @@ TEST_F(FileFailureTest, AMendedFirstAttemptIsNoFailure) {
 
   EXPECT_FALSE(loadJsonFile(("sub\\\\" + utf8 + ".json").c_str(), value));
   ASSERT_EQ(collector.failures().size(), 2u);
-  EXPECT_EQ(collector.failures()[0].path, "sub/" + utf8 + ".json");
-  EXPECT_EQ(collector.failures()[1].path, "sub/" + gb2312 + ".json");
+#if defined(_WIN32)
+  const std::string sub = "sub\\\\";  // Windows is given the path as it stands
+#else
+  const std::string sub = "sub/";
+#endif
+  EXPECT_EQ(collector.failures()[0].path, sub + utf8 + ".json");
+  EXPECT_EQ(collector.failures()[1].path, sub + gb2312 + ".json");
   // An ASCII path has one spelling and is tried once.
   EXPECT_FALSE(loadJsonFile("plain.json", value));
   EXPECT_EQ(collector.failures().size(), 3u);
@@ -221,8 +235,13 @@ TEST_F(FileFailureTest, StatusOfWhatIsThereAndWhatIsNot) {
 
 // Any other reason than a missing file leaves as the library's filesystem error.
 TEST_F(FileFailureTest, AStatusQueryThatFailsOtherwiseRaises) {
+#if defined(_WIN32)
+  // A device that is no file: its status cannot be told, which is no "not found".
+  const std::string paths[] = {"\\\\.\\PhysicalDrive0"};
+#else
   fs::create_symlink("loop", "loop");
   const std::string paths[] = {"loop", std::string(300, 'n') + ".json"};
+#endif
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     EXPECT_THROW(paramtrans::jsonio::pathStatus(path), fs::filesystem_error);

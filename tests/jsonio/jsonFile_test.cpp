@@ -1,12 +1,15 @@
 // Reading and writing JSON files: what is read, what is refused, the exact text written, and
 // that a save never leaves a half-written or stray file behind.
 #include "jsonio/jsonFile.h"
+#include "jsonio/fileSystem.h"
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <iostream>
 #include <set>
@@ -235,7 +238,7 @@ TEST_F(JsonFileTest, SaveWritesFourSpaceIndentSortedMembersAndUtf8) {
     ")" + "\xC3\xA9" + R"(": "x"
 }
 )";
-  EXPECT_EQ(readFile("out.json"), expected);
+  EXPECT_EQ(readFile("out.json"), testing_support::asWritten(expected));
 }
 
 TEST_F(JsonFileTest, SaveReplacesTheWholeOldContentWithOneFinalLineBreak) {
@@ -254,12 +257,14 @@ TEST_F(JsonFileTest, SaveReplacesTheWholeOldContentWithOneFinalLineBreak) {
     SCOPED_TRACE(c.name);
     writeFile("out.json", longOld);
     ASSERT_TRUE(saveJsonFile("out.json", c.value));
-    EXPECT_EQ(readFile("out.json"), c.expected);
+    EXPECT_EQ(readFile("out.json"), testing_support::asWritten(c.expected));
   }
   EXPECT_EQ(folderEntries(), std::set<std::string>{"out.json"});
   EXPECT_TRUE(logOf("saveJsonFile").empty());
 }
 
+// POSIX only: a named pipe and permission bits; the Windows table has the read-only cases.
+#if !defined(_WIN32)
 TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
   fs::create_directories("folder.json");
   ASSERT_EQ(::mkfifo("pipe.json", 0666), 0);  // nobody reads it: the save must not wait
@@ -298,6 +303,7 @@ TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
             (std::set<std::string>{"folder.json", "keep.json", "locked", "pipe.json"}));
   EXPECT_EQ(folderEntries("locked"), std::set<std::string>{"keep.json"});
 }
+#endif
 
 // A folder created by a GB2312 program is found by the re-encoded path.
 TEST_F(JsonFileTest, SaveRetriesUnderTheGb2312SpellingOfThePath) {
@@ -306,7 +312,8 @@ TEST_F(JsonFileTest, SaveRetriesUnderTheGb2312SpellingOfThePath) {
   const std::string out = saveCapturingStdout(kUtf8Name + "/out.json", {{"a", 1}}, saved);
   EXPECT_TRUE(saved);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(readFile(kGb2312Name + "/out.json"), "{\n    \"a\": 1\n}\n");
+  EXPECT_EQ(readFile(kGb2312Name + "/out.json"),
+            testing_support::asWritten("{\n    \"a\": 1\n}\n"));
   EXPECT_FALSE(fs::exists(kUtf8Name));
 }
 
@@ -326,6 +333,8 @@ TEST_F(JsonFileTest, SerialisationErrorLeavesTheTargetUntouched) {
   EXPECT_TRUE(logOf("saveJsonFile").empty());
 }
 
+// POSIX only: permission bits; the Windows table carries attributes and access lists.
+#if !defined(_WIN32)
 TEST_F(JsonFileTest, SaveCarriesThePermissionBitsOfTheOldTargetOver) {
   const mode_t modes[] = {0600, 0640, 0604, 0755};
   for (const mode_t mode : modes) {
@@ -345,6 +354,7 @@ TEST_F(JsonFileTest, SaveCarriesThePermissionBitsOfTheOldTargetOver) {
   ASSERT_EQ(::stat("new.json", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
 }
+#endif
 
 // Saves from several threads into one folder, many into one shared target: every save
 // succeeds, each file holds one whole document, and no temporary file is left.
@@ -353,13 +363,19 @@ TEST_F(JsonFileTest, ConcurrentSavesIntoOneFolder) {
   constexpr int kRounds = 40;
   std::vector<std::thread> threads;
   std::vector<int> failures(kThreads, 0);
+  std::vector<std::string> firstFailure(kThreads);  // the step and the system's reason
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t, &failures] {
+    threads.emplace_back([t, &failures, &firstFailure] {
       const std::string own = "own" + std::to_string(t) + ".json";
+      paramtrans::jsonio::FileFailureCollector collector;
       for (int round = 0; round < kRounds; ++round) {
         const Json value = {{"thread", t}, {"round", round}, {"pad", std::string(3000, 'p')}};
         if (!saveJsonFile("shared.json", value)) ++failures[t];
         if (!saveJsonFile(own.c_str(), value)) ++failures[t];
+      }
+      if (!collector.failures().empty()) {
+        const paramtrans::jsonio::FileFailure& failure = collector.failures().front();
+        firstFailure[t] = failure.step + " " + failure.path + ": " + failure.reason;
       }
     });
   }
@@ -368,7 +384,7 @@ TEST_F(JsonFileTest, ConcurrentSavesIntoOneFolder) {
   std::set<std::string> expectedNames = {"shared.json"};
   for (int t = 0; t < kThreads; ++t) {
     SCOPED_TRACE(t);
-    EXPECT_EQ(failures[t], 0);
+    EXPECT_EQ(failures[t], 0) << firstFailure[t];
     const std::string own = "own" + std::to_string(t) + ".json";
     expectedNames.insert(own);
     const Json value = Json::parse(readFile(own));
@@ -380,6 +396,8 @@ TEST_F(JsonFileTest, ConcurrentSavesIntoOneFolder) {
   EXPECT_EQ(folderEntries(), expectedNames);
 }
 
+// POSIX only: fork and the file size limit.
+#if !defined(_WIN32)
 // A write that fails half-way (the file size limit of a child process here, as a full disk
 // would) is reported like a file that cannot be opened, and the old document stays.
 TEST_F(JsonFileTest, WriteFailureIsReportedAndLeavesTheOldTarget) {
@@ -417,3 +435,4 @@ TEST_F(JsonFileTest, WriteFailureIsReportedAndLeavesTheOldTarget) {
   EXPECT_EQ(readFile("out.json"), "{\"old\": 1}\n");
   EXPECT_EQ(folderEntries(), std::set<std::string>{"out.json"});
 }
+#endif

@@ -32,7 +32,11 @@ TEST(NativePath, EachRunOfBackslashesBecomesOneSlash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
+#if defined(_WIN32)
+    EXPECT_EQ(toNativePath(c.path).string(), c.path);  // Windows reads the runs itself
+#else
     EXPECT_EQ(toNativePath(c.path).string(), c.native);
+#endif
   }
 }
 
@@ -58,7 +62,7 @@ TEST_F(BackslashPathTest, LoadSaveAndGuardUseTheFileButLogTheText) {
   EXPECT_TRUE(loadJsonFile("sub\\\\in.json", value));
   EXPECT_EQ(value, Json({{"a", 1}}));
   EXPECT_TRUE(saveJsonFile("sub\\\\out.json", value));
-  EXPECT_EQ(readFile("sub/out.json"), "{\n    \"a\": 1\n}\n");
+  EXPECT_EQ(readFile("sub/out.json"), testing_support::asWritten("{\n    \"a\": 1\n}\n"));
 
   LoadRecord record;
   const auto read = [](const std::string& path, Json& target) {

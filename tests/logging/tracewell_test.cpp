@@ -21,10 +21,14 @@ namespace {
 
 class TracewellTest : public TempDirTest {};
 
+// The log's line break on this system: CR LF on Windows.
+const std::string kLineBreak = testing_support::asWritten("\n");
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+  for (size_t end; (end = text.find(kLineBreak, start)) != std::string::npos;
+       start = end + kLineBreak.size()) {
     result.push_back(text.substr(start, end - start));
   }
   EXPECT_EQ(start, text.size()) << "the last entry lacks its line break";
@@ -53,9 +57,9 @@ TEST_F(TracewellTest, EntryIsTimeStampFunctionAndMessage) {
 
 // Each entry is in the file as soon as it is put; sync adds nothing and loses nothing.
 TEST_F(TracewellTest, EntriesReachTheFileBeforeSyncAndAppend) {
-  writeFile("old.log", "an earlier line\n");
+  writeFile("old.log", "an earlier line" + kLineBreak);
   Tracewell::put("old.log", "f", "first");
-  EXPECT_NE(readFile("old.log").find("[f] first\n"), std::string::npos);
+  EXPECT_NE(readFile("old.log").find("[f] first" + kLineBreak), std::string::npos);
   Tracewell::sync();
   Tracewell::put("old.log", "f", "second");
   const std::vector<std::string> entries = lines(readFile("old.log"));
@@ -125,6 +129,8 @@ TEST_F(TracewellTest, ALogThatCannotBeWrittenNeverThrows) {
   EXPECT_TRUE(fs::is_empty("folder.log"));
 }
 
+// POSIX only: descriptors counted in /proc; on Windows no log is held between entries.
+#if !defined(_WIN32)
 namespace {
 
 size_t openDescriptors() {
@@ -134,6 +140,7 @@ size_t openDescriptors() {
 }
 
 }  // namespace
+#endif
 
 // The log stays open between entries. A log deleted or replaced is noticed at the next entry,
 // so nothing is written into a file that no name leads to any more. A log moved away, or a
@@ -158,13 +165,21 @@ TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToAtTheRightMoment) {
     fs::current_path(dir / "elsewhere");
   };
   const Case cases[] = {
-      {"deleted", remove, false, "x/a.log", nullptr},
-      {"replaced by another file", replace, false, "x/a.log", nullptr},
-      {"moved away, then synced", moveAway, true, "x/a.log", "x/old.log"},
-      {"moved away, no sync", moveAway, false, "x/old.log", "x/old.log"},
-      {"working directory changed, then synced", changeFolder, true, "elsewhere/x/a.log",
-       "x/a.log"},
-      {"working directory changed, no sync", changeFolder, false, "x/a.log", "x/a.log"},
+    {"deleted", remove, false, "x/a.log", nullptr},
+    {"replaced by another file", replace, false, "x/a.log", nullptr},
+    {"moved away, then synced", moveAway, true, "x/a.log", "x/old.log"},
+#if defined(_WIN32)
+    // Each entry opens the log by its name: what changed counts at once.
+    {"moved away, no sync", moveAway, false, "x/a.log", "x/old.log"},
+#else
+    {"moved away, no sync", moveAway, false, "x/old.log", "x/old.log"},
+#endif
+    {"working directory changed, then synced", changeFolder, true, "elsewhere/x/a.log", "x/a.log"},
+#if defined(_WIN32)
+    {"working directory changed, no sync", changeFolder, false, "elsewhere/x/a.log", "x/a.log"},
+#else
+    {"working directory changed, no sync", changeFolder, false, "x/a.log", "x/a.log"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,6 +213,7 @@ TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToAtTheRightMoment) {
 }
 
 // Logs under many names do not keep a descriptor each open for ever.
+#if !defined(_WIN32)
 TEST_F(TracewellTest, ManyLogsKeepFewDescriptorsOpen) {
   Tracewell::put("warm-up.log", "f", "m");
   const size_t before = openDescriptors();
@@ -208,3 +224,4 @@ TEST_F(TracewellTest, ManyLogsKeepFewDescriptorsOpen) {
     EXPECT_EQ(lines(readFile("many/" + std::to_string(i) + ".log")).size(), 1u) << i;
   }
 }
+#endif

@@ -90,7 +90,7 @@ TEST_F(SettingsStoreTest, LoadingLearnSettingsLogsAndFailsWithoutChangingTheReco
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(learnFile());
-    fs::remove_all(dir() / "DebugMessage");
+    clearLog();
     if (c.content != nullptr && std::string(c.content) == "/") {
       fs::create_directory(learnFile());
     } else if (c.content != nullptr) {
@@ -151,20 +151,20 @@ TEST_F(SettingsStoreTest, MissingInspectDocumentIsLoggedUnderItsBuiltPath) {
 TEST_F(SettingsStoreTest, SavingWritesOnlyThePresentFieldsWithOneFinalLineBreak) {
   LearnSettings settings;
   ASSERT_TRUE(saveLearnSettings(settings, folder().c_str()));
-  EXPECT_EQ(readFile(learnFile()), "null\n");
+  EXPECT_EQ(readFile(learnFile()), testing_support::asWritten("null\n"));
 
   settings.globalSettings.border = -3;
   settings.etch.thinLength = 0.05f;
   ASSERT_TRUE(saveLearnSettings(settings, folder().c_str()));
   EXPECT_EQ(readFile(learnFile()),
-            "{\n"
-            "    \"Etch\": {\n"
-            "        \"thinLength\": 0.05000000074505806\n"
-            "    },\n"
-            "    \"GlobalSettings\": {\n"
-            "        \"border\": -3\n"
-            "    }\n"
-            "}\n");
+            testing_support::asWritten("{\n"
+                                       "    \"Etch\": {\n"
+                                       "        \"thinLength\": 0.05000000074505806\n"
+                                       "    },\n"
+                                       "    \"GlobalSettings\": {\n"
+                                       "        \"border\": -3\n"
+                                       "    }\n"
+                                       "}\n"));
   EXPECT_TRUE(logMessages().empty());
 }
 
@@ -200,5 +200,7 @@ TEST_F(SettingsStoreTest, SameFolderIsReadCompletelyThenReplaced) {
   LearnSettings settings;
   ASSERT_TRUE(loadLearnSettings(settings, folder().c_str()));
   ASSERT_TRUE(saveLearnSettings(settings, folder().c_str()));
-  EXPECT_EQ(readFile(learnFile()), "{\n    \"POA\": {\n        \"searchSize\": 6.0\n    }\n}\n");
+  EXPECT_EQ(
+      readFile(learnFile()),
+      testing_support::asWritten("{\n    \"POA\": {\n        \"searchSize\": 6.0\n    }\n}\n"));
 }

@@ -13,6 +13,7 @@
 #if defined(_WIN32)
 #include <sys/utime.h>
 #else
+#include <sys/wait.h>
 #include <utime.h>
 #endif
 
@@ -38,10 +39,17 @@ void TempDirTest::SetUp() {
 }
 
 void TempDirTest::TearDown() {
+  // The logger lets go of this folder's log (Windows cannot remove a folder with an open file).
+  Tracewell::sync();
   fs::current_path(previous_);
   std::error_code error;
   fs::permissions(dir_, fs::perms::owner_all, error);
   fs::remove_all(dir_, error);
+}
+
+void TempDirTest::clearLog() const {
+  Tracewell::sync();
+  fs::remove_all(dir_ / "DebugMessage");
 }
 
 std::vector<std::string> TempDirTest::logEntries() const {
@@ -49,6 +57,9 @@ std::vector<std::string> TempDirTest::logEntries() const {
   std::ifstream in((dir_ / "DebugMessage/Quarvel.log").string());
   std::string line;
   while (std::getline(in, line)) {
+#if defined(_WIN32)
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // entries end in CR LF there
+#endif
     // "YYYY-MM-DD HH:MM:SS.mmm " is 24 characters.
     entries.push_back(line.size() > 24 ? line.substr(24) : line);
   }
@@ -69,6 +80,18 @@ std::string readFile(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+std::string readText(const std::string& path) {
+  std::string text = readFile(path);
+#if defined(_WIN32)
+  std::string lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+  }
+  text = std::move(lines);
+#endif
+  return text;
 }
 
 void writeFile(const std::string& path, const std::string& content) {
@@ -101,6 +124,34 @@ std::string testDataPath(const std::string& name) {
 
 std::string examplesPath(const std::string& name) {
   return std::string(PARAMTRANS_EXAMPLES_DIR) + "/" + name;
+}
+
+std::string asWritten(const std::string& text) {
+#if defined(_WIN32)
+  std::string written;
+  for (const char c : text) {
+    if (c == '\n') written += '\r';
+    written += c;
+  }
+  return written;
+#else
+  return text;
+#endif
+}
+
+int runCommand(const std::string& command) {
+#if defined(_WIN32)
+  // cmd.exe reads a "/" in the program's name as the start of a switch.
+  std::string line = command;
+  const size_t end = line.find(' ');
+  for (size_t i = 0; i < line.size() && i < end; ++i) {
+    if (line[i] == '/') line[i] = '\\';
+  }
+  return std::system((line + " <NUL").c_str());
+#else
+  const int status = std::system((command + " </dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 }  // namespace testing_support

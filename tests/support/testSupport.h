@@ -19,6 +19,10 @@ class TempDirTest : public ::testing::Test {
   const std::filesystem::path& dir() const { return dir_; }
   std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
 
+  // Removes the log's folder. The logger lets go of its log first: Windows cannot remove a
+  // folder that holds an open file.
+  void clearLog() const;
+
   // The log's entries without their time stamps: "[function] message".
   std::vector<std::string> logEntries() const;
   std::vector<std::string> logMessages() const;  // the messages only
@@ -29,6 +33,8 @@ class TempDirTest : public ::testing::Test {
 };
 
 std::string readFile(const std::string& path);
+// A text file as a text-mode stream reads it: on Windows each CR LF as LF.
+std::string readText(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // Sets a file's last-write time (and its last-access time) to a time stamp in whole seconds.
 void setLastWriteTime(const std::string& path, std::time_t time);
@@ -37,5 +43,14 @@ void writeJson(const std::string& path, const nlohmann::json& value);
 
 std::string testDataPath(const std::string& name);
 std::string examplesPath(const std::string& name);
+
+// A document's text as the library writes it on this system: each "\n" of text as the
+// platform's line break (CR LF on Windows).
+std::string asWritten(const std::string& text);
+
+// Runs a command line through the system's shell with an empty standard input and returns
+// its exit code, or -1 when it did not exit normally. The program named first may be given
+// with "/" separators.
+int runCommand(const std::string& command);
 
 }  // namespace testing_support
