@@ -17,8 +17,8 @@ namespace paramtrans::jsonio {
 
 // What the system said when one step of a file operation failed.
 struct FileFailure {
-  std::string step;    // "open", "read", "create", "set mode", "set owner", "write", "flush",
-                       // "close", "replace", "flush folder", "resolve"
+  std::string step;    // "open", "read", "create", "set mode", "write", "flush", "close",
+                       // "open folder", "replace", "flush folder", "resolve"
   std::string path;    // the path that step worked on, as given to the system
   int code = 0;        // errno on POSIX, GetLastError() on Windows
   std::string reason;  // the system's own text for code ("No such file or directory")

@@ -1,20 +1,32 @@
 // The file seam: the GB2312 spelling of a path, and the failures it hands to a collector.
 #include "jsonio/fileSystem.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "jsonio/fileFaults.h"
 #include "jsonio/jsonFile.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
 using paramtrans::jsonio::FileFailure;
 using paramtrans::jsonio::FileFailureCollector;
+using paramtrans::jsonio::InjectedFileFault;
+using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
 
@@ -227,4 +239,141 @@ TEST_F(FileFailureTest, AStatusQueryThatFailsOtherwiseRaises) {
     SCOPED_TRACE(path);
     EXPECT_THROW(paramtrans::jsonio::pathStatus(path), fs::filesystem_error);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Durable saves
+
+namespace {
+
+class DurableSaveTest : public TempDirTest {
+ protected:
+  // Every name below folder, so that a temporary file left anywhere shows.
+  std::set<std::string> entries(const std::string& folder = ".") const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = entry.path().lexically_relative(folder).generic_string();
+      if (name.rfind("DebugMessage", 0) != 0) names.insert(name);
+    }
+    return names;
+  }
+
+  // Saves value and returns what went to standard output.
+  std::string save(const std::string& target, const Json& value, bool& saved) {
+    testing::internal::CaptureStdout();
+    saved = saveJsonFile(target.c_str(), value);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+}  // namespace
+
+// Each step of a save failing in turn: the save is reported as failed, the folder holds what
+// it held (the old document byte for byte, or no document), and the collector names the step.
+TEST_F(DurableSaveTest, EachFailingStepIsAFailedSaveThatLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* step;
+    int code;
+  };
+  const Case cases[] = {
+      {"open", EACCES},        {"create", ENOSPC}, {"set mode", EPERM},
+      {"write", ENOSPC},       {"flush", EIO},     {"close", EIO},
+      {"open folder", EMFILE}, {"replace", EXDEV}, {"flush folder", EIO},
+  };
+  const std::string old = "{\n    \"old\": 1\n}\n";
+  for (const bool exists : {true, false}) {
+    for (const Case& c : cases) {
+      // Only a replaced document has a mode to carry over.
+      if (!exists && std::string(c.step) == "set mode") continue;
+      SCOPED_TRACE(std::string(c.step) + (exists ? ", existing document" : ", new document"));
+      fs::remove("doc.json");
+      if (exists) {
+        writeFile("doc.json", old);
+        ASSERT_EQ(::chmod("doc.json", 0604), 0);  // not what a new file gets
+      }
+      FileFailureCollector collector;
+      bool saved = true;
+      std::string out;
+      int hits = 0;
+      {
+        InjectedFileFault fault(c.step, c.code);
+        out = save("doc.json", {{"new", 2}}, saved);
+        hits = fault.hits();
+      }
+      EXPECT_EQ(hits, 1);
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(out, "save doc.json failed!\n");
+      if (exists) {
+        EXPECT_EQ(readFile("doc.json"), old);
+        EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+      } else {
+        EXPECT_EQ(entries(), std::set<std::string>{});
+      }
+      ASSERT_FALSE(collector.failures().empty());
+      EXPECT_EQ(collector.failures().back().step, c.step);
+      EXPECT_EQ(collector.failures().back().code, c.code);
+      EXPECT_FALSE(collector.failures().back().reason.empty());
+    }
+  }
+  EXPECT_EQ(logMessages(),
+            std::vector<std::string>(std::size(cases) * 2 - 1, "save doc.json failed!"));
+}
+
+// What a file system may not offer is no failure: a folder that cannot be flushed at all, and
+// one that may be written but not read (so no handle to flush it).
+TEST_F(DurableSaveTest, AFolderThatCannotBeFlushedStillTakesTheSave) {
+  struct Case {
+    const char* step;
+    int code;
+  };
+  const Case cases[] = {{"flush folder", EINVAL}, {"open folder", EACCES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    writeFile("doc.json", "{}");
+    FileFailureCollector collector;
+    InjectedFileFault fault(c.step, c.code);
+    EXPECT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+    EXPECT_EQ(fault.hits(), 1);
+    EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+    EXPECT_TRUE(collector.failures().empty());
+  }
+}
+
+// A process killed at any moment of a save leaves the document whole: the old text or the
+// new, never empty or torn. Bounded to a few dozen kills of a child that saves in a loop.
+TEST_F(DurableSaveTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 4; ++i) {
+    texts.push_back(Json({{"round", i}, {"pad", std::string(20000 + 7000 * i, 'a' + i)}}).dump(4));
+  }
+  writeFile("doc.json", texts[0] + "\n");
+  std::mt19937 random(20240502);
+  std::uniform_int_distribution<int> pause(0, 3000);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::set<std::string> seen;
+  int kills = 0;
+  for (; kills < 40 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    std::cout.flush();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (size_t n = 0;; ++n) saveJsonText("doc.json", texts[n % texts.size()]);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + pause(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    SCOPED_TRACE("kill " + std::to_string(kills));
+    const std::string text = readFile("doc.json");
+    ASSERT_FALSE(text.empty());
+    bool whole = false;
+    for (const std::string& t : texts) whole = whole || text == t + "\n";
+    ASSERT_TRUE(whole) << text.size() << " bytes";
+    EXPECT_NO_THROW(Json::parse(text));
+    seen.insert(text);
+  }
+  EXPECT_GT(seen.size(), 1u) << "no save completed before a kill";
 }
