@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -340,40 +341,217 @@ TEST_F(DurableSaveTest, AFolderThatCannotBeFlushedStillTakesTheSave) {
   }
 }
 
-// A process killed at any moment of a save leaves the document whole: the old text or the
-// new, never empty or torn. Bounded to a few dozen kills of a child that saves in a loop.
+// A process killed at any moment of a save leaves the document whole: the text of the last
+// save that completed, or of the one under way, never an empty or torn one. The child saves in
+// a loop and tells each completed save through a pipe; it is killed after two of them, at a
+// random moment within the time a save takes. Bounded in kills and in time.
 TEST_F(DurableSaveTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
   std::vector<std::string> texts;
   for (int i = 0; i < 4; ++i) {
     texts.push_back(Json({{"round", i}, {"pad", std::string(20000 + 7000 * i, 'a' + i)}}).dump(4));
   }
-  writeFile("doc.json", texts[0] + "\n");
   std::mt19937 random(20240502);
-  std::uniform_int_distribution<int> pause(0, 3000);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  std::set<std::string> seen;
   int kills = 0;
   for (; kills < 40 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    SCOPED_TRACE("kill " + std::to_string(kills));
+    writeFile("doc.json", texts.back() + "\n");
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
     std::cout.flush();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (size_t n = 0;; ++n) saveJsonText("doc.json", texts[n % texts.size()]);
+      ::close(done[0]);
+      for (size_t n = 0;; ++n) {
+        saveJsonText("doc.json", texts[n % texts.size()]);
+        if (::write(done[1], "x", 1) != 1) ::_exit(1);
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + pause(random)));
+    ::close(done[1]);
+    char byte;
+    size_t completed = 0;
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration oneSave{};
+    while (completed < 2 && ::read(done[0], &byte, 1) == 1) {
+      const auto now = std::chrono::steady_clock::now();
+      oneSave = now - last;
+      last = now;
+      ++completed;
+    }
+    std::uniform_int_distribution<long long> pause(0, oneSave.count());
+    std::this_thread::sleep_for(std::chrono::steady_clock::duration(pause(random)));
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
+    while (::read(done[0], &byte, 1) == 1) ++completed;
+    ::close(done[0]);
 
-    SCOPED_TRACE("kill " + std::to_string(kills));
+    ASSERT_GE(completed, 2u);
     const std::string text = readFile("doc.json");
-    ASSERT_FALSE(text.empty());
-    bool whole = false;
-    for (const std::string& t : texts) whole = whole || text == t + "\n";
-    ASSERT_TRUE(whole) << text.size() << " bytes";
+    const std::string& lastCompleted = texts[(completed - 1) % texts.size()];
+    const std::string& underWay = texts[completed % texts.size()];
+    ASSERT_TRUE(text == lastCompleted + "\n" || text == underWay + "\n")
+        << text.size() << " bytes after " << completed << " saves";
     EXPECT_NO_THROW(Json::parse(text));
-    seen.insert(text);
   }
-  EXPECT_GT(seen.size(), 1u) << "no save completed before a kill";
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a replace keeps
+
+namespace {
+
+struct stat statusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+std::string linkText(const std::string& path) {
+  std::error_code error;
+  return fs::read_symlink(path, error).string();
+}
+
+}  // namespace
+
+// A document reached through symbolic links: the file they name is replaced beside itself
+// and keeps its mode, every link stays as it was, and the log names the path as given.
+TEST_F(DurableSaveTest, ALinkedDocumentIsReplacedWhereTheLinkPoints) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, the text it holds
+    std::string named;  // the file the chain ends at ("": the save fails)
+    bool existed;
+  };
+  const std::string absoluteOther = path("other/doc.json");
+  const Case cases[] = {
+      {"a link into another folder",
+       {{"out/doc.json", "../other/doc.json"}},
+       "other/doc.json",
+       true},
+      {"a chain of two links",
+       {{"out/doc.json", "../mid/link.json"}, {"mid/link.json", absoluteOther}},
+       "other/doc.json",
+       true},
+      {"a dangling link", {{"out/doc.json", "../other/new.json"}}, "other/new.json", false},
+      {"a link into a missing folder", {{"out/doc.json", "../missing/doc.json"}}, "", false},
+      {"a link to a folder", {{"out/doc.json", "../other"}}, "", false},
+      {"a link to itself", {{"out/doc.json", "doc.json"}}, "", false},
+      {"a loop of two links",
+       {{"out/doc.json", "../mid/link.json"}, {"mid/link.json", "../out/doc.json"}},
+       "",
+       false},
+  };
+  const std::string old = "{\n    \"old\": 1\n}\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* folder : {"out", "mid", "other"}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    writeFile("other/doc.json", old);
+    ASSERT_EQ(::chmod("other/doc.json", 0640), 0);
+    for (const auto& [link, text] : c.links) fs::create_symlink(text, link);
+    const std::set<std::string> before = entries();
+
+    FileFailureCollector collector;
+    bool saved = false;
+    const std::string out = save("out\\\\doc.json", {{"new", 2}}, saved);
+    EXPECT_EQ(saved, !c.named.empty());
+    for (const auto& [link, text] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+      EXPECT_EQ(linkText(link), text);
+    }
+    if (c.named.empty()) {
+      EXPECT_EQ(out, "save out\\\\doc.json failed!\n");
+      EXPECT_EQ(readFile("other/doc.json"), old);
+      EXPECT_EQ(entries(), before);
+      ASSERT_FALSE(collector.failures().empty());
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(readFile(c.named), "{\n    \"new\": 2\n}\n");
+      if (c.existed) {
+        EXPECT_EQ(statusOf(c.named).st_mode & 07777, 0640u);
+      }
+      std::set<std::string> expected = before;
+      expected.insert(c.named);
+      EXPECT_EQ(entries(), expected);  // no temporary file in any folder
+      EXPECT_TRUE(collector.failures().empty());
+    }
+  }
+  // A loop is refused as such.
+  fs::remove_all("out");
+  fs::create_directories("out");
+  fs::create_symlink("doc.json", "out/doc.json");
+  FileFailureCollector collector;
+  bool saved = true;
+  save("out/doc.json", {{"new", 2}}, saved);
+  ASSERT_FALSE(collector.failures().empty());
+  EXPECT_EQ(collector.failures().front().step, "resolve");
+  EXPECT_EQ(collector.failures().front().code, ELOOP);
+}
+
+// Owner and group carry over where the process may give them (root may); where it may not,
+// the save still succeeds and the mode is kept all the same.
+TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
+  struct Case {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    int ownerFault;  // injected into the owner step, 0 for none
+    bool ownerKept;
+  };
+  const Case cases[] = {
+      {"another account", 12345, 12346, 0640, 0, true},
+      {"another group only", 0, 12346, 0604, 0, true},
+      {"the process's own", 0, 0, 0600, 0, true},
+      {"an owner the process may not give", 12345, 12346, 0640, EPERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("doc.json", "{}");
+    ASSERT_EQ(::chown("doc.json", c.owner, c.group), 0);
+    ASSERT_EQ(::chmod("doc.json", c.mode), 0);
+    bool saved = false;
+    {
+      std::optional<InjectedFileFault> fault;
+      if (c.ownerFault != 0) fault.emplace("set owner", c.ownerFault);
+      save("doc.json", {{"new", 2}}, saved);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+    const struct stat status = statusOf("doc.json");
+    EXPECT_EQ(status.st_uid, c.ownerKept ? c.owner : ::geteuid());
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    if (c.ownerKept) {
+      EXPECT_EQ(status.st_gid, c.group);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+  }
+  // Any other refusal to set the owner is a failed save.
+  writeFile("doc.json", "{}");
+  ASSERT_EQ(::chown("doc.json", 12345, 12346), 0);
+  FileFailureCollector collector;
+  InjectedFileFault fault("set owner", EIO);
+  bool saved = true;
+  save("doc.json", {{"new", 2}}, saved);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(readFile("doc.json"), "{}");
+  EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+  ASSERT_FALSE(collector.failures().empty());
+  EXPECT_EQ(collector.failures().back().step, "set owner");
+}
+
+// A replace gives the name a new file: another hard link to the old one keeps the old text.
+TEST_F(DurableSaveTest, AnotherHardLinkKeepsTheOldText) {
+  writeFile("doc.json", "{}");
+  fs::create_hard_link("doc.json", "second.json");
+  ASSERT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+  EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+  EXPECT_EQ(readFile("second.json"), "{}");
+  EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", "second.json"}));
 }
