@@ -148,8 +148,7 @@ bool createTemporary(const std::string& target, FileDescriptor& file, std::strin
     }
     temporary += ".tmp";
     if (attempt("create", [&] {
-          file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                            0666));
+          file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
           return file.valid();
         })) {
       return true;

@@ -326,7 +326,7 @@ TEST_F(DurableSaveTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
     const std::string& underWay = texts[completed % texts.size()];
     ASSERT_TRUE(text == lastCompleted + "\n" || text == underWay + "\n")
         << text.size() << " bytes after " << completed << " saves";
-    EXPECT_NO_THROW(Json::parse(text));
+    EXPECT_NO_THROW(static_cast<void>(Json::parse(text)));
   }
 }
 
