@@ -326,7 +326,8 @@ TEST_F(DurableSaveTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
     const std::string& underWay = texts[completed % texts.size()];
     ASSERT_TRUE(text == lastCompleted + "\n" || text == underWay + "\n")
         << text.size() << " bytes after " << completed << " saves";
-    EXPECT_NO_THROW(static_cast<void>(Json::parse(text)));
+    Json parsed;
+    EXPECT_NO_THROW(parsed = Json::parse(text));
   }
 }
 
