@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <system_error>
 
+#include "jsonio/fileFaults.h"
 #include "jsonio/fileSystem.h"
 
 namespace paramtrans::jsonio {
@@ -26,6 +28,17 @@ std::string reasonOf(int code) {
 // Hands the failure of one step, with the errno it left, to the innermost collector.
 void fail(const char* step, const std::string& path, int code) {
   noteFileFailure(FileFailure{step, path, code, reasonOf(code)});
+}
+
+// Makes one step's call of the system, unless a test made the step fail: then errno holds the
+// injected code and the call is not made. True when the step succeeded.
+template <typename Call>
+bool attempt(const char* step, Call call) {
+  if (const int code = injectedFault(step)) {
+    errno = code;
+    return false;
+  }
+  return call();
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -46,10 +59,9 @@ class FileDescriptor {
     fd_ = -1;
     return ::close(fd) == 0;
   }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
   }
 
  private:
@@ -90,27 +102,25 @@ bool writeAll(int fd, std::string_view text) {
 struct TargetState {
   bool replaceable = false;
   bool exists = false;
-  mode_t permissions = 0;  // of the existing target, carried over to its replacement
+  struct stat status {};  // of the existing target: what its replacement carries over
 };
 
+// The one status query of the target.
 TargetState inspectTarget(const std::string& target) {
   TargetState state;
   // Not blocking: a pipe that nobody reads is refused at once instead of waiting for a reader.
-  FileDescriptor probe(::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
-  if (!probe.valid()) {
+  FileDescriptor probe(-1);
+  if (!attempt("open", [&] {
+        probe.reset(::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+        return probe.valid() && ::fstat(probe.get(), &state.status) == 0;
+      })) {
     const int error = errno;
-    state.replaceable = error == ENOENT;
+    state.replaceable = error == ENOENT && !probe.valid();
     if (!state.replaceable) fail("open", target, error);
-    return state;
-  }
-  struct stat status {};
-  if (::fstat(probe.get(), &status) != 0) {
-    fail("open", target, errno);
     return state;
   }
   state.replaceable = true;
   state.exists = true;
-  state.permissions = status.st_mode & 07777;
   return state;
 }
 
@@ -122,15 +132,14 @@ std::string folderOf(const std::string& target) {
   return target.substr(0, slash);
 }
 
-// A new temporary file beside target, created exclusively under a random name.
-FileDescriptor createTemporary(const std::string& target, std::string& temporary) {
-  const size_t slash = target.rfind('/');
-  const std::string prefix = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                             target.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+// A new temporary file beside target, created exclusively under a random name with the mode
+// a new document gets (0666 less the umask).
+bool createTemporary(const std::string& target, FileDescriptor& file, std::string& temporary) {
+  const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+  const std::string prefix = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".";
   static const char kDigits[] = "0123456789abcdef";
   std::random_device random;
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  for (int tries = 0; tries < 8; ++tries) {
     temporary = prefix;
     for (int group = 0; group < 4; ++group) {
       if (group > 0) temporary += '-';
@@ -138,23 +147,136 @@ FileDescriptor createTemporary(const std::string& target, std::string& temporary
       for (int digit = 0; digit < 4; ++digit) temporary += kDigits[(bits >> (4 * digit)) & 0xF];
     }
     temporary += ".tmp";
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file.valid()) return FileDescriptor(file.release());
-    error = errno;
-    if (error != EEXIST) break;
+    if (attempt("create", [&] {
+          file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+          return file.valid();
+        })) {
+      return true;
+    }
+    if (errno != EEXIST) break;
   }
-  fail("create", temporary, error);
-  return FileDescriptor(-1);
+  fail("create", temporary, errno);
+  return false;
 }
 
-// Flushes the folder's entries to the disk, so that a rename in it survives a power cut.
-bool flushFolder(const std::string& folder) {
-  FileDescriptor handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!handle.valid() || ::fsync(handle.get()) != 0) {
-    fail("flush folder", folder, errno);
+// The file a save replaces: target itself, or the file that its chain of symbolic links names,
+// however long. The replace then happens beside that file and the links stay as they are. A
+// chain that loops, or longer than the system would follow, is refused.
+bool resolveLinks(std::string& target) {
+  constexpr int kMaxLinks = 40;  // as many as Linux follows in one path
+  std::string text(256, '\0');
+  for (int links = 0;; ++links) {
+    ssize_t length = 0;
+    const bool isLink = attempt("resolve", [&] {
+      for (;;) {
+        length = ::readlink(target.c_str(), &text[0], text.size());
+        if (length < 0 || static_cast<size_t>(length) < text.size()) return length >= 0;
+        text.resize(text.size() * 2);
+      }
+    });
+    if (!isLink) {
+      // No link (EINVAL), or nothing there yet: the later steps take it from here.
+      if (errno == EINVAL || errno == ENOENT || errno == ENOTDIR) return true;
+      fail("resolve", target, errno);
+      return false;
+    }
+    if (links == kMaxLinks) {
+      fail("resolve", target, ELOOP);
+      return false;
+    }
+    const std::string named(text, 0, static_cast<size_t>(length));
+    const size_t slash = target.rfind('/');
+    if (named.empty()) return true;  // no file named: the later steps fail on it
+    if (named.front() == '/' || slash == std::string::npos) {
+      target = named;
+    } else {
+      target = target.substr(0, slash + 1) + named;  // relative to the link's own folder
+    }
+  }
+}
+
+// Gives the temporary file the owner, group and permission bits of the document it replaces,
+// where they differ from what it was created with. An owner that the process may not give
+// (it is not root) is no failure: the file keeps the process's owner, and the group too
+// unless the process belongs to the old one, and the old mode all the same.
+bool carryOver(int fd, const struct stat& old, const std::string& temporary) {
+  struct stat created {};
+  if (::fstat(fd, &created) != 0) {
+    fail("set mode", temporary, errno);
     return false;
   }
-  return true;
+  if (created.st_uid != old.st_uid || created.st_gid != old.st_gid) {
+    const bool owned =
+        attempt("set owner", [&] { return ::fchown(fd, old.st_uid, old.st_gid) == 0; });
+    if (!owned && errno == EPERM && created.st_gid != old.st_gid) {
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a group the process belongs to
+    } else if (!owned && errno != EPERM) {
+      fail("set owner", temporary, errno);
+      return false;
+    }
+  }
+  const mode_t mode = old.st_mode & 07777;
+  if ((created.st_mode & 07777) == mode) return true;
+  if (attempt("set mode", [&] { return ::fchmod(fd, mode) == 0; })) return true;
+  fail("set mode", temporary, errno);
+  return false;
+}
+
+// The folder of a replace, opened before the rename so that the folder flush after it cannot
+// fail for want of a handle. A folder we may write but not read cannot be opened to flush; its
+// rename is then left to the system, as writing in place would leave it.
+struct Folder {
+  std::string path;
+  FileDescriptor handle{-1};
+};
+
+bool openFolder(Folder& folder) {
+  if (attempt("open folder", [&] {
+        folder.handle.reset(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return folder.handle.valid();
+      })) {
+    return true;
+  }
+  if (errno == EACCES) return true;
+  fail("open folder", folder.path, errno);
+  return false;
+}
+
+bool flushFolder(Folder& folder) {
+  if (!folder.handle.valid()) return true;
+  if (attempt("flush folder", [&] { return ::fsync(folder.handle.get()) == 0; })) return true;
+  // Some file systems cannot flush a folder at all; there is nothing more to wait for.
+  if (errno == EINVAL) return true;
+  fail("flush folder", folder.path, errno);
+  return false;
+}
+
+// Moves the temporary file over an existing target by exchanging the two, so that the old
+// document stays at hand under the temporary name until the folder is flushed and can be put
+// back if that fails. Where the file system cannot exchange, a plain rename replaces it.
+enum class Moved { kNot, kRenamed, kExchanged };
+
+Moved moveOver(const std::string& temporary, const std::string& target, bool exists) {
+  Moved moved = Moved::kNot;
+  attempt("replace", [&] {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (exists) {
+      if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) ==
+          0) {
+        moved = Moved::kExchanged;
+        return true;
+      }
+      if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != ENOENT) return false;
+    }
+#else
+    (void)exists;
+#endif
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return false;
+    moved = Moved::kRenamed;
+    return true;
+  });
+  if (moved == Moved::kNot) fail("replace", target, errno);
+  return moved;
 }
 
 }  // namespace
@@ -174,8 +296,11 @@ std::string systemPath(const std::string& path) {
 
 bool readWholeFile(const std::string& path, std::string& text) {
   const std::string native = systemPath(path);
-  FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) {
+  FileDescriptor file(-1);
+  if (!attempt("open", [&] {
+        file.reset(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+        return file.valid();
+      })) {
     fail("open", native, errno);
     return false;
   }
@@ -195,9 +320,12 @@ bool readWholeFile(const std::string& path, std::string& text) {
   size_t length = 0;
   for (;;) {
     if (length == content.size()) content.resize(content.size() * 2);
-    const ssize_t got = ::read(file.get(), &content[length], content.size() - length);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
+    ssize_t got = 0;
+    if (!attempt("read", [&] {
+          got = ::read(file.get(), &content[length], content.size() - length);
+          return got >= 0;
+        })) {
+      if (errno == EINTR) continue;
       fail("read", native, errno);
       return false;
     }
@@ -210,48 +338,66 @@ bool readWholeFile(const std::string& path, std::string& text) {
 }
 
 ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text) {
-  const std::string target = systemPath(path);
+  std::string target = systemPath(path);
   if (target.empty() || target.back() == '/') {
     fail("create", target, target.empty() ? ENOENT : EISDIR);
     return ReplaceOutcome::kNotOpened;
   }
+  if (!resolveLinks(target)) return ReplaceOutcome::kNotOpened;
   const TargetState state = inspectTarget(target);
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
+  // Create exclusively, write, flush, close, open the folder: a failure in any of these
+  // removes the temporary file and leaves the target as it was.
   std::string temporary;
-  FileDescriptor file = createTemporary(target, temporary);
-  if (!file.valid()) return ReplaceOutcome::kNotOpened;
-
-  bool done = writeAll(file.get(), text);
-  if (!done) fail("write", temporary, errno);
-  if (done && state.exists && ::fchmod(file.get(), state.permissions) != 0) {
-    fail("set mode", temporary, errno);
-    done = false;
+  FileDescriptor file(-1);
+  if (!createTemporary(target, file, temporary)) return ReplaceOutcome::kNotOpened;
+  Folder folder{folderOf(target)};
+  const char* failedStep = nullptr;
+  if (state.exists && !carryOver(file.get(), state.status, temporary)) {
+    failedStep = "";  // noted by carryOver
+  } else if (!attempt("write", [&] { return writeAll(file.get(), text); })) {
+    failedStep = "write";
+  } else if (!attempt("flush", [&] { return ::fsync(file.get()) == 0; })) {
+    failedStep = "flush";
+  } else if (!attempt("close", [&] { return file.close(); })) {
+    failedStep = "close";
+  } else if (!openFolder(folder)) {
+    failedStep = "";  // noted by openFolder
   }
-  if (done && ::fsync(file.get()) != 0) {
-    fail("flush", temporary, errno);
-    done = false;
-  }
-  if (!file.close() && done) {
-    fail("close", temporary, errno);
-    done = false;
-  }
-  if (done && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    fail("replace", target, errno);
-    done = false;
-  }
-  if (!done) {
+  if (failedStep != nullptr) {
+    if (*failedStep != '\0') fail(failedStep, temporary, errno);
     ::unlink(temporary.c_str());
     return ReplaceOutcome::kFailed;
   }
-  return flushFolder(folderOf(target)) ? ReplaceOutcome::kReplaced : ReplaceOutcome::kFailed;
+
+  // Rename over the target, then flush the folder so that the rename is on the disk too.
+  const Moved moved = moveOver(temporary, target, state.exists);
+  if (moved == Moved::kNot) {
+    ::unlink(temporary.c_str());
+    return ReplaceOutcome::kFailed;
+  }
+  if (!flushFolder(folder)) {
+    // Put back what was there: the old document, or no document.
+    if (moved == Moved::kExchanged) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+#endif
+      ::unlink(temporary.c_str());
+    } else if (!state.exists) {
+      ::unlink(target.c_str());
+    }
+    return ReplaceOutcome::kFailed;
+  }
+  if (moved == Moved::kExchanged) ::unlink(temporary.c_str());  // the old document
+  return ReplaceOutcome::kReplaced;
 }
 
 PathStatus pathStatus(const std::string& path) {
   const std::string native = systemPath(path);
   PathStatus result;
   struct stat status {};
-  if (::stat(native.c_str(), &status) != 0) {
+  if (!attempt("status", [&] { return ::stat(native.c_str(), &status) == 0; })) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) return result;
     throw std::filesystem::filesystem_error("status", native,
