@@ -19,6 +19,8 @@
 
 #include "jsonio/fileSystem.h"
 
+#include "jsonio/fileFaults.h"
+
 namespace paramtrans::jsonio {
 
 namespace {
@@ -39,6 +41,17 @@ std::string reasonOf(DWORD code) {
 // Hands the failure of one step, with the code it left, to the innermost collector.
 void fail(const char* step, const std::string& path, DWORD code) {
   noteFileFailure(FileFailure{step, path, static_cast<int>(code), reasonOf(code)});
+}
+
+// Makes one step's call of the system, unless a test made the step fail: then the last error
+// is the injected code and the call is not made. True when the step succeeded.
+template <typename Call>
+bool attempt(const char* step, Call call) {
+  if (const int code = injectedFault(step)) {
+    ::SetLastError(static_cast<DWORD>(code));
+    return false;
+  }
+  return call();
 }
 
 // The path's bytes read in the ANSI code page, as the system's narrow functions read them: a
@@ -145,8 +158,13 @@ TargetState inspectTarget(const std::string& target, const std::wstring& wide) {
   // One handle for every look at the target: each open of it by name can make another
   // save's replace of it fail for that moment. Opening it to write changes nothing in it,
   // and tells whether another handle forbids writing.
-  Handle probe(::CreateFileW(wide.c_str(), GENERIC_WRITE | READ_CONTROL, kShareAll, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  attempt("open", [&] {
+    opened = ::CreateFileW(wide.c_str(), GENERIC_WRITE | READ_CONTROL, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  Handle probe(opened);
   if (!probe.valid()) {
     const DWORD error = ::GetLastError();
     state.replaceable = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -197,7 +215,7 @@ HANDLE createTemporary(const std::string& target, std::string& temporary, std::w
   static const char kDigits[] = "0123456789abcdef";
   std::random_device random;
   DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  for (int name = 0; name < 8; ++name) {
     temporary = prefix;
     for (int group = 0; group < 4; ++group) {
       if (group > 0) temporary += '-';
@@ -206,9 +224,14 @@ HANDLE createTemporary(const std::string& target, std::string& temporary, std::w
     }
     temporary += ".tmp";
     wide = widen(temporary);
-    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (attempt("create", [&] {
+          file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+          return file != INVALID_HANDLE_VALUE;
+        })) {
+      return file;
+    }
     error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
@@ -222,14 +245,17 @@ bool carryOver(const TargetState& state, const std::string& temporary, const std
   if (!state.security.empty()) {
     auto* descriptor =
         const_cast<PSECURITY_DESCRIPTOR>(static_cast<const void*>(state.security.data()));
-    if (!::SetFileSecurityW(wide.c_str(), state.parts, descriptor) &&
-        (state.parts == DACL_SECURITY_INFORMATION ||
-         !::SetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, descriptor))) {
+    if (!attempt("set security", [&] {
+          return ::SetFileSecurityW(wide.c_str(), state.parts, descriptor) ||
+                 ::SetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+        })) {
       fail("set security", temporary, ::GetLastError());
       return false;
     }
   }
-  if (state.attributes != 0 && !::SetFileAttributesW(wide.c_str(), state.attributes)) {
+  if (state.attributes != 0 && !attempt("set attributes", [&] {
+        return ::SetFileAttributesW(wide.c_str(), state.attributes) != 0;
+      })) {
     fail("set attributes", temporary, ::GetLastError());
     return false;
   }
@@ -278,8 +304,13 @@ std::string systemPath(const std::string& path) {
 
 bool readWholeFile(const std::string& path, std::string& text) {
   const std::wstring wide = widen(path);
-  Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  attempt("open", [&] {
+    opened = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  Handle file(opened);
   if (!file.valid()) {
     fail("open", path, ::GetLastError());
     return false;
@@ -295,8 +326,11 @@ bool readWholeFile(const std::string& path, std::string& text) {
     if (length == content.size()) content.resize(content.size() * 2);
     const size_t room = content.size() - length;
     DWORD got = 0;
-    if (!::ReadFile(file.get(), &content[length],
-                    room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &got, nullptr)) {
+    if (!attempt("read", [&] {
+          return ::ReadFile(file.get(), &content[length],
+                            room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room), &got,
+                            nullptr) != 0;
+        })) {
       fail("read", path, ::GetLastError());
       return false;
     }
@@ -326,20 +360,22 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
   Handle file(createTemporary(target, temporary, wideTemporary));
   if (!file.valid()) return ReplaceOutcome::kNotOpened;
 
-  bool done = writeAll(file.get(), withLineBreaks(text));
+  const std::string written = withLineBreaks(text);
+  bool done = attempt("write", [&] { return writeAll(file.get(), written); });
   if (!done) fail("write", temporary, ::GetLastError());
-  if (done && !::FlushFileBuffers(file.get())) {
+  if (done && !attempt("flush", [&] { return ::FlushFileBuffers(file.get()) != 0; })) {
     fail("flush", temporary, ::GetLastError());
     done = false;
   }
-  if (!file.close() && done) {
+  const bool closed = file.close();
+  if (done && !attempt("close", [&] { return closed; })) {
     fail("close", temporary, ::GetLastError());
     done = false;
   }
   if (done && state.exists) done = carryOver(state, temporary, wideTemporary);
   // One rename that replaces the old file: on any failure the old document is still there
   // under its name, as it was.
-  if (done && !moveOver(wideTemporary, wideTarget)) {
+  if (done && !attempt("replace", [&] { return moveOver(wideTemporary, wideTarget); })) {
     fail("replace", target, ::GetLastError());
     done = false;
   }
@@ -354,7 +390,9 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
 PathStatus pathStatus(const std::string& path) {
   PathStatus result;
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!attempt("status", [&] {
+        return ::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) != 0;
+      })) {
     const DWORD error = ::GetLastError();
     if (isNotFound(error)) return result;
     throw std::filesystem::filesystem_error(

@@ -1,0 +1,322 @@
+// The file seam on Windows: text-mode line breaks and Ctrl-Z, each step of a replace failing
+// in turn, what a replace keeps (attributes, access list) and refuses (a read-only document,
+// one another handle keeps from being replaced), status queries and the code page 936
+// spelling.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jsonio/fileFaults.h"
+#include "jsonio/fileSystem.h"
+#include "jsonio/jsonFile.h"
+#include "testSupport.h"
+
+namespace fs = std::filesystem;
+using paramtrans::jsonio::FileFailureCollector;
+using paramtrans::jsonio::InjectedFileFault;
+using testing_support::readFile;
+using testing_support::TempDirTest;
+using testing_support::writeFile;
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+    out += ' ';
+  }
+  return out;
+}
+
+// The access list of a file as text (SDDL), or the error that kept it from being read.
+std::string accessList(const std::string& path) {
+  DWORD needed = 0;
+  ::GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<unsigned char> descriptor(needed);
+  if (needed == 0 || !::GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                         needed, &needed)) {
+    return "error " + std::to_string(::GetLastError());
+  }
+  LPSTR text = nullptr;
+  ::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
+  std::string result = text != nullptr ? text : "";
+  ::LocalFree(text);
+  return result;
+}
+
+// Gives a file an access list written as SDDL; true when the system took it.
+bool setAccessList(const std::string& path, const char* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor,
+                                                              nullptr)) {
+    return false;
+  }
+  const bool set = ::SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor) != 0;
+  ::LocalFree(descriptor);
+  return set;
+}
+
+class WindowsFileTest : public TempDirTest {
+ protected:
+  // Names in the working folder, so that a stray temporary file shows.
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir())) {
+      names.insert(entry.path().filename().string());
+    }
+    names.erase("DebugMessage");
+    return names;
+  }
+
+  std::string save(const std::string& path, const Json& value, bool& saved) {
+    testing::internal::CaptureStdout();
+    saved = saveJsonFile(path.c_str(), value);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+const std::string kOld = "{\r\n    \"old\": 1\r\n}\r\n";
+
+}  // namespace
+
+// A text-mode stream writes each line break as CR LF and reads a file up to its first Ctrl-Z.
+TEST_F(WindowsFileTest, DocumentsAreWrittenWithCrLfAndReadUpToCtrlZ) {
+  ASSERT_TRUE(saveJsonFile("doc.json", {{"a", {1, 2}}, {"b", "x\ny"}}));
+  EXPECT_EQ(
+      readFile("doc.json"),
+      "{\r\n    \"a\": [\r\n        1,\r\n        2\r\n    ],\r\n    \"b\": \"x\\ny\"\r\n}\r\n");
+
+  struct Case {
+    const char* name;
+    std::string content;
+    Json expected;
+  };
+  const Case cases[] = {
+      {"CR LF", "{\r\n  \"a\": 1,\r\n  \"b\": [\r\n 2\r\n ]\r\n}\r\n", {{"a", 1}, {"b", {2}}}},
+      {"Ctrl-Z after the value", "{\"a\": 1}\x1A garbage {", {{"a", 1}}},
+      {"Ctrl-Z ends a value", "[1, 2]\x1A", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("doc.json", c.content);
+    Json value;
+    EXPECT_TRUE(loadJsonFile("doc.json", value));
+    EXPECT_EQ(value, c.expected);
+  }
+  // What a Ctrl-Z cuts off is gone: the value before it is incomplete.
+  writeFile("doc.json", "{\"a\": \x1A 1}");
+  Json value;
+  EXPECT_THROW(loadJsonFile("doc.json", value), Json::parse_error);
+}
+
+// Each step of a replace failing in turn, for a new and for an existing document: the save is
+// reported failed, the old document stays byte for byte, no temporary file is left, and the
+// step is told with the GetLastError code and the system's text for it.
+TEST_F(WindowsFileTest, EachFailingStepOfAReplaceLeavesTheOldDocument) {
+  struct Case {
+    const char* step;
+    DWORD code;
+    bool onlyExisting;  // a new document has nothing to carry over
+  };
+  const Case cases[] = {
+      {"open", ERROR_ACCESS_DENIED, true},
+      {"create", ERROR_ACCESS_DENIED, false},
+      {"write", ERROR_DISK_FULL, false},
+      {"flush", ERROR_WRITE_FAULT, false},
+      {"close", ERROR_WRITE_FAULT, false},
+      {"set security", ERROR_ACCESS_DENIED, true},
+      {"set attributes", ERROR_ACCESS_DENIED, true},
+      {"replace", ERROR_SHARING_VIOLATION, false},
+  };
+  for (const bool exists : {true, false}) {
+    for (const Case& c : cases) {
+      if (!exists && c.onlyExisting) continue;
+      SCOPED_TRACE(std::string(c.step) + (exists ? ", existing document" : ", new document"));
+      ::SetFileAttributesA("doc.json", FILE_ATTRIBUTE_NORMAL);
+      fs::remove("doc.json");
+      if (exists) {
+        writeFile("doc.json", kOld);
+        ASSERT_TRUE(::SetFileAttributesA("doc.json", FILE_ATTRIBUTE_HIDDEN));  // to carry over
+      }
+      FileFailureCollector collector;
+      bool saved = true;
+      std::string out;
+      int hits = 0;
+      {
+        InjectedFileFault fault(c.step, static_cast<int>(c.code));
+        out = save("doc.json", {{"new", 2}}, saved);
+        hits = fault.hits();
+      }
+      EXPECT_EQ(hits, 1);
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(out, "save doc.json failed!\n");
+      if (exists) {
+        EXPECT_EQ(readFile("doc.json"), kOld);
+        EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+      } else {
+        EXPECT_EQ(entries(), std::set<std::string>{});
+      }
+      ASSERT_FALSE(collector.failures().empty());
+      EXPECT_EQ(collector.failures().back().step, c.step);
+      EXPECT_EQ(collector.failures().back().code, static_cast<int>(c.code));
+      const std::string& reason = collector.failures().back().reason;
+      EXPECT_FALSE(reason.empty());
+      EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    }
+  }
+}
+
+// A replace keeps what the document had: its attributes and its access list.
+TEST_F(WindowsFileTest, AReplacedDocumentKeepsItsAttributesAndAccessList) {
+  writeFile("doc.json", kOld);
+  // What a new file gets, less its last entry.
+  const std::string fresh = accessList("doc.json");
+  ASSERT_EQ(fresh.rfind("D:", 0), 0u) << fresh;
+  const std::string fewer = fresh.substr(0, fresh.rfind('('));
+  ASSERT_TRUE(setAccessList("doc.json", fewer.c_str())) << fewer;
+  const std::string before = accessList("doc.json");
+  ASSERT_NE(before, fresh) << "a new file's list would pass unnoticed";
+  const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(::SetFileAttributesA("doc.json", attributes));
+
+  ASSERT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+  EXPECT_EQ(readFile("doc.json"), "{\r\n    \"new\": 2\r\n}\r\n");
+  EXPECT_EQ(::GetFileAttributesA("doc.json") & (attributes | FILE_ATTRIBUTE_READONLY), attributes);
+  EXPECT_EQ(accessList("doc.json"), before);
+  EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+}
+
+// A read-only document is not replaced, as a text-mode stream could not open it for writing:
+// the save fails, the document stays as it was and read-only. So does a folder in its place.
+TEST_F(WindowsFileTest, AReadOnlyDocumentOrAFolderIsNotReplaced) {
+  writeFile("doc.json", kOld);
+  ASSERT_TRUE(::SetFileAttributesA("doc.json", FILE_ATTRIBUTE_READONLY));
+  fs::create_directories("folder.json");
+  for (const char* target : {"doc.json", "folder.json"}) {
+    SCOPED_TRACE(target);
+    FileFailureCollector collector;
+    bool saved = true;
+    EXPECT_EQ(save(target, {{"new", 2}}, saved), std::string("save ") + target + " failed!\n");
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(collector.failures().empty());
+    EXPECT_EQ(collector.failures().back().step, "open");
+    EXPECT_EQ(collector.failures().back().code, static_cast<int>(ERROR_ACCESS_DENIED));
+  }
+  EXPECT_EQ(readFile("doc.json"), kOld);
+  EXPECT_NE(::GetFileAttributesA("doc.json") & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", "folder.json"}));
+  ::SetFileAttributesA("doc.json", FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another program holding the document open keeps it from being replaced: Windows replaces no
+// file that is open, whether its handle shares deleting or not (tried again for a while); one
+// that does not share writing keeps it from being opened. Either way the save is reported
+// failed and the old document stays, and no temporary file is left.
+TEST_F(WindowsFileTest, ADocumentHeldOpenByAnotherHandle) {
+  struct Case {
+    const char* name;
+    DWORD share;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"shared for everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "replace"},
+      {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, "replace"},
+      {"shared for reading", FILE_SHARE_READ, "open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("doc.json", kOld);
+    const HANDLE held = ::CreateFileA("doc.json", GENERIC_READ, c.share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FileFailureCollector collector;
+    bool saved = true;
+    const std::string out = save("doc.json", {{"new", 2}}, saved);
+    ::CloseHandle(held);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(out, "save doc.json failed!\n");
+    EXPECT_EQ(readFile("doc.json"), kOld);
+    ASSERT_FALSE(collector.failures().empty());
+    EXPECT_EQ(collector.failures().back().step, c.step);
+    EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+  }
+  // Once it is closed, the document is replaced.
+  EXPECT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+  EXPECT_EQ(readFile("doc.json"), "{\r\n    \"new\": 2\r\n}\r\n");
+}
+
+// Last-write times in seconds since the epoch, rounded down as POSIX gives them; what is not
+// there in any of the ways Windows says so is no error; anything else is.
+TEST_F(WindowsFileTest, StatusQueries) {
+  writeFile("doc.json", "{}");
+  const HANDLE file = ::CreateFileA("doc.json", FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  // 1700000000.9 s after the epoch, in 100-ns units since 1601.
+  const ULONGLONG ticks = 116444736000000000ULL + 17000000009ULL * 1000000ULL;
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
+  ::CloseHandle(file);
+  EXPECT_EQ(paramtrans::jsonio::pathStatus("doc.json").lastWriteTime, 1700000000);
+
+  for (const char* path : {"missing.json", "nofolder\\doc.json", "doc.json\\below", "",
+                           "bad<name>.json", "Q:\\nodrive\\doc.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(paramtrans::jsonio::pathStatus(path).exists);
+  }
+  // A device that is no file: its status cannot be told, which is no "not found".
+  EXPECT_THROW(paramtrans::jsonio::pathStatus("\\\\.\\PhysicalDrive0"), fs::filesystem_error);
+}
+
+// UTF-8 to code page 936 through UTF-16, whatever the process's own code page: what 936 lacks
+// and what is not UTF-8 is skipped, with no best fit and no default character.
+TEST(Utf8PathToCodePage936, ConvertsAndSkips) {
+  struct Case {
+    std::string utf8;
+    std::string cp936;
+  };
+  const Case cases[] = {
+      {"dir/\xE6\xB5\x8B\xE8\xAF\x95/a.json", "dir/\xB2\xE2\xCA\xD4/a.json"},
+      {"plain\\\\ascii.json", "plain\\\\ascii.json"},
+      {"caf\xC3\xA9", "caf\xA8\xA6"},
+      {"a\xFF"
+       "b",
+       "ab"},  // not UTF-8
+      {"a\xC0\xAF"
+       "b",
+       "ab"},  // an overlong "/"
+      {"a\xED\xA0\x80"
+       "b",
+       "ab"},                  // a surrogate
+      {"abc\xE6\xB5", "abc"},  // cut short
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "ab"},                    // beyond code page 936
+      {"\xE2\x82\xAC", "\x80"},  // the euro sign, which 936 has and GB2312 lacks
+      {"\xC3\xA0", "\xA8\xA4"},
+      {"\xC5\x93", ""},  // no best fit to "oe"
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(c.utf8));
+    EXPECT_EQ(hex(paramtrans::jsonio::utf8PathToGb2312(c.utf8)), hex(c.cp936));
+  }
+}
