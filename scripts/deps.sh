@@ -10,6 +10,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   python3-jsonschema
+  g++-mingw-w64-x86-64-posix wine64 locales
 )
 
 missing=()

@@ -11,6 +11,31 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 echo "paramtrans: normal build and tests took ${SECONDS} s"
 
+# The Windows DLL, cross-built with MinGW-w64 into build-windows/ (left in place), its tests
+# run by ctest under Wine in a prefix of its own in that folder. Wine's server and services
+# are started first and detached: they inherit the standard output of whatever starts them,
+# and ctest would wait on its pipe until they end. The code-page cases make their zh_CN.UTF-8
+# locale in the build folder (localedef, from the locales package).
+stage=$SECONDS
+wine_prefix="$PWD/build-windows/wine-prefix"
+stop_wine() { WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+mkdir -p "$wine_prefix"
+export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
+/usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1
+# UNC names resolve under dosdevices/unc: with the folder there a missing host is a missing
+# path, as on Windows; without it Wine calls every UNC name a device of the wrong type.
+mkdir -p "$wine_prefix/dosdevices/unc"
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+cmake --build build-windows -j"$jobs"
+ctest --test-dir build-windows --output-on-failure -j"$jobs"
+stop_wine
+trap - EXIT
+unset WINEPREFIX WINEDEBUG
+echo "paramtrans: Windows build and tests under Wine took $((SECONDS - stage)) s"
+
 # The same library under the sanitizers. Every report halts the process that made it, so a
 # test that trips one fails; leaks are reported when a test process exits.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1
