@@ -30,7 +30,9 @@ mkdir -p "$wine_prefix/dosdevices/unc"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build build-windows -j"$jobs"
-ctest --test-dir build-windows --output-on-failure -j"$jobs"
+# A test program that Wine failed to start (seen once in a fresh prefix on 15 cores: no
+# output at all, 0.01 s) gets one more run; a test that fails twice fails the stage.
+ctest --test-dir build-windows --output-on-failure -j"$jobs" --repeat until-pass:2
 stop_wine
 trap - EXIT
 unset WINEPREFIX WINEDEBUG
