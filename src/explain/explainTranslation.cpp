@@ -581,7 +581,7 @@ Json explainVersion(const Json& userConfig, std::string& variant, std::string& l
 
 Json readBack(const std::string& path) {
   Json document;
-  if (!paramtrans::jsonio::pathStatus(path).exists) return document;
+  if (!readable(path)) return document;
   try {
     loadJsonFile(path.c_str(), document);
   } catch (const std::exception&) {
@@ -607,8 +607,8 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   r["changes"] = Json::array();
 
   Json userConfig;
-  ex.userConfigOpened = paramtrans::jsonio::pathStatus(userConfigPath).exists &&
-                        loadJsonFile(userConfigPath.c_str(), userConfig);
+  ex.userConfigOpened =
+      readable(userConfigPath) && loadJsonFile(userConfigPath.c_str(), userConfig);
   if (!ex.userConfigOpened) {
     r["version"] = {{"recognised", false},
                     {"line", "the user config " + userConfigPath +

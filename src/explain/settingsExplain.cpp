@@ -158,7 +158,7 @@ Json loadDocument(const std::string& path, const char* file, Record& record, Rea
   std::string error;
   bool opened = false;
   try {
-    opened = readFile(path, record);
+    opened = readable(path) && readFile(path, record);
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -240,6 +240,15 @@ std::optional<Json> listedValue(const Listing& listing, const std::string& path)
     if (item.path == path) return item.value;
   }
   return std::nullopt;
+}
+
+bool readable(const std::string& path) {
+  if (!paramtrans::jsonio::pathStatus(path).exists) return false;
+  // The probe's own failures are no failures of a translation: a collector of its own keeps
+  // them from the caller's.
+  const paramtrans::jsonio::FileFailureCollector probe;
+  std::string text;
+  return paramtrans::jsonio::readWholeFile(path, text);
 }
 
 std::string showValue(const std::optional<Json>& value) {

@@ -32,6 +32,10 @@ Json diffListings(const Listing& before, const Listing& after);
 Json loadAndExplain(const std::string& path, InspectSettings& record);
 Json loadAndExplain(const std::string& path, LearnSettings& record);
 
+// Whether the file at path exists and can be read, found out without a log line: the loaders
+// log a file they cannot open, and an explanation logs nothing.
+bool readable(const std::string& path);
+
 // "absent" or the JSON text of a value.
 std::string showValue(const std::optional<Json>& value);
 

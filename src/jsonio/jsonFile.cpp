@@ -53,6 +53,22 @@ size_t findTooDeepNesting(const std::string& text) {
   return std::string::npos;
 }
 
+// The place just before offset as the library's parser counts it for its own errors: lines
+// end at each line feed, and the column is the number of bytes read on the current line.
+nlohmann::detail::position_t placeOf(const std::string& text, size_t offset) {
+  nlohmann::detail::position_t place;
+  place.chars_read_total = offset;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++place.lines_read;
+      lineStart = i + 1;
+    }
+  }
+  place.chars_read_current_line = offset - lineStart;
+  return place;
+}
+
 // The library's own document builder, stopped when an array or object would open level
 // kMaxJsonDepth + 1: the depth is counted while parsing, so no pass over the text comes first.
 class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
@@ -119,7 +135,7 @@ void parseJsonText(const std::string& text, Json& value) {
   if (builder.tooDeep()) {
     const size_t tooDeep = findTooDeepNesting(text);
     throw Json::parse_error::create(
-        101, tooDeep == std::string::npos ? text.size() : tooDeep,
+        101, placeOf(text, tooDeep == std::string::npos ? text.size() : tooDeep),
         "syntax error while parsing value - nesting depth exceeds the limit of " +
             std::to_string(kMaxJsonDepth),
         nullptr);

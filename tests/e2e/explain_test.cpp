@@ -244,7 +244,8 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
     const char* errorStart;  // nullptr: no error output
     const char* outputHas;
   } cases[] = {
-      {"--explain missing.json in", 1, nullptr, "cannot be opened"},
+      {"--explain missing.json in", 1, "paramtrans: missing.json: No such file or directory\n",
+       "cannot be opened"},
       {"--explain bad.json in", 2, "paramtrans: error: [json.exception.parse_error.101]", ""},
       {"--explain stuck.json in", 2, "paramtrans: error: [json.exception.invalid_iterator.207]",
        "\"DRC\" / \"Island\": is a number, not an object"},
@@ -266,7 +267,11 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
       EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
     }
     if (c.status == 2) {
-      EXPECT_EQ(error.find('\n'), error.size() - 1) << error;  // one line
+      // The one error line, then only notes.
+      for (size_t line = error.find('\n') + 1; line < error.size();
+           line = error.find('\n', line) + 1) {
+        EXPECT_EQ(error.compare(line, 18, "paramtrans: note: "), 0) << error;
+      }
     }
     EXPECT_NE(out().find(c.outputHas), std::string::npos) << out();
   }
