@@ -3,10 +3,13 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "paramtrans/paramtrans.h"
 
 namespace {
 
@@ -87,4 +90,29 @@ TEST(Exports, LoadsByItsPathAloneWithTheLoggerBesideIt) {
   EXPECT_NE(dlsym(handle, "transParamsToSettings"), nullptr);
   EXPECT_EQ(dlsym(handle, "parseJsonText"), nullptr);
   dlclose(handle);
+}
+
+// The file carries the full version, its SONAME the major one; the unversioned name stays a
+// link to it for hosts that load the library by that path.
+TEST(Exports, VersionedSonameWithTheUnversionedNameKept) {
+  const std::string major = std::to_string(PARAMTRANS_VERSION_MAJOR);
+  const std::string library = PARAMTRANS_LIBRARY_PATH;
+  EXPECT_EQ(library.substr(library.rfind('/') + 1),
+            std::string("libparamtrans.so.") + PARAMTRANS_VERSION_STRING);
+  const std::string dynamic = commandOutput("readelf -d " + library);
+  EXPECT_NE(dynamic.find("(SONAME)             Library soname: [libparamtrans.so." + major + "]"),
+            std::string::npos)
+      << dynamic;
+  for (const std::string& name : {std::string("libparamtrans.so"), "libparamtrans.so." + major}) {
+    SCOPED_TRACE(name);
+    char resolved[4096];
+    ASSERT_NE(realpath(besideTheLibrary(name).c_str(), resolved), nullptr);
+    char target[4096];
+    ASSERT_NE(realpath(library.c_str(), target), nullptr);
+    EXPECT_EQ(std::string(resolved), std::string(target));
+    void* handle = dlopen(besideTheLibrary(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    EXPECT_NE(dlsym(handle, "transParamsToSettings"), nullptr);
+    dlclose(handle);
+  }
 }
