@@ -25,6 +25,8 @@ namespace explain {
 
 namespace {
 
+constexpr const char* kSchemaKey = "$schema";
+
 // Where a finding is: the user-config keys in quotes joined by " / ", an index as "[i]".
 struct Location {
   Json segments = Json::array();
@@ -178,6 +180,8 @@ class VariantExplainer {
     std::vector<std::string> known = {"Version"};
     for (const auto& section : Tables::tree()) known.emplace_back(section.key);
     const Location root;
+    // Where an editor finds the document's schema: no parameter, and nothing to report.
+    known.emplace_back(kSchemaKey);
     checkMembers(user_, root, known, treeContext());
     for (const auto& section : Tables::tree()) {
       const Json& value = findMemberIgnoreCase(user_, section.key);

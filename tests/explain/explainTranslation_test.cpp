@@ -182,6 +182,20 @@ TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
   }
 }
 
+TEST_F(ExplainTest, AnEditorsSchemaMemberIsNoFinding) {
+  for (const char* userConfig :
+       {R"({"$schema": "copper.schema.json", "Version": "Copper"})",
+        R"({"Version": "Paper", "$schema": {"any": "value"}, "General": {}})"}) {
+    SCOPED_TRACE(userConfig);
+    const explain::Explanation ex = explainText(userConfig);
+    ASSERT_FALSE(ex.stopped) << ex.error;
+    EXPECT_EQ(ex.report["notUsed"], json::array()) << ex.report["notUsed"].dump(2);
+    EXPECT_EQ(ex.report["used"], json::array());
+    expectSameAsTheLibrary(ex);
+    boost::filesystem::remove_all(dir() / "DebugMessage");
+  }
+}
+
 TEST_F(ExplainTest, AValueTheLookupCannotSearchIsWhereTheTranslationStops) {
   const explain::Explanation ex = explainText(
       R"({"Version": "Copper", "DRC": {"Space": {"Enable": false, "MinimumSpace": 75}}})");
