@@ -606,8 +606,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 
   InspectSettings inspect;
   LearnSettings learn;
-  r["documents"] = Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect),
-                                loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn)});
+  Json inspectFile;
+  Json learnFile;
+  r["documents"] =
+      Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile),
+                   loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile)});
   r["used"] = Json::array();
   r["notUsed"] = Json::array();
   r["changes"] = Json::array();
@@ -663,13 +666,17 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     return ex;
   }
   r["translation"] = {{"stopped", false}};
-  r["changes"] =
-      Json::array({{{"document", kInspectSettingsFileName},
-                    {"changes", diffListings(listFields(inspect), listFields(afterInspect))}},
-                   {{"document", kLearnSettingsFileName},
-                    {"changes", diffListings(listFields(learn), listFields(afterLearn))}}});
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
+  // Against the files as they stand: what a load leaves out is a change as much as what the
+  // user config sets.
+  r["changes"] =
+      Json::array({{{"document", kInspectSettingsFileName},
+                    {"changes", diffWithFile(inspectFile, r["documents"][0], listFields(inspect),
+                                             listFields(afterInspect), ex.inspectDocument)}},
+                   {{"document", kLearnSettingsFileName},
+                    {"changes", diffWithFile(learnFile, r["documents"][1], listFields(learn),
+                                             listFields(afterLearn), ex.learnDocument)}}});
   return ex;
 }
 
