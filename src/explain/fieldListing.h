@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,14 +25,36 @@ using Json = nlohmann::json;
 struct ListedItem {
   enum class Kind { kField, kEntry, kList };
   Kind kind = Kind::kField;
-  std::string path;           // as written, e.g. "LineDetector.criterions.default.nick[0].begin"
-  std::string readPath;       // as read (a section may be read under another name)
+  std::string path;         // as written, e.g. "LineDetector.criterions.default.nick[0].begin"
+  std::string readPath;     // as read (a section may be read under another name)
+  Json at = Json::array();  // path as its keys and indices, to look it up in a document
+  Json readAt = Json::array();
   std::optional<Json> value;  // a present field's written form
   std::size_t size = 0;       // a list's element count
   bool read = true;           // false: written but never read
   bool written = true;        // false: inside a criterion entry whose rank has no name
+  bool single = false;        // a 32-bit float (or a pair of them), written widened
+  // What the field's reading rule makes of a member, in written form; nothing when the rule
+  // takes nothing from it (a pair of another length); the rule's type error when it refuses it.
+  std::optional<Json> (*reread)(const Json& member) = nullptr;
   std::vector<ListedItem> baseline;  // an entry's new-entry defaults, listed under its path
 };
+
+// The value at a path of keys and indices, or null when the document has none there.
+const Json* lookUp(const Json& document, const Json& at);
+
+template <typename T>
+std::optional<Json> rereadAs(const Json& member) {
+  if constexpr (std::is_same_v<T, std::pair<std::int32_t, std::int32_t>>) {
+    const std::vector<std::int32_t> list = reading::int32List(member);
+    if (list.size() != 2) return std::nullopt;
+    return writing::value(std::make_pair(list[0], list[1]));
+  } else {
+    return writing::value(fieldio::Rule<T>::read(member));
+  }
+}
+
+std::optional<Json> rereadAsSwitch(const Json& member);
 
 using Listing = std::vector<ListedItem>;
 
@@ -47,19 +70,25 @@ class FieldLister {
         mode_(parent.mode_),
         prefix_(parent.path(key)),
         readPrefix_(parent.readPath(readKey)),
+        at_(parent.at(key)),
+        readAt_(parent.readAt(readKey)),
         written_(parent.written_ && written) {}
   FieldLister(Listing& out, const FieldLister& parent, const std::string& key)
       : out_(&out),
         mode_(parent.mode_),
         prefix_(parent.path(key)),
         readPrefix_(parent.readPath(key)),
+        at_(parent.at(key)),
+        readAt_(parent.readAt(key)),
         written_(parent.written_) {}
 
   template <typename T>
   void field(const char* key, const std::optional<T>& value) {
     add(key, value, true);
   }
-  void floatSwitch(const char* key, const std::optional<bool>& value) { add(key, value, true); }
+  void floatSwitch(const char* key, const std::optional<bool>& value) {
+    add(key, value, true).reread = &rereadAsSwitch;
+  }
   template <typename T>
   void writeOnly(const char* key, const std::optional<T>& value) {
     add(key, value, false);
@@ -78,6 +107,8 @@ class FieldLister {
 
   std::string path(const std::string& key) const { return join(prefix_, key); }
   std::string readPath(const std::string& key) const { return join(readPrefix_, key); }
+  Json at(const std::string& key) const { return extend(at_, key); }
+  Json readAt(const std::string& key) const { return extend(readAt_, key); }
   Mode mode() const { return mode_; }
   bool written() const { return written_; }
   Listing& out() const { return *out_; }
@@ -87,6 +118,8 @@ class FieldLister {
     item.kind = kind;
     item.path = path(key);
     item.readPath = readPath(key);
+    item.at = at(key);
+    item.readAt = readAt(key);
     item.written = written_;
     out_->push_back(std::move(item));
     return out_->back();
@@ -99,21 +132,42 @@ class FieldLister {
     return prefix + "." + key;
   }
 
+  // A key "[i]" is the index i; any other key is a member name.
+  static Json extend(Json at, const std::string& key) {
+    const bool index = key.size() > 2 && key.front() == '[' && key.back() == ']' &&
+                       key.find_first_not_of("0123456789", 1) == key.size() - 1;
+    if (index) {
+      at.push_back(std::stoull(key.substr(1, key.size() - 2)));
+    } else {
+      at.push_back(key);
+    }
+    return at;
+  }
+
   template <typename T>
-  void add(const char* key, const std::optional<T>& value, bool read) {
+  ListedItem& add(const char* key, const std::optional<T>& value, bool read) {
     ListedItem& item = push(ListedItem::Kind::kField, key);
     item.read = read;
+    item.single = std::is_same_v<T, float> || std::is_same_v<T, std::pair<float, float>>;
+    // A pair of floats is never read.
+    if constexpr (!std::is_same_v<T, std::pair<float, float>>) {
+      if (read) item.reread = &rereadAs<T>;
+    }
     if (value) item.value = writing::value(*value);
+    return item;
   }
 
   Listing* out_;
   Mode mode_;
   std::string prefix_;
   std::string readPrefix_;
+  Json at_ = Json::array();
+  Json readAt_ = Json::array();
   bool written_ = true;
 };
 
-// "RankOptions" as one field holding the whole table (absent when the table is empty).
+// "RankOptions" as one field holding the whole table (absent when the table is empty); read
+// again, a member gives the table it fills.
 void mapRankOptions(FieldLister& io, const RankOptions& ranks);
 
 // Names an entry as the writer does: its rank's first name, or "[rank r]" when it has none (such

@@ -339,6 +339,15 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        "odd",
        "paper.json odd out",
        {"paramtrans: warning: odd/PCBOnlineSettings.json: Is a directory; its defaults are used"}},
+      {"a \"$schema\" member for an editor is no mistake",
+       [this] {
+         writeFile(path("schema.json"),
+                   R"({"$schema": "./paper.schema.json", "Version": "Paper"})");
+       },
+       "schema.json",
+       "in",
+       "schema.json in out",
+       {}},
       {"seven mistakes",
        [this] { writeFile(path("mistakes.json"), kSevenMistakes); },
        "mistakes.json",

@@ -267,13 +267,16 @@ std::string placeOfParseError(const std::string& what) {
 Json parseErrorReport(const RunPaths& paths, const std::string& what) {
   InspectSettings inspect;
   LearnSettings learn;
+  Json inspectFile;
+  Json learnFile;
   Json report = {
       {"userConfig", paths.userConfig},
       {"settingsDir", paths.settingsDir},
       {"documents",
-       Json::array(
-           {explain::loadAndExplain(inspectSettingsPath(paths.settingsDir.c_str()), inspect),
-            explain::loadAndExplain(learnSettingsPath(paths.settingsDir.c_str()), learn)})},
+       Json::array({explain::loadAndExplain(inspectSettingsPath(paths.settingsDir.c_str()), inspect,
+                                            inspectFile),
+                    explain::loadAndExplain(learnSettingsPath(paths.settingsDir.c_str()), learn,
+                                            learnFile)})},
       {"used", Json::array()},
       {"notUsed", Json::array()},
       {"changes", Json::array()},
