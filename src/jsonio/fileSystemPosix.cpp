@@ -148,8 +148,7 @@ bool createTemporary(const std::string& target, FileDescriptor& file, std::strin
     }
     temporary += ".tmp";
     if (attempt("create", [&] {
-          file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                            0666));
+          file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
           return file.valid();
         })) {
       return true;
@@ -160,13 +159,61 @@ bool createTemporary(const std::string& target, FileDescriptor& file, std::strin
   return false;
 }
 
-// Gives the temporary file the permission bits of the document it replaces, where they differ
-// from what it was created with.
+// The file a save replaces: target itself, or the file that its chain of symbolic links names,
+// however long. The replace then happens beside that file and the links stay as they are. A
+// chain that loops, or longer than the system would follow, is refused.
+bool resolveLinks(std::string& target) {
+  constexpr int kMaxLinks = 40;  // as many as Linux follows in one path
+  std::string text(256, '\0');
+  for (int links = 0;; ++links) {
+    ssize_t length = 0;
+    const bool isLink = attempt("resolve", [&] {
+      for (;;) {
+        length = ::readlink(target.c_str(), &text[0], text.size());
+        if (length < 0 || static_cast<size_t>(length) < text.size()) return length >= 0;
+        text.resize(text.size() * 2);
+      }
+    });
+    if (!isLink) {
+      // No link (EINVAL), or nothing there yet: the later steps take it from here.
+      if (errno == EINVAL || errno == ENOENT || errno == ENOTDIR) return true;
+      fail("resolve", target, errno);
+      return false;
+    }
+    if (links == kMaxLinks) {
+      fail("resolve", target, ELOOP);
+      return false;
+    }
+    const std::string named(text, 0, static_cast<size_t>(length));
+    const size_t slash = target.rfind('/');
+    if (named.empty()) return true;  // no file named: the later steps fail on it
+    if (named.front() == '/' || slash == std::string::npos) {
+      target = named;
+    } else {
+      target = target.substr(0, slash + 1) + named;  // relative to the link's own folder
+    }
+  }
+}
+
+// Gives the temporary file the owner, group and permission bits of the document it replaces,
+// where they differ from what it was created with. An owner that the process may not give
+// (it is not root) is no failure: the file keeps the process's owner, and the group too
+// unless the process belongs to the old one, and the old mode all the same.
 bool carryOver(int fd, const struct stat& old, const std::string& temporary) {
   struct stat created {};
   if (::fstat(fd, &created) != 0) {
     fail("set mode", temporary, errno);
     return false;
+  }
+  if (created.st_uid != old.st_uid || created.st_gid != old.st_gid) {
+    const bool owned =
+        attempt("set owner", [&] { return ::fchown(fd, old.st_uid, old.st_gid) == 0; });
+    if (!owned && errno == EPERM && created.st_gid != old.st_gid) {
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);  // a group the process belongs to
+    } else if (!owned && errno != EPERM) {
+      fail("set owner", temporary, errno);
+      return false;
+    }
   }
   const mode_t mode = old.st_mode & 07777;
   if ((created.st_mode & 07777) == mode) return true;
@@ -291,11 +338,12 @@ bool readWholeFile(const std::string& path, std::string& text) {
 }
 
 ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text) {
-  const std::string target = systemPath(path);
+  std::string target = systemPath(path);
   if (target.empty() || target.back() == '/') {
     fail("create", target, target.empty() ? ENOENT : EISDIR);
     return ReplaceOutcome::kNotOpened;
   }
+  if (!resolveLinks(target)) return ReplaceOutcome::kNotOpened;
   const TargetState state = inspectTarget(target);
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
