@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "settings/fieldIo.h"
-#include "settings/inspect/criteria.h"
+#include "settings/inspect/criterionFields.h"
 
-// A third visitor for the records' one field lists (mapInspectSettings, mapLearnSettings and
-// the criterion entries), for `paramtrans --explain`: FieldLister lists every field of a record
-// as its key path and written JSON value, the criterion entries by rank name and the list
-// elements by index. In shape mode it lists what a document can hold instead: one entry
-// "criterions.*" and one element "list[*]" each. Its overloads of mapRankOptions,
-// mapCriterions and mapList sit beside it and are found by argument-dependent lookup from
-// inside the field lists. (Where a read stopped is told by fieldio::FieldReader itself.)
+// One more visitor of the records' one field lists (the protocol of settings/fieldIo.h), for
+// `paramtrans --explain`: FieldLister lists every field of a record as its key path and
+// written JSON value, the items of a keyed map (the criterion entries) by document key (or
+// "[rank r]" for one that is not written) and the list elements by index. In shape mode it
+// lists what a document can hold instead: one item "criterions.*" and one element "list[*]"
+// each. (Where a read stopped is told by fieldio::FieldReader itself.)
 
 namespace explain {
 
@@ -34,6 +33,11 @@ struct ListedItem {
 };
 
 using Listing = std::vector<ListedItem>;
+
+// What an entry whose rank has no name is listed as.
+inline std::string unwrittenEntryKey(std::int32_t rank) {
+  return "[rank " + std::to_string(rank) + "]";
+}
 
 class FieldLister {
  public:
@@ -55,13 +59,13 @@ class FieldLister {
         readPrefix_(parent.readPath(key)),
         written_(parent.written_) {}
 
-  template <typename T>
-  void field(const char* key, const std::optional<T>& value) {
+  template <typename Field>
+  void field(const char* key, const Field& value) {
     add(key, value, true);
   }
   void floatSwitch(const char* key, const std::optional<bool>& value) { add(key, value, true); }
-  template <typename T>
-  void writeOnly(const char* key, const std::optional<T>& value) {
+  template <typename Field>
+  void writeOnly(const char* key, const Field& value) {
     add(key, value, false);
   }
 
@@ -74,6 +78,47 @@ class FieldLister {
   void sectionAs(const char* readKey, const char* writeKey, Fn&& fn) {
     FieldLister inner(*this, writeKey, readKey);
     fn(inner);
+  }
+
+  template <class Element, class NewElement, class MapElement>
+  void list(const char* key, const std::vector<Element>& list, NewElement newElement,
+            MapElement mapElement) {
+    ListedItem& item = push(ListedItem::Kind::kList, key);
+    FieldLister inner(*this, key, key);
+    if (mode_ == Mode::kShape) {
+      const Element element = newElement();
+      FieldLister elementIo(inner, "[*]", "[*]");
+      mapElement(elementIo, element);
+      return;
+    }
+    item.size = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const std::string index = "[" + std::to_string(i) + "]";
+      FieldLister elementIo(inner, index, index);
+      mapElement(elementIo, list[i]);
+    }
+  }
+
+  // Each item with its new-value defaults listed under it as its baseline.
+  template <class Mapping, class MapValue>
+  void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
+    FieldLister inner(*this, key, key);
+    const auto listItem = [&](const std::string& itemKey, bool written, const auto& value) {
+      ListedItem& item = inner.push(ListedItem::Kind::kEntry, itemKey);
+      item.written = item.written && written;
+      const auto fresh = Mapping::newValue();
+      FieldLister defaults(item.baseline, inner, itemKey);
+      mapValue(defaults, fresh);
+      FieldLister valueIo(inner, itemKey, itemKey, written);
+      mapValue(valueIo, value);
+    };
+    if (mode_ == Mode::kShape) {
+      listItem("*", true, Mapping::newValue());
+      return;
+    }
+    mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
+      listItem(name != nullptr ? *name : unwrittenEntryKey(itemKey), name != nullptr, value);
+    });
   }
 
   std::string path(const std::string& key) const { return join(prefix_, key); }
@@ -99,11 +144,12 @@ class FieldLister {
     return prefix + "." + key;
   }
 
-  template <typename T>
-  void add(const char* key, const std::optional<T>& value, bool read) {
+  template <typename Field>
+  void add(const char* key, const Field& value, bool read) {
     ListedItem& item = push(ListedItem::Kind::kField, key);
     item.read = read;
-    if (value) item.value = writing::value(*value);
+    if (fieldio::FieldRule<Field>::present(value))
+      item.value = fieldio::FieldRule<Field>::write(value);
   }
 
   Listing* out_;
@@ -113,52 +159,8 @@ class FieldLister {
   bool written_ = true;
 };
 
-// "RankOptions" as one field holding the whole table (absent when the table is empty).
-void mapRankOptions(FieldLister& io, const RankOptions& ranks);
-
-// Names an entry as the writer does: its rank's first name, or "[rank r]" when it has none (such
+// Names an entry as the lister does: its rank's first name, or "[rank r]" when it has none (such
 // an entry is not written).
 std::string entryKey(const RankOptions& ranks, std::int32_t rank);
-
-template <class Entry>
-void mapCriterions(FieldLister& io, const RankOptions& ranks, const CriterionMap<Entry>& map) {
-  FieldLister criterions(io, "criterions", "criterions");
-  const auto listEntry = [&](const std::string& key, bool written, const Entry& entry) {
-    ListedItem& item = criterions.push(ListedItem::Kind::kEntry, key);
-    item.written = item.written && written;
-    const Entry fresh{};
-    FieldLister defaults(item.baseline, criterions, key);
-    mapCriterion(defaults, fresh);
-    FieldLister inner(criterions, key, key, written);
-    mapCriterion(inner, entry);
-  };
-  if (io.mode() == FieldLister::Mode::kShape) {
-    listEntry("*", true, Entry{});
-    return;
-  }
-  for (const auto& [rank, entry] : map) {
-    const std::string key = entryKey(ranks, rank);
-    listEntry(key, key.front() != '[', entry);
-  }
-}
-
-template <class Element, class NewElement, class MapElement>
-void mapList(FieldLister& io, const char* key, const std::vector<Element>& list,
-             NewElement newElement, MapElement mapElement) {
-  ListedItem& item = io.push(ListedItem::Kind::kList, key);
-  FieldLister inner(io, key, key);
-  if (io.mode() == FieldLister::Mode::kShape) {
-    const Element element = newElement();
-    FieldLister elementIo(inner, "[*]", "[*]");
-    mapElement(elementIo, element);
-    return;
-  }
-  item.size = list.size();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string index = "[" + std::to_string(i) + "]";
-    FieldLister elementIo(inner, index, index);
-    mapElement(elementIo, list[i]);
-  }
-}
 
 }  // namespace explain

@@ -7,7 +7,7 @@ namespace fieldio {
 
 namespace {
 
-constexpr unsigned kIndentStep = 4;
+using Serializer = nlohmann::detail::serializer<Json>;
 
 // A key that the serializer would write unchanged between its quotes.
 bool isPlainKey(std::string_view key) {
@@ -19,6 +19,35 @@ bool isPlainKey(std::string_view key) {
 }
 
 }  // namespace
+
+struct DocumentParts::Output {
+  explicit Output(std::string& text)
+      : out(text),
+        serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                   Json::error_handler_t::strict) {
+    order.reserve(64);
+  }
+
+  // "key": as the serializer writes it.
+  void key(std::string_view key) {
+    if (!isPlainKey(key)) {
+      serializer.dump(Json(std::string(key)), false, false, 0);
+      out += ": ";
+      return;
+    }
+    // "key": in one step: a document has hundreds of keys.
+    const std::size_t at = out.size();
+    out.resize(at + key.size() + 4);
+    char* place = &out[at];
+    *place++ = '"';
+    std::memcpy(place, key.data(), key.size());
+    std::memcpy(place + key.size(), "\": ", 3);
+  }
+
+  std::string& out;
+  Serializer serializer;
+  std::vector<std::size_t> order;
+};
 
 DocumentParts::DocumentParts() {
   parts_.reserve(256);
@@ -52,37 +81,19 @@ std::string DocumentParts::text() const {
     return out;
   }
   out.reserve(parts_.size() * 40);
-  nlohmann::detail::serializer<Json> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(out), ' ', Json::error_handler_t::strict);
-  std::vector<std::size_t> order;
-  order.reserve(64);
-  write(0, 0, out, serializer, order);
+  Output output(out);
+  write(0, 0, output);
   return out;
 }
 
-void DocumentParts::writeKey(std::string_view key, std::string& out,
-                             nlohmann::detail::serializer<Json>& serializer) const {
-  if (!isPlainKey(key)) {
-    serializer.dump(Json(std::string(key)), false, false, 0);
-    out += ": ";
-    return;
-  }
-  // "key": in one step: a document has hundreds of keys.
-  const std::size_t at = out.size();
-  out.resize(at + key.size() + 4);
-  char* place = &out[at];
-  *place++ = '"';
-  std::memcpy(place, key.data(), key.size());
-  std::memcpy(place + key.size(), "\": ", 3);
-}
-
-void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
-                          nlohmann::detail::serializer<Json>& serializer,
-                          std::vector<std::size_t>& order) const {
+void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const {
+  std::string& out = output.out;
+  Serializer& serializer = output.serializer;
+  std::vector<std::size_t>& order = output.order;
   const Part& part = parts_[at];
   switch (part.kind) {
     case Kind::value:
-      serializer.dump(part.value, true, false, kIndentStep, indent);
+      serializer.dump(part.value, true, false, kDocumentIndent, indent);
       return;
     case Kind::null:
       out += "null";
@@ -111,7 +122,7 @@ void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
     return;
   }
 
-  const unsigned innerIndent = indent + kIndentStep;
+  const unsigned innerIndent = indent + kDocumentIndent;
   out += part.kind == Kind::object ? "{\n" : "[\n";
   for (std::size_t n = first; n < last;) {
     const std::size_t inner = order[n];
@@ -122,13 +133,13 @@ void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
       while (next < last && parts_[order[next]].key == parts_[inner].key) ++next;
     }
     out.append(innerIndent, ' ');
-    if (part.kind == Kind::object) writeKey(parts_[inner].key, out, serializer);
+    if (part.kind == Kind::object) output.key(parts_[inner].key);
     if (next == n + 1) {
-      write(inner, innerIndent, out, serializer, order);
+      write(inner, innerIndent, output);
     } else {
       Json member;
       for (std::size_t k = n; k < next; ++k) apply(order[k], member);
-      serializer.dump(member, true, false, kIndentStep, innerIndent);
+      serializer.dump(member, true, false, kDocumentIndent, innerIndent);
     }
     n = next;
     out += n < last ? ",\n" : "\n";
