@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversionSteps.h"
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/copper/convertCopperUserConfig.h"
 #include "copperNodes.h"
@@ -676,38 +677,62 @@ TEST(ConvertCopperUserConfig, WidthsWithoutMinLineWidthKeepMinSizeAbsolute) {
   EXPECT_EQ(line.minSizeAbsolute, std::optional<float>(0.125f));
 }
 
-// The step table is what a later reader walks to explain a conversion; a float setting fed by a
-// double rule (or the other way round) would store a value rounded the wrong way.
-TEST(CopperConversionSteps, RulesMatchTheirSettingsTypes) {
-  int expectedNumber = 1;
-  for (const copper::Step& step : copper::conversionSteps()) {
-    SCOPED_TRACE(step.number);
-    EXPECT_EQ(step.number, expectedNumber++);
-    EXPECT_EQ(step.flag == nullptr, step.subSection == nullptr);
-    for (const copper::ValueStep& value : step.values) {
-      SCOPED_TRACE(value.param);
-      EXPECT_EQ(value.targets.size(), value.use == ParamUse::kDoubleRange ? 2u : 1u);
-      for (const copper::ValueTarget& target : value.targets) {
-        SCOPED_TRACE(target.key);
-        switch (value.rule) {
-          case copper::ValueRule::kLengthToFloat:
-          case copper::ValueRule::kRatioToFloat:
-            EXPECT_TRUE(std::holds_alternative<copper::FloatField>(target.field));
-            break;
-          case copper::ValueRule::kThroughFloat:
-          case copper::ValueRule::kLengthAsDouble:
-          case copper::ValueRule::kAsGiven:
-            EXPECT_TRUE(std::holds_alternative<copper::DoubleField>(target.field));
-            break;
-          case copper::ValueRule::kWord:
-            EXPECT_EQ(value.use, ParamUse::kEnum);
-            EXPECT_FALSE(value.words.empty());
-            break;
-        }
+// The steps run in the documented order; each value's rule yields the type of its fields (the
+// factories make a mismatch fail to compile) and a range has two targets, low and high.
+TEST(CopperConversionSteps, RunInTheDocumentedOrderWithRulesThatFitTheirTargets) {
+  const std::vector<std::string> documented = {
+      "DRC/CosmeticIsland",
+      "DRC/CriticalIsland",
+      "island comparison",
+      "DRC/CosmeticPinhole",
+      "DRC/CriticalPinhole",
+      "pinhole comparison",
+      "DRC/Space",
+      "DRC/Dishdown",
+      "ContourizeHighThreshold",
+      "ContourizeMiddleThreshold",
+      "ContourizeLowThreshold",
+      "MergeType",
+      "MergeDistance",
+      "Line/Nick&Prot",
+      "Line/Width",
+      "LowFreqWHRatio",
+      "P&G/LowFreq",
+      "P&G/HighFreq",
+      "P&G/Clearance",
+      "Pad/Nick&Prot",
+      "Pad/Radius",
+      "SMT/Nick&Prot",
+      "Filter/DrillFilter",
+      "DetectDrillSizeRange",
+      "Drill/Missing",
+      "Drill/Size",
+      "Drill/Nick&Prot",
+      "Drill/Shift",
+      "Drill/Breakage",
+      "Drill/RingThin",
+      "Drill/Island",
+      "Drill/Block",
+      "NonCircleDrill/Missing",
+      "NonCircleDrill/Nick&Prot",
+      "NonCircleDrill/Block",
+  };
+  std::vector<std::string> names;
+  for (const auto& step : paramtrans::convert::copper::conversionTable().steps()) {
+    names.push_back(testing_support::stepName(step));
+    SCOPED_TRACE(names.back());
+    for (const auto& value : step.values) {
+      SCOPED_TRACE(value.spec->key);
+      EXPECT_EQ(value.targets.size(), value.spec->use == ParamUse::kDoubleRange ? 2u : 1u);
+      EXPECT_TRUE(testing_support::ruleFitsTargets(value));
+      EXPECT_EQ(value.rule == paramtrans::convert::Rule::kWord, value.spec->use == ParamUse::kEnum);
+      if (value.spec->use == ParamUse::kEnum) {
+        ASSERT_NE(value.words, nullptr);
+        EXPECT_FALSE(value.words->empty());
       }
     }
   }
-  EXPECT_EQ(expectedNumber, 36);
+  EXPECT_EQ(names, documented);
 }
 
 }  // namespace
