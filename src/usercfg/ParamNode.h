@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 // The typed parameter nodes of a user config. Plain records without virtual operations, told
 // apart by `type`, shared through reference-counted pointers and never changed after parsing.
