@@ -53,26 +53,18 @@ void noteThreshold(S& s, const Tiny&) {
 
 ConversionTable<Tiny> tinyTable() {
   using T = TableOf<Tiny>;
-  return {tinyTree(), {{[](const Tiny& t) -> auto& {return t.sub.enable;
-}
-, {setting<&S::drillDetector, &S::DrillDetector::shiftEnable>},
-    {T::value<Rule::kLength>(
-         [](const Tiny& t) -> auto& { return t.sub.length; },
-         setting<&S::drillDetector, &S::DrillDetector::shiftThresh>),
-     T::range<Rule::kAsGiven>(
-         [](const Tiny& t) -> auto& { return t.sub.range; },
-         setting<&S::clearanceDetector, &S::ClearanceDetector::lower>,
-         setting<&S::clearanceDetector, &S::ClearanceDetector::upper>),
-     T::value<Rule::kLength>(
-         [](const Tiny& t) -> auto& { return t.sub.ranked; },
-         entry<&S::spacingDetector, &SpacingCriterion::distance>)},
-{
-  &noteThreshold, "note"
-}
-}  // namespace
-}
-}
-;
+  return {
+      tinyTree(),
+      {{[](const Tiny& t) -> const bool& { return t.sub.enable; },
+        {setting<&S::drillDetector, &S::DrillDetector::shiftEnable>},
+        {T::value<Rule::kLength>([](const Tiny& t) -> const ParamNodePtr& { return t.sub.length; },
+                                 setting<&S::drillDetector, &S::DrillDetector::shiftThresh>),
+         T::range<Rule::kAsGiven>([](const Tiny& t) -> const ParamNodePtr& { return t.sub.range; },
+                                  setting<&S::clearanceDetector, &S::ClearanceDetector::lower>,
+                                  setting<&S::clearanceDetector, &S::ClearanceDetector::upper>),
+         T::value<Rule::kLength>([](const Tiny& t) -> const ParamNodePtr& { return t.sub.ranked; },
+                                 entry<&S::spacingDetector, &SpacingCriterion::distance>)},
+        {&noteThreshold, "note"}}}};
 }
 
 TEST(ConversionTable, WritesTheSwitchAlwaysAndTheRestOnlyWhenEnabled) {
@@ -137,9 +129,7 @@ TEST(ConversionTable, KeyPathsComeFromTheFieldLists) {
 
 TEST(ConversionTable, AMemberThatTheTreeDoesNotHoldIsAFaultOfTheTable) {
   using T = TableOf<Tiny>;
-  const auto stray = [](const Tiny& t) -> auto& {
-    return t.stray;
-  };
+  const auto stray = [](const Tiny& t) -> const ParamNodePtr& { return t.stray; };
   EXPECT_THROW(
       ConversionTable<Tiny>(
           tinyTree(), {{nullptr,
