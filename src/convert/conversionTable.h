@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -163,11 +164,14 @@ inline constexpr auto element =
         std::declval<InspectSettings&>(), 0))>::value_type>{
         &table_detail::elementField<Detector, List, Path...>};
 
-// A named procedure: logic rather than a mapping, run with the step's values. words: the enum
-// words it looks up in its sub-section's parameters, if any.
+template <class Record>
+class ProcedureReport;
+
+// A named procedure: logic rather than a mapping, run with the step's values. It tells report
+// each field it writes. words: the enum words it looks up in its sub-section's parameters.
 template <class Record>
 struct Procedure {
-  void (*run)(InspectSettings&, const Record&) = nullptr;
+  void (*run)(InspectSettings&, const Record&, const ProcedureReport<Record>&) = nullptr;
   const char* name = nullptr;
   const std::vector<EnumWord>* words = nullptr;
 };
@@ -279,48 +283,114 @@ class ConversionTable {
 inline constexpr std::int32_t kNoRankValue = -100;
 std::int32_t findRankValue(const InspectSettings& settings, const std::string& rankName);
 
-// Writes the rule's value of number into target at rank.
+// Writes a rule's value into target at rank.
 void store(InspectSettings& settings, const AnyTarget& target, std::int32_t rank,
            const RuleValue& value);
+
+// Why a value, or one child of a ranked list, wrote nothing.
+enum class Skip : unsigned char {
+  kNotUsable,       // the node is not usable as the kind its parameter needs
+  kUnknownWord,     // an enum text that names none of the value's words
+  kChildNotUsable,  // a child of a ranked list that is no usable DOUBLE
+  kUnknownRank,     // a child whose rank the settings' rank table does not name
+};
+
+// What the walker does, told as it happens, for whoever explains a conversion. Each call does
+// nothing unless overridden. child: the index of a ranked list's child, else 0.
+template <class Record>
+class ConversionObserver {
+ public:
+  virtual ~ConversionObserver() = default;
+  virtual void switchWritten(const Step<Record>& /*step*/, const Target<bool>& /*target*/,
+                             bool /*value*/) {}
+  // A step whose flag is false: its procedure and values do not run.
+  virtual void stepOff(const Step<Record>& /*step*/) {}
+  virtual void wrote(const Step<Record>& /*step*/, const Value<Record>& /*value*/,
+                     const AnyTarget& /*target*/, std::int32_t /*rank*/, std::size_t /*child*/) {}
+  virtual void skipped(const Step<Record>& /*step*/, const Value<Record>& /*value*/, Skip /*why*/,
+                       std::size_t /*child*/) {}
+  // A field of the settings walked that a named procedure wrote.
+  virtual void procedureWrote(const Step<Record>& /*step*/, const void* /*field*/) {}
+};
+
+// How a named procedure reports the fields it writes.
+template <class Record>
+class ProcedureReport {
+ public:
+  ProcedureReport(ConversionObserver<Record>* observer, const Step<Record>& step)
+      : observer_(observer), step_(&step) {}
+  void wrote(const void* field) const {
+    if (observer_ != nullptr) observer_->procedureWrote(*step_, field);
+  }
+
+ private:
+  ConversionObserver<Record>* observer_;
+  const Step<Record>* step_;
+};
 
 // Runs one value of a step: reads its node by the kind the tree gives it and writes its
 // targets; a node not usable as that kind, a word not listed or a child of an unknown rank
 // writes nothing.
 template <class Record>
-void applyValue(InspectSettings& settings, const Record& config, const Value<Record>& value) {
+void applyValue(InspectSettings& settings, const Record& config, const Step<Record>& step,
+                const Value<Record>& value, ConversionObserver<Record>* observer) {
+  const auto write = [&](const AnyTarget& target, std::int32_t rank, const RuleValue& made,
+                         std::size_t child) {
+    store(settings, target, rank, made);
+    if (observer != nullptr) observer->wrote(step, value, target, rank, child);
+  };
+  const auto skip = [&](Skip why, std::size_t child) {
+    if (observer != nullptr) observer->skipped(step, value, why, child);
+  };
   const ParamNodePtr& node = value.param(config);
   switch (value.spec->use) {
     case ParamUse::kDouble:
       if (const auto d = asDoubleNode(node)) {
-        store(settings, value.targets.at(0), kScalarRank, numberRuleValue(value.rule, d->value));
+        write(value.targets.at(0), kScalarRank, numberRuleValue(value.rule, d->value), 0);
+      } else {
+        skip(Skip::kNotUsable, 0);
       }
       break;
     case ParamUse::kDoubleRange:
       if (const auto r = asDoubleRangeNode(node)) {
-        store(settings, value.targets.at(0), kScalarRank, numberRuleValue(value.rule, r->low));
-        store(settings, value.targets.at(1), kScalarRank, numberRuleValue(value.rule, r->high));
+        write(value.targets.at(0), kScalarRank, numberRuleValue(value.rule, r->low), 0);
+        write(value.targets.at(1), kScalarRank, numberRuleValue(value.rule, r->high), 0);
+      } else {
+        skip(Skip::kNotUsable, 0);
       }
       break;
     case ParamUse::kEnum:
       if (const auto e = asEnumNode(node)) {
         if (const auto word = wordValue(*value.words, e->value)) {
           for (const AnyTarget& target : value.targets) {
-            store(settings, target, kScalarRank, RuleValue(*word));
+            write(target, kScalarRank, RuleValue(*word), 0);
           }
+        } else {
+          skip(Skip::kUnknownWord, 0);
         }
+      } else {
+        skip(Skip::kNotUsable, 0);
       }
       break;
     case ParamUse::kRankedList:
       if (const auto array = asArrayNode(node)) {
-        for (const ParamNodePtr& child : array->children) {
-          const auto number = asDoubleNode(child);
-          if (!number) continue;
+        for (std::size_t i = 0; i < array->children.size(); ++i) {
+          const auto number = asDoubleNode(array->children[i]);
+          if (!number) {
+            skip(Skip::kChildNotUsable, i);
+            continue;
+          }
           const std::int32_t rank = findRankValue(settings, number->rank);
-          if (rank == kNoRankValue) continue;
+          if (rank == kNoRankValue) {
+            skip(Skip::kUnknownRank, i);
+            continue;
+          }
           for (const AnyTarget& target : value.targets) {
-            store(settings, target, rank, numberRuleValue(value.rule, number->value));
+            write(target, rank, numberRuleValue(value.rule, number->value), i);
           }
         }
+      } else {
+        skip(Skip::kNotUsable, 0);
       }
       break;
     case ParamUse::kRangeList:
@@ -330,19 +400,31 @@ void applyValue(InspectSettings& settings, const Record& config, const Value<Rec
 }
 
 template <class Record>
-void applyStep(InspectSettings& settings, const Record& config, const Step<Record>& step) {
+void applyStep(InspectSettings& settings, const Record& config, const Step<Record>& step,
+               ConversionObserver<Record>* observer = nullptr) {
   const bool on = step.flag == nullptr || step.flag(config);
-  for (const Target<bool>& target : step.switches) target.field(settings, kScalarRank) = on;
-  if (!on) return;
-  if (step.procedure.run != nullptr) step.procedure.run(settings, config);
-  for (const Value<Record>& value : step.values) applyValue(settings, config, value);
+  for (const Target<bool>& target : step.switches) {
+    target.field(settings, kScalarRank) = on;
+    if (observer != nullptr) observer->switchWritten(step, target, on);
+  }
+  if (!on) {
+    if (observer != nullptr) observer->stepOff(step);
+    return;
+  }
+  if (step.procedure.run != nullptr) {
+    step.procedure.run(settings, config, ProcedureReport<Record>(observer, step));
+  }
+  for (const Value<Record>& value : step.values) {
+    applyValue(settings, config, step, value, observer);
+  }
 }
 
-// The one walker of both variants: every step of the table, in order.
+// The one walker of both variants: every step of the table, in order, told to observer when
+// one is given.
 template <class Record>
 void runConversion(const ConversionTable<Record>& table, InspectSettings& settings,
-                   const Record& config) {
-  for (const Step<Record>& step : table.steps()) applyStep(settings, config, step);
+                   const Record& config, ConversionObserver<Record>* observer = nullptr) {
+  for (const Step<Record>& step : table.steps()) applyStep(settings, config, step, observer);
 }
 
 }  // namespace paramtrans::convert

@@ -17,7 +17,8 @@ namespace fieldio {
 struct FieldPath {
   // The key path as written, e.g. "Binarization.multiHighThresh". Inside an item of a keyed
   // map (a criterion entry), mapPath and itemPath split it: the map's path
-  // ("PolygonDetector.criterions") and the path inside the item ("lowFreqNick.dis").
+  // ("PolygonDetector.criterions") and the path inside the item ("lowFreqNick.dis"), and path
+  // leaves the item's own key out.
   std::string path;
   bool inItem = false;
   std::string mapPath;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -47,8 +48,9 @@ ParamNodePtr number(double value, const char* rank = "") {
 }
 
 // The procedure sees what the values have not written yet: it runs first.
-void noteThreshold(S& s, const Tiny&) {
+void noteThreshold(S& s, const Tiny&, const ProcedureReport<Tiny>& report) {
   s.binarization.histThresh = s.drillDetector.shiftThresh.has_value() ? 1.0 : 0.0;
+  report.wrote(&s.binarization.histThresh);
 }
 
 ConversionTable<Tiny> tinyTable() {
@@ -101,6 +103,61 @@ TEST(ConversionTable, WritesTheSwitchAlwaysAndTheRestOnlyWhenEnabled) {
     // Ranks matched ignoring case, an unknown one skipped, the later child of a rank wins.
     ASSERT_EQ(settings.spacingDetector.criterions.size(), 1u);
     EXPECT_EQ(settings.spacingDetector.criterions.at(1).distance, std::optional<float>(0.3f));
+  }
+}
+
+// The trace tells each switch, write and skip as it happens, with the reason and the child.
+TEST(ConversionTable, TheObserverIsToldWhatTheWalkerDid) {
+  class Trace : public ConversionObserver<Tiny> {
+   public:
+    void switchWritten(const Step<Tiny>&, const Target<bool>& target, bool value) override {
+      lines.push_back("switch " + keyPathOf(target).path + (value ? " on" : " off"));
+    }
+    void stepOff(const Step<Tiny>& step) override {
+      lines.push_back(std::string("off ") + step.subSection->key);
+    }
+    void wrote(const Step<Tiny>&, const Value<Tiny>& value, const AnyTarget& target,
+               std::int32_t rank, std::size_t child) override {
+      lines.push_back(std::string("wrote ") + value.spec->key + " " + keyPathOf(target).path +
+                      " rank " + std::to_string(rank) + " child " + std::to_string(child));
+    }
+    void skipped(const Step<Tiny>&, const Value<Tiny>& value, Skip why,
+                 std::size_t child) override {
+      lines.push_back(std::string("skipped ") + value.spec->key + " " +
+                      std::to_string(static_cast<int>(why)) + " child " + std::to_string(child));
+    }
+    void procedureWrote(const Step<Tiny>& step, const void* field) override {
+      lines.push_back(std::string(step.procedure.name) +
+                      (field == &settings->binarization.histThresh ? " histThresh" : " ?"));
+    }
+    const S* settings = nullptr;
+    std::vector<std::string> lines;
+  };
+
+  const ConversionTable<Tiny> table = tinyTable();
+  Tiny config;
+  auto ranked = std::make_shared<ArrayNode>();
+  ranked->valid = true;
+  ranked->children = {number(100, "critical"), number(200, "minor"), nullptr};
+  config.sub.ranked = ranked;
+  for (const bool enable : {false, true}) {
+    SCOPED_TRACE(enable);
+    config.sub.enable = enable;
+    S settings;
+    Trace trace;
+    trace.settings = &settings;
+    runConversion(table, settings, config, &trace);
+    const std::vector<std::string> expected =
+        enable ? std::vector<std::string>{"switch DrillDetector.shiftEnable on",
+                                          "note histThresh",
+                                          "skipped Length 0 child 0",
+                                          "skipped Range 0 child 0",
+                                          "wrote Ranked SpacingDetector.criterions.distance rank 1 "
+                                          "child 0",
+                                          "skipped Ranked 3 child 1",
+                                          "skipped Ranked 2 child 2"}
+               : std::vector<std::string>{"switch DrillDetector.shiftEnable off", "off Sub"};
+    EXPECT_EQ(trace.lines, expected);
   }
 }
 

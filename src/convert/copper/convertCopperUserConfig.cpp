@@ -259,26 +259,30 @@ const std::vector<EnumWord>& oxideLevels() {
   return levels;
 }
 
-void compareIslands(InspectSettings& settings, const CopperUserConfig&) {
+void compareIslands(InspectSettings& settings, const CopperUserConfig&, const Report& report) {
   const auto& filter = settings.postProcessing.uncriticalFilter;
   const bool enable =
       filter.cosmeticIslandEnable.value_or(false) && filter.criticalIslandEnable.value_or(false);
   settings.topologyDetector.islandEnable = enable;
-  if (enable)
-    copySmaller(topology(settings).island.size, filter.cosmeticIsland, filter.criticalIsland);
+  report.wrote(&settings.topologyDetector.islandEnable);
+  if (!enable) return;
+  copySmaller(topology(settings).island.size, filter.cosmeticIsland, filter.criticalIsland);
+  report.wrote(&topology(settings).island.size);
 }
 
-void comparePinholes(InspectSettings& settings, const CopperUserConfig&) {
+void comparePinholes(InspectSettings& settings, const CopperUserConfig&, const Report& report) {
   const auto& filter = settings.postProcessing.uncriticalFilter;
   const bool enable =
       filter.cosmeticPinholeEnable.value_or(false) && filter.criticalPinholeEnable.value_or(false);
   settings.topologyDetector.pinholeEnable = enable;
-  if (enable) {
-    copySmaller(topology(settings).pinhole.size, filter.cosmeticPinhole, filter.criticalPinhole);
-  }
+  report.wrote(&settings.topologyDetector.pinholeEnable);
+  if (!enable) return;
+  copySmaller(topology(settings).pinhole.size, filter.cosmeticPinhole, filter.criticalPinhole);
+  report.wrote(&topology(settings).pinhole.size);
 }
 
-void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config) {
+void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
+                      const Report& report) {
   const auto senstivety = asEnumNode(config.drc.dishdown.senstivety);
   if (!senstivety) return;
   const auto level = wordValue(oxideLevels(), senstivety->value);
@@ -286,33 +290,59 @@ void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config)
   auto& oxide = settings.postProcessing.oxideFilter;
   for (OptF* field : {&oxide.circleNick, &oxide.lineNick, &oxide.pinhole, &oxide.polygonNick}) {
     *field = roundToFloat(*level);
+    report.wrote(field);
   }
 }
 
-void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config) {
+// The range-list procedures rebuild the lists of the rank-0 entry.
+template <typename Entry>
+void reportNickProt(const CriterionMap<Entry>& criterions, const Report& report) {
+  const Entry& entry = criterions.at(kScalarRank);
+  report.wrote(&entry.nick);
+  report.wrote(&entry.prot);
+}
+
+template <typename Entry>
+void reportSizes(const CriterionMap<Entry>& criterions, const Report& report) {
+  const Entry& entry = criterions.at(kScalarRank);
+  report.wrote(&entry.minSize);
+  report.wrote(&entry.maxSize);
+}
+
+void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                         const Report& report) {
   const auto& p = config.line.nickProt;
   convertNickProtList(settings.lineDetector.criterions, p.generalNick, p.generalProt, p.nickProt,
                       0.03f);
+  reportNickProt(settings.lineDetector.criterions, report);
 }
 
-void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config) {
+void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config,
+                       const Report& report) {
   convertSizeList(settings.lineDetector.criterions, config.line.width.widths);
+  reportSizes(settings.lineDetector.criterions, report);
 }
 
-void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config) {
+void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                        const Report& report) {
   const auto& p = config.pad.nickProt;
   convertNickProtList(settings.circlePadDetector.criterions, p.generalNick, p.generalProt,
                       p.nickProt, 3.0f);
+  reportNickProt(settings.circlePadDetector.criterions, report);
 }
 
-void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config) {
+void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config,
+                      const Report& report) {
   convertSizeList(settings.circlePadDetector.criterions, config.pad.radius.radius);
+  reportSizes(settings.circlePadDetector.criterions, report);
 }
 
-void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config) {
+void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                        const Report& report) {
   const auto& p = config.smt.nickProt;
   convertNickProtList(settings.rectangleDetector.criterions, p.generalNick, p.generalProt,
                       p.nickProt, 3.0f);
+  reportNickProt(settings.rectangleDetector.criterions, report);
 }
 
 }  // namespace paramtrans::convert::copper

@@ -16,14 +16,23 @@ namespace paramtrans::convert::copper {
 const ConversionTable<CopperUserConfig>& conversionTable();
 
 // The named procedures of the table.
-void compareIslands(InspectSettings& settings, const CopperUserConfig& config);
-void comparePinholes(InspectSettings& settings, const CopperUserConfig& config);
-void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config);
-void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config);
-void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config);
-void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config);
-void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config);
-void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config);
+using Report = ProcedureReport<CopperUserConfig>;
+void compareIslands(InspectSettings& settings, const CopperUserConfig& config,
+                    const Report& report);
+void comparePinholes(InspectSettings& settings, const CopperUserConfig& config,
+                     const Report& report);
+void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
+                      const Report& report);
+void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                         const Report& report);
+void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config,
+                       const Report& report);
+void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                        const Report& report);
+void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config,
+                      const Report& report);
+void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                        const Report& report);
 
 // The oxide-filter level of each "Dishdown" / "Senstivety" word.
 const std::vector<EnumWord>& oxideLevels();
