@@ -49,33 +49,30 @@ enum class Rule : unsigned char {
   kWord,           // int32 the value of the enum text's word among the value's words
 };
 
-// The type of value each rule produces; a target of another type does not take it.
-template <Rule R>
-struct RuleOutput {
-  using Type = float;
-};
-template <>
-struct RuleOutput<Rule::kThroughFloat> {
-  using Type = double;
-};
-template <>
-struct RuleOutput<Rule::kThousandth> {
-  using Type = double;
-};
-template <>
-struct RuleOutput<Rule::kAsGiven> {
-  using Type = double;
-};
-template <>
-struct RuleOutput<Rule::kTruncate> {
-  using Type = std::int32_t;
-};
-template <>
-struct RuleOutput<Rule::kWord> {
-  using Type = std::int32_t;
-};
-
 using RuleValue = std::variant<double, float, std::int32_t>;
+
+// The type of value each rule produces, as its alternative of RuleValue; a target of another
+// type does not take it.
+constexpr std::size_t ruleOutputIndex(Rule rule) {
+  switch (rule) {
+    case Rule::kThroughFloat:
+    case Rule::kThousandth:
+    case Rule::kAsGiven:
+      return 0;
+    case Rule::kFloat:
+    case Rule::kLength:
+    case Rule::kArea:
+    case Rule::kOneMinusFloat:
+    case Rule::kFloatMinusOne:
+      return 1;
+    case Rule::kTruncate:
+    case Rule::kWord:
+      break;
+  }
+  return 2;
+}
+template <Rule R>
+using RuleOutput = std::variant_alternative_t<ruleOutputIndex(R), RuleValue>;
 
 // The value a number rule (every rule but kWord) makes of v.
 RuleValue numberRuleValue(Rule rule, double v);
@@ -209,15 +206,14 @@ struct TableOf {
   using Param = ParamRef<Record>;
 
   template <Rule R>
-  static Value<Record> value(Param param, Target<typename RuleOutput<R>::Type> target) {
+  static Value<Record> value(Param param, Target<RuleOutput<R>> target) {
     static_assert(R != Rule::kWord, "a word value names its words: use word()");
     return {param, R, {target}};
   }
 
   // A DOUBLE_RANGE parameter: its low value to low, its high value to high.
   template <Rule R>
-  static Value<Record> range(Param param, Target<typename RuleOutput<R>::Type> low,
-                             Target<typename RuleOutput<R>::Type> high) {
+  static Value<Record> range(Param param, Target<RuleOutput<R>> low, Target<RuleOutput<R>> high) {
     return {param, R, {low, high}};
   }
 

@@ -1,6 +1,7 @@
 #include "convert/copper/convertCopperUserConfig.h"
 
 #include "convert/copper/copperRangeLists.h"
+#include "convert/generalSteps.h"
 #include "settings/numbers.h"
 #include "usercfg/paramParser.h"
 
@@ -11,6 +12,7 @@ namespace {
 using Cfg = CopperUserConfig;
 using S = InspectSettings;
 using T = TableOf<Cfg>;
+using General = GeneralSteps<Cfg>;
 using UF = S::PostProcessing::UncriticalFilter;
 using OptF = std::optional<float>;
 
@@ -55,30 +57,15 @@ std::vector<Step<Cfg>> buildSteps() {
        {},
        {},
        {&applyOxideLevels, "oxide-filter levels", &oxideLevels()}},
-      {nullptr,
-       {},
-       {T::value<Rule::kThroughFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeHighThreshold; },
-           setting<&S::binarization, &S::Binarization::multiHighThresh>)}},
+      General::highThreshold(),
       {nullptr,
        {},
        {T::value<Rule::kThroughFloat>(
            [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeMiddleThreshold; },
            setting<&S::binarization, &S::Binarization::relativeLowThresh>)}},
-      {nullptr,
-       {},
-       {T::value<Rule::kThroughFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeLowThreshold; },
-           setting<&S::binarization, &S::Binarization::multiLowThresh>)}},
-      {nullptr,
-       {},
-       {T::word([](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeType; },
-                mergeTypeWords(), setting<&S::summerize, &S::Summerize::mode>)}},
-      {nullptr,
-       {},
-       {T::value<Rule::kThousandth>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeDistance; },
-           setting<&S::summerize, &S::Summerize::distance>)}},
+      General::lowThreshold(),
+      General::mergeType(),
+      General::mergeDistance(),
       {[](const Cfg& c) -> const bool& { return c.line.nickProt.enable; },
        {setting<&S::lineDetector, &S::LineDetector::nickEnable>,
         setting<&S::lineDetector, &S::LineDetector::protEnable>},

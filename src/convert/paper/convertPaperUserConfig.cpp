@@ -1,6 +1,6 @@
 #include "convert/paper/convertPaperUserConfig.h"
 
-#include "convert/enumWords.h"
+#include "convert/generalSteps.h"
 
 namespace paramtrans::convert::paper {
 
@@ -9,6 +9,7 @@ namespace {
 using Cfg = PaperUserConfig;
 using IS = InspectSettings;
 using T = TableOf<Cfg>;
+using General = GeneralSteps<Cfg>;
 using PG = PolygonCriterion;
 using TC = TopologyCriterion;
 using CP = CirclePadCriterion;
@@ -92,25 +93,10 @@ Step<Cfg> anomalyColorStep(Target<bool> enable) {
 
 std::vector<Step<Cfg>> buildSteps() {
   return {
-      {nullptr,
-       {},
-       {T::value<Rule::kThroughFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeHighThreshold; },
-           setting<&IS::binarization, &IS::Binarization::multiHighThresh>)}},
-      {nullptr,
-       {},
-       {T::value<Rule::kThroughFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeLowThreshold; },
-           setting<&IS::binarization, &IS::Binarization::multiLowThresh>)}},
-      {nullptr,
-       {},
-       {T::word([](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeType; },
-                mergeTypeWords(), setting<&IS::summerize, &IS::Summerize::mode>)}},
-      {nullptr,
-       {},
-       {T::value<Rule::kThousandth>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeDistance; },
-           setting<&IS::summerize, &IS::Summerize::distance>)}},
+      General::highThreshold(),
+      General::lowThreshold(),
+      General::mergeType(),
+      General::mergeDistance(),
       {nullptr,
        {},
        {T::value<Rule::kFloat>(
