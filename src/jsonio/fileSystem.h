@@ -17,8 +17,8 @@ namespace paramtrans::jsonio {
 
 // What the system said when one step of a file operation failed.
 struct FileFailure {
-  std::string step;    // "open", "read", "create", "write", "flush", "close", "replace",
-                       // "flush folder", "resolve"
+  std::string step;    // "open", "read", "create", "set mode", "write", "flush", "close",
+                       // "open folder", "replace", "flush folder", "resolve"
   std::string path;    // the path that step worked on, as given to the system
   int code = 0;        // errno on POSIX, GetLastError() on Windows
   std::string reason;  // the system's own text for code ("No such file or directory")
@@ -77,5 +77,13 @@ PathStatus pathStatus(const std::string& path);
 // The path's UTF-8 bytes re-encoded as GB2312 (code page 936 on Windows), skipping what cannot
 // be converted: byte sequences that are not UTF-8 and characters that GB2312 lacks.
 std::string utf8PathToGb2312(const std::string& path);
+
+// The text the system is given for path: on POSIX each run of backslashes becomes one "/", on
+// Windows the path as it stands.
+std::string systemPath(const std::string& path);
+
+// Local time of a time stamp as "%Y-%m-%d %H:%M:%S", through the C runtime's thread-safe
+// local-time conversion.
+std::string formatLocalTime(std::time_t time);
 
 }  // namespace paramtrans::jsonio
