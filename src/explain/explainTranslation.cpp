@@ -25,6 +25,8 @@ namespace explain {
 
 namespace {
 
+constexpr const char* kSchemaKey = "$schema";
+
 // Where a finding is: the user-config keys in quotes joined by " / ", an index as "[i]".
 struct Location {
   Json segments = Json::array();
@@ -170,6 +172,8 @@ class VariantExplainer {
     std::vector<std::string> known = {"Version"};
     for (const auto& section : Tables::tree()) known.emplace_back(section.key);
     const Location root;
+    // Where an editor finds the document's schema: no parameter, and nothing to report.
+    known.emplace_back(kSchemaKey);
     checkMembers(user_, root, known, treeContext());
     for (const auto& section : Tables::tree()) {
       const Json& value = findMemberIgnoreCase(user_, section.key);
@@ -595,8 +599,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 
   InspectSettings inspect;
   LearnSettings learn;
-  r["documents"] = Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect),
-                                loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn)});
+  Json inspectFile;
+  Json learnFile;
+  r["documents"] =
+      Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile),
+                   loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile)});
   r["used"] = Json::array();
   r["notUsed"] = Json::array();
   r["changes"] = Json::array();
@@ -652,13 +659,17 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     return ex;
   }
   r["translation"] = {{"stopped", false}};
-  r["changes"] =
-      Json::array({{{"document", kInspectSettingsFileName},
-                    {"changes", diffListings(listFields(inspect), listFields(afterInspect))}},
-                   {{"document", kLearnSettingsFileName},
-                    {"changes", diffListings(listFields(learn), listFields(afterLearn))}}});
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
+  // Against the files as they stand: what a load leaves out is a change as much as what the
+  // user config sets.
+  r["changes"] =
+      Json::array({{{"document", kInspectSettingsFileName},
+                    {"changes", diffWithFile(inspectFile, r["documents"][0], listFields(inspect),
+                                             listFields(afterInspect), ex.inspectDocument)}},
+                   {{"document", kLearnSettingsFileName},
+                    {"changes", diffWithFile(learnFile, r["documents"][1], listFields(learn),
+                                             listFields(afterLearn), ex.learnDocument)}}});
   return ex;
 }
 

@@ -141,7 +141,11 @@ template <class Record>
 Json schemaOf() {
   using Tables = VariantTables<Record>;
   const std::string name = Tables::kName;
+  // Editors attach a schema to a document through "$schema"; the translator ignores it.
   Json properties = {
+      {"$schema",
+       {{"type", "string"},
+        {"description", "the schema an editor checks this document with; not translated"}}},
       {"Version", oneOfTexts({name}, "names the " + name + " variant, in any letter case")}};
   for (const SectionSpec<Record>& section : Tables::tree()) {
     Json members = Json::object();
