@@ -9,9 +9,9 @@
 #include "convert/conversionTable.h"
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
-#include "explain/nodeDiagnostics.h"
 #include "explain/settingsExplain.h"
 #include "explain/variantTables.h"
+#include "explain/wording.h"
 #include "jsonio/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
@@ -19,6 +19,7 @@
 #include "store/settingsStore.h"
 #include "text/asciiCase.h"
 #include "text/keyPath.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
 namespace explain {
@@ -57,6 +58,101 @@ const ListedItem* findListed(const Listing& listing, const std::string& path) {
     if (item.path == path) return &item;
   }
   return nullptr;
+}
+
+// The member lookup searches objects, null and empty arrays; anything else raises its error.
+bool searchable(const Json& value) {
+  return value.is_object() || value.is_null() || (value.is_array() && value.empty());
+}
+
+// The members a node of a kind reads, from the node-kind table.
+std::vector<std::string> nodeKeys(std::int32_t type) {
+  const NodeKind* kind = nodeKindOf(type);
+  if (kind == nullptr) return {};
+  return {kind->members.begin(), kind->members.end()};
+}
+
+// How the parser came to a node's kind, as it recorded it.
+std::string kindOrigin(const Json& value, const ParamNode& node) {
+  const std::string made = withArticle(kindName(node.type)) + " node";
+  const Json& valueType = findMemberIgnoreCase(value, "ValueType");
+  switch (node.kindChoice) {
+    case KindChoice::kNamed:
+      break;
+    case KindChoice::kUnknownName:
+      return "\"ValueType\" " + valueType.dump() + " names no kind, so it is " + made;
+    case KindChoice::kNoValueType:
+      return "no \"ValueType\", so it is " + made;
+    case KindChoice::kValueTypeNotText:
+      return std::string("\"ValueType\" is ") + describeType(valueType) + ", so it is " + made;
+  }
+  return made;
+}
+
+// What a member of a node of each kind must be to give the node its value.
+const char* memberNeeds(std::int32_t type) {
+  switch (type) {
+    case kBoolNode:
+      return "a boolean";
+    case kEnumNode:
+      return "a string";
+    case kDoubleRangeNode:
+      return "an array of two numbers";
+    case kArrayNode:
+      return "an array";
+    default:
+      return "a number";
+  }
+}
+
+// Why the parser left a node without a value, as it recorded it.
+std::string whyNoValue(const Json& value, const ParamNode& node) {
+  if (node.missingMember == nullptr) return "it holds no value";
+  const std::string member = inQuotes(node.missingMember);
+  const Json& v = findMemberIgnoreCase(value, node.missingMember);
+  switch (node.noValue) {
+    case NoValue::kNone:
+      break;
+    case NoValue::kMemberAbsent:
+      return member + " is absent";
+    case NoValue::kMemberWrongType:
+      return member + " is " + describeType(v) + ", not " + memberNeeds(node.type);
+    case NoValue::kWrongCount:
+      return member + " has " + std::to_string(v.size()) + " elements, needs 2";
+    case NoValue::kElementNotNumber:
+      return member + "[" + std::to_string(node.badElement) + "] is " +
+             describeType(v[node.badElement]) + ", not a number";
+  }
+  return "it holds no value";
+}
+
+// "DOUBLE 75", "ENUM \"High\"", "ARRAY of 3".
+std::string describeNode(const Json& value, const ParamNode& node) {
+  const std::string kind = kindName(node.type);
+  if (node.type == kArrayNode) {
+    return kind + " of " + std::to_string(static_cast<const ArrayNode&>(node).children.size());
+  }
+  if (node.type == kSectionNode) return kind;
+  return kind + " " + findMemberIgnoreCase(value, "Value").dump();
+}
+
+// A reason code (see the report's "reason") and the text of the line.
+struct Problem {
+  const char* reason = nullptr;  // nullptr: usable
+  std::string text;
+};
+
+// Whether the typed cast to the kind needed yields the node, and if not, why not.
+Problem usability(const ParamNodePtr& node, const Json& value, std::int32_t needed) {
+  if (!node) return {"no-value", "holds no value"};
+  if (node->type != needed) {
+    return {"wrong-kind", kindOrigin(value, *node) + ", needs " + withArticle(kindName(needed))};
+  }
+  if (!node->valid) {
+    return {"no-value", withArticle(kindName(node->type)) +
+                            " node that holds no value: " + whyNoValue(value, *node)};
+  }
+  return {};
 }
 
 template <class Record>
@@ -280,8 +376,9 @@ class VariantExplainer {
   void checkUnparsedNode(const Json& value, const Location& at) {
     if (!value.is_object()) return;
     const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-    const std::string kind =
-        valueType.is_string() ? toUpperAscii(valueType.get_ref<const std::string&>()) : "";
+    const NodeKind* named =
+        valueType.is_string() ? findNodeKind(valueType.get_ref<const std::string&>()) : nullptr;
+    const std::int32_t kind = named == nullptr ? 0 : named->type;
     const auto inner = [&](const Json& v, const Location& where) {
       if (!searchable(v)) {
         notSearchable(where, v);
@@ -289,13 +386,13 @@ class VariantExplainer {
         checkUnparsedNode(v, where);
       }
     };
-    if (kind == "ARRAY") {
+    if (kind == kArrayNode) {
       const Json& array = findMemberIgnoreCase(value, "Array");
       if (!array.is_array()) return;
       for (std::size_t i = 0; i < array.size(); ++i) {
         if (!array[i].is_null()) inner(array[i], at.key("Array").index(i));
       }
-    } else if (kind == "SECTION") {
+    } else if (kind == kSectionNode) {
       const Json& range = findMemberIgnoreCase(value, "Range");
       if (range.is_null()) return;
       inner(range, at.key("Range"));

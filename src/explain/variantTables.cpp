@@ -7,6 +7,7 @@
 #include "convert/targetPaths.h"
 #include "settings/learn/LearnSettings.h"
 #include "settings/numbers.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
 namespace explain {
@@ -126,22 +127,8 @@ std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* se
 }
 
 const char* kindName(std::int32_t type) {
-  switch (type) {
-    case kBoolNode:
-      return "BOOL";
-    case kEnumNode:
-      return "ENUM";
-    case kDoubleNode:
-      return "DOUBLE";
-    case kDoubleRangeNode:
-      return "DOUBLE_RANGE";
-    case kSectionNode:
-      return "SECTION";
-    case kArrayNode:
-      return "ARRAY";
-    default:
-      return "?";
-  }
+  const NodeKind* kind = nodeKindOf(type);
+  return kind == nullptr ? "?" : kind->name;
 }
 
 std::int32_t kindFor(ParamUse use) {
