@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -279,11 +280,11 @@ TEST_F(ExplainDriverTest, TheReportsChangesAreEveryDifferenceFromTheFolderToTheW
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir() / "in");
-    std::filesystem::remove_all(dir() / "out");
-    std::filesystem::remove_all(dir() / "DebugMessage");
-    std::filesystem::create_directories(dir() / "in");
-    std::filesystem::create_directories(dir() / "out");
+    std::filesystem::remove_all(path("in"));
+    std::filesystem::remove_all(path("out"));
+    std::filesystem::remove_all(path("DebugMessage"));
+    std::filesystem::create_directories(path("in"));
+    std::filesystem::create_directories(path("out"));
     for (const auto& [file, edits] : {std::make_pair("PCBOnlineSettings.json", &c.inspectEdits),
                                       std::make_pair("PCBLearnSettings.json", &c.learnEdits)}) {
       json document = readJson(examplesPath(std::string("settings/") + file));

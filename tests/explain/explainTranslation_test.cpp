@@ -3,6 +3,7 @@
 #include "explain/explainTranslation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ TEST_F(ExplainTest, AnEditorsSchemaMemberIsNoFinding) {
     EXPECT_EQ(ex.report["notUsed"], json::array()) << ex.report["notUsed"].dump(2);
     EXPECT_EQ(ex.report["used"], json::array());
     expectSameAsTheLibrary(ex);
-    std::filesystem::remove_all(dir() / "DebugMessage");
+    std::filesystem::remove_all(path("DebugMessage"));
   }
 }
 
@@ -479,7 +480,7 @@ TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
       EXPECT_EQ(ex.report["documents"][0]["line"], c.documentLine);
     }
     expectSameAsTheLibrary(ex);
-    std::filesystem::remove_all(dir() / "DebugMessage");
+    std::filesystem::remove_all(path("DebugMessage"));
   }
 }
 
