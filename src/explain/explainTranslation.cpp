@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "convert/conversionTable.h"
+#include "convert/targetPaths.h"
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
 #include "explain/settingsExplain.h"
@@ -177,7 +178,9 @@ class VariantExplainer {
       error = e.what();
     }
     if (record_) {
-      Tables::convert(after_, *record_);
+      Trace trace;
+      paramtrans::convert::runConversion(Tables::table(), after_, *record_, &trace);
+      told_ = std::move(trace.byParam);
       applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
       afterListing_ = listFields(after_);
       afterLearnListing_ = listFields(afterLearn_);
@@ -187,6 +190,46 @@ class VariantExplainer {
   }
 
  private:
+  using Skip = paramtrans::convert::Skip;
+
+  // What the walker told of one parameter: a write of a target (at a rank, from a child of a
+  // ranked list) or a skip and why.
+  struct Told {
+    bool wrote = false;
+    fieldio::FieldPath path;
+    std::int32_t rank = 0;
+    std::size_t child = 0;
+    Skip why = Skip::kNotUsable;
+  };
+
+  class Trace : public paramtrans::convert::ConversionObserver<Record> {
+   public:
+    void wrote(const paramtrans::convert::Step<Record>&,
+               const paramtrans::convert::Value<Record>& value,
+               const paramtrans::convert::AnyTarget& target, std::int32_t rank,
+               std::size_t child) override {
+      byParam[value.spec].push_back({true, paramtrans::convert::keyPathOf(target), rank, child});
+    }
+    void skipped(const paramtrans::convert::Step<Record>&,
+                 const paramtrans::convert::Value<Record>& value, Skip why,
+                 std::size_t child) override {
+      byParam[value.spec].push_back({false, {}, 0, child, why});
+    }
+    std::map<const ParamSpec<Record>*, std::vector<Told>> byParam;
+  };
+
+  const std::vector<Told>& toldOf(const ParamSpec<Record>& param) const {
+    static const std::vector<Told> kNothing;
+    const auto it = told_.find(&param);
+    return it == told_.end() ? kNothing : it->second;
+  }
+
+  bool toldSkip(const ParamSpec<Record>& param, Skip why) const {
+    const std::vector<Told>& told = toldOf(param);
+    return std::any_of(told.begin(), told.end(),
+                       [&](const Told& t) { return !t.wrote && t.why == why; });
+  }
+
   void finding(const Location& where, const char* reason, const std::string& what) {
     notUsed_.push_back(
         {{"parameter", where.segments}, {"reason", reason}, {"line", where.text + ": " + what}});
@@ -427,11 +470,13 @@ class VariantExplainer {
       finding(at, problem.reason, problem.text);
       return;
     }
-    std::vector<std::int32_t> ranks;
     switch (param.use) {
       case ParamUse::kEnum: {
         const std::string& text = asEnumNode(node)->value;
-        if (!wordValue(role.words, text)) {
+        // A value step tells its unknown words; a named procedure's words are its own.
+        const bool unknown =
+            role.paths.empty() ? !wordValue(role.words, text) : toldSkip(param, Skip::kUnknownWord);
+        if (unknown) {
           finding(at, "unknown-word",
                   inQuotes(text) + " matches none of the words " + wordList(role.words) +
                       " (letter case aside)");
@@ -440,7 +485,7 @@ class VariantExplainer {
         break;
       }
       case ParamUse::kRankedList:
-        ranks = rankedChildren(value, *asArrayNode(node), at);
+        rankedChildren(value, *asArrayNode(node), at, param);
         break;
       case ParamUse::kRangeList:
         rangeChildren(value, *asArrayNode(node), at);
@@ -448,48 +493,57 @@ class VariantExplainer {
       default:
         break;
     }
-    usedParam(at, value, *node, param, role, ranks);
+    usedParam(at, value, *node, param, role);
   }
 
-  // The children of a ranked list that are applied, by rank: the ranks applied, in order.
-  std::vector<std::int32_t> rankedChildren(const Json& value, const ArrayNode& array,
-                                           const Location& at) {
+  // The children of a ranked list that the walker skipped or that a later child of the same
+  // rank overwrote, as it told them.
+  void rankedChildren(const Json& value, const ArrayNode& array, const Location& at,
+                      const ParamSpec<Record>& param) {
     const Json& elements = findMemberIgnoreCase(value, "Array");
+    // The parser skips null elements: the element index of each child.
+    std::vector<std::size_t> elementOf;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!elements[i].is_null()) elementOf.push_back(i);
+    }
     std::map<std::int32_t, std::size_t> lastOfRank;
-    std::vector<std::int32_t> order;
-    std::size_t child = 0;
-    for (std::size_t i = 0; i < elements.size() && child < array.children.size(); ++i) {
-      if (elements[i].is_null()) continue;
-      const ParamNodePtr& node = array.children[child++];
+    std::size_t lastChild = array.children.size();
+    for (const Told& told : toldOf(param)) {
+      if (told.child >= elementOf.size() || told.child >= array.children.size()) continue;
+      const std::size_t i = elementOf[told.child];
       const Location childAt = at.key("Array").index(i);
-      const Problem problem = usability(node, elements[i], kDoubleNode);
-      if (problem.reason != nullptr) {
-        finding(childAt, problem.reason, problem.text);
+      if (!told.wrote) {
+        reportSkippedChild(array.children[told.child], elements[i], childAt, told.why);
         continue;
       }
-      const std::string& rankName = static_cast<const DoubleNode&>(*node).rank;
-      const std::int32_t rank = paramtrans::convert::findRankValue(loaded_, rankName);
-      if (rank == paramtrans::convert::kNoRankValue) {
-        std::vector<std::string> names;
-        for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
-        finding(childAt, "unknown-rank",
-                "rank " + inQuotes(rankName) + " is not in RankOptions (" +
-                    (names.empty() ? std::string("RankOptions is empty")
-                                   : "known: " + joinQuoted(names)) +
-                    ")");
-        continue;
-      }
-      const auto earlier = lastOfRank.find(rank);
+      if (told.child == lastChild) continue;  // another target of the same child
+      lastChild = told.child;
+      const auto earlier = lastOfRank.find(told.rank);
       if (earlier != lastOfRank.end()) {
         finding(at.key("Array").index(earlier->second), "overwritten",
                 "overwritten by " + childAt.text.substr(at.text.size() + 3) +
                     ", a later child of the same rank");
-      } else {
-        order.push_back(rank);
       }
-      lastOfRank[rank] = i;
+      lastOfRank[told.rank] = i;
     }
-    return order;
+  }
+
+  void reportSkippedChild(const ParamNodePtr& node, const Json& element, const Location& childAt,
+                          Skip why) {
+    if (why == Skip::kChildNotUsable) {
+      const Problem problem = usability(node, element, kDoubleNode);
+      if (problem.reason != nullptr) finding(childAt, problem.reason, problem.text);
+      return;
+    }
+    if (why != Skip::kUnknownRank) return;
+    std::vector<std::string> names;
+    for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
+    finding(
+        childAt, "unknown-rank",
+        "rank " + inQuotes(static_cast<const DoubleNode&>(*node).rank) +
+            " is not in RankOptions (" +
+            (names.empty() ? std::string("RankOptions is empty") : "known: " + joinQuoted(names)) +
+            ")");
   }
 
   void rangeChildren(const Json& value, const ArrayNode& array, const Location& at) {
@@ -523,7 +577,7 @@ class VariantExplainer {
     change(changed);
     InspectSettings settings = loaded_;
     settings.version = after_.version;
-    Tables::convert(settings, changed);
+    paramtrans::convert::runConversion(Tables::table(), settings, changed);
     std::vector<std::string> keys;
     for (const Json& c : diffListings(listFields(settings), afterListing_)) {
       std::string key = c["key"];
@@ -615,15 +669,13 @@ class VariantExplainer {
   }
 
   void usedParam(const Location& at, const Json& value, const ParamNode& node,
-                 const ParamSpec<Record>& param, const ParamRole& role,
-                 const std::vector<std::int32_t>& ranks) {
+                 const ParamSpec<Record>& param, const ParamRole& role) {
+    // What the walker told it wrote for the parameter, each setting once.
     std::vector<std::string> keys;
-    for (const fieldio::FieldPath& target : role.paths) {
-      if (role.ranked) {
-        for (const std::int32_t rank : ranks) keys.push_back(rankKey(target, rank));
-      } else {
-        keys.push_back(rankKey(target, paramtrans::convert::kScalarRank));
-      }
+    for (const Told& told : toldOf(param)) {
+      if (!told.wrote) continue;
+      const std::string key = rankKey(told.path, told.rank);
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
     // A parameter that a named step reads has no targets in the tables: what it reaches is
     // what the run without it does not write.
@@ -632,6 +684,7 @@ class VariantExplainer {
     addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
   }
 
+  std::map<const ParamSpec<Record>*, std::vector<Told>> told_;
   const Json& user_;
   const InspectSettings& loaded_;
   InspectSettings& after_;

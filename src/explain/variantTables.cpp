@@ -88,19 +88,18 @@ CopperUserConfig VariantTables<CopperUserConfig>::read(const nlohmann::json& use
   return readCopperUserConfig(userConfig);
 }
 
-void VariantTables<CopperUserConfig>::convert(InspectSettings& settings,
-                                              const CopperUserConfig& config) {
-  convertCopperUserConfig(settings, config);
+const convert::ConversionTable<CopperUserConfig>& VariantTables<CopperUserConfig>::table() {
+  return convert::copper::conversionTable();
 }
 
 ParamRole VariantTables<CopperUserConfig>::role(const char* section, const char* subSection,
                                                 const ParamSpec<CopperUserConfig>& param) {
-  return roleIn(convert::copper::conversionTable(), section, subSection, param);
+  return roleIn(table(), section, subSection, param);
 }
 
 std::vector<std::string> VariantTables<CopperUserConfig>::switches(const char* section,
                                                                    const char* subSection) {
-  return switchesIn(convert::copper::conversionTable(), section, subSection);
+  return switchesIn(table(), section, subSection);
 }
 
 const TreeSpec<PaperUserConfig>& VariantTables<PaperUserConfig>::tree() {
@@ -111,19 +110,18 @@ PaperUserConfig VariantTables<PaperUserConfig>::read(const nlohmann::json& userC
   return readPaperUserConfig(userConfig);
 }
 
-void VariantTables<PaperUserConfig>::convert(InspectSettings& settings,
-                                             const PaperUserConfig& config) {
-  convertPaperUserConfig(settings, config);
+const convert::ConversionTable<PaperUserConfig>& VariantTables<PaperUserConfig>::table() {
+  return convert::paper::conversionTable();
 }
 
 ParamRole VariantTables<PaperUserConfig>::role(const char* section, const char* subSection,
                                                const ParamSpec<PaperUserConfig>& param) {
-  return roleIn(convert::paper::conversionTable(), section, subSection, param);
+  return roleIn(table(), section, subSection, param);
 }
 
 std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* section,
                                                                   const char* subSection) {
-  return switchesIn(convert::paper::conversionTable(), section, subSection);
+  return switchesIn(table(), section, subSection);
 }
 
 const char* kindName(std::int32_t type) {
