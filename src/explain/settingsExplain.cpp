@@ -1,6 +1,8 @@
 #include "explain/settingsExplain.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -140,7 +142,7 @@ class NotCarriedWalk {
       } else if (shape_.lists.count(sp) != 0) {
         if (!value.is_array() || value.empty()) {
           note(p, a, kNotAList,
-               "is not a non-empty array; it is not read and the list keeps its elements");
+               "is not a non-empty array; it is not read and the list keeps its default elements");
           continue;
         }
         for (std::size_t index = 0; index < value.size(); ++index) {
@@ -399,16 +401,52 @@ Json diffListings(const Listing& before, const Listing& after) {
 
 namespace {
 
-// Equal as the document holds them: a 32-bit float compared as the float it reads as, so that
-// 0.05 in a file and 0.05000000074505806 written are the same value.
+bool isNegative(const Json& n) {
+  return n.is_number_integer() && !n.is_number_unsigned() && n.get<std::int64_t>() < 0;
+}
+
+// Exactly the same number, whatever its JSON kinds: the JSON library compares an integer with
+// a floating number through double, which rounds past 2^53.
+bool sameNumber(const Json& a, const Json& b) {
+  if (a.is_number_float() && b.is_number_float()) return a.get<double>() == b.get<double>();
+  if (!a.is_number_float() && !b.is_number_float()) {
+    if (isNegative(a) || isNegative(b)) {
+      return isNegative(a) && isNegative(b) && a.get<std::int64_t>() == b.get<std::int64_t>();
+    }
+    return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+  }
+  const double d = (a.is_number_float() ? a : b).get<double>();
+  const Json& n = a.is_number_float() ? b : a;
+  if (d != std::trunc(d)) return false;
+  if (!isNegative(n)) {
+    return d >= 0 && d < 18446744073709551616.0 &&
+           static_cast<std::uint64_t>(d) == n.get<std::uint64_t>();
+  }
+  return d >= -9223372036854775808.0 && static_cast<std::int64_t>(d) == n.get<std::int64_t>();
+}
+
+// Equal as the documents hold them: a 32-bit float compared as the float it reads as, so that
+// 0.05 in a file and 0.05000000074505806 written are the same value (a number past the float
+// range, which reads as the largest float, is not); everything else exactly.
 bool sameValue(const Json& was, const Json& now, bool single) {
-  if (!single) return was == now;
   if (was.is_number() && now.is_number()) {
+    if (!single) return sameNumber(was, now);
+    if (was.is_number_float() && std::abs(was.get<double>()) > std::numeric_limits<float>::max()) {
+      return false;
+    }
     return reading::float32(was) == reading::float32(now);
   }
-  if (was.is_array() && now.is_array() && was.size() == now.size()) {
+  if (was.type() != now.type() || was.size() != now.size()) return false;
+  if (was.is_array()) {
     for (std::size_t i = 0; i < was.size(); ++i) {
-      if (!sameValue(was[i], now[i], true)) return false;
+      if (!sameValue(was[i], now[i], single)) return false;
+    }
+    return true;
+  }
+  if (was.is_object()) {
+    for (auto it = was.begin(); it != was.end(); ++it) {
+      const auto other = now.find(it.key());
+      if (other == now.end() || !sameValue(*it, *other, single)) return false;
     }
     return true;
   }
@@ -483,6 +521,7 @@ class FileDiff {
           enclosing_.insert(prefix.dump());
         }
         if (item.kind != ListedItem::Kind::kField) enclosing_.insert(at->dump());
+        if (item.kind == ListedItem::Kind::kList) lists_.insert(at->dump());
       }
     }
     // A document that is not an object is one member that is not carried; nothing is none.
@@ -685,7 +724,8 @@ class FileDiff {
     // Where listed items lie inside, the items were compared one by one; a container of
     // another kind than the written one is one difference.
     const bool written = now != nullptr && !now->is_null();
-    if (inFile.is_structured() && enclosing_.count(key) != 0 &&
+    const bool kindAsListed = inFile.is_array() == (lists_.count(key) != 0);
+    if (inFile.is_structured() && enclosing_.count(key) != 0 && kindAsListed &&
         (!written || now->type() == inFile.type())) {
       if (inFile.is_object()) {
         for (const auto& member : inFile.items()) {
@@ -702,7 +742,7 @@ class FileDiff {
       }
       return;
     }
-    if (now != nullptr && *now == inFile) return;
+    if (now != nullptr && sameValue(inFile, *now, false)) return;
     std::string why = stopped_ ? "not read: the load stopped before it" : "not carried";
     for (const Json& note : notCarried_) {
       if (note["at"] == at) why = "not carried: " + reasonText(note.value("reason", std::string()));
@@ -734,7 +774,7 @@ class FileDiff {
   std::set<std::string> unwrittenChanged_;
   // Paths as the dump of their keys and indices: of a change, of a compared field, and of
   // what holds a listed item (sections, entries, lists, elements).
-  std::set<std::string> covered_, compared_, enclosing_;
+  std::set<std::string> covered_, compared_, enclosing_, lists_;
 };
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -202,13 +205,13 @@ TEST_F(ExplainDriverTest, ExplainWithoutOutputDirWritesNothingAndLogsNothing) {
 
 namespace {
 
-// Every leaf of a document by its key path ("A.b[0].c"); an empty object or array is a leaf.
+// Every leaf of a document by its key path ("A.b[0].c"); an empty object or array holds none.
 void leaves(const json& value, const std::string& path, std::map<std::string, json>& out) {
-  if (value.is_object() && !value.empty()) {
+  if (value.is_object()) {
     for (const auto& member : value.items()) {
       leaves(member.value(), path.empty() ? member.key() : path + "." + member.key(), out);
     }
-  } else if (value.is_array() && !value.empty()) {
+  } else if (value.is_array()) {
     for (size_t i = 0; i < value.size(); ++i) {
       leaves(value[i], path + "[" + std::to_string(i) + "]", out);
     }
@@ -220,8 +223,17 @@ void leaves(const json& value, const std::string& path, std::map<std::string, js
 // Two numbers are one value when they are one 32-bit float: a float setting is written as its
 // widened double.
 bool sameLeaf(const json& a, const json& b) {
+  const auto single = [](const json& n) -> std::optional<float> {
+    if (n.is_number_unsigned()) return static_cast<float>(n.get<uint64_t>());
+    if (n.is_number_integer()) return static_cast<float>(n.get<int64_t>());
+    const double d = n.get<double>();
+    if (std::abs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(d);
+  };
   if (a.is_number() && b.is_number()) {
-    return static_cast<float>(a.get<double>()) == static_cast<float>(b.get<double>());
+    const std::optional<float> x = single(a);
+    const std::optional<float> y = single(b);
+    return x && y ? *x == *y : a == b;
   }
   return a == b;
 }
