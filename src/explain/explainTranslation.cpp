@@ -27,6 +27,11 @@ namespace explain {
 
 namespace {
 
+using paramtrans::text::joinKeyPath;
+using paramtrans::usercfg::findNodeKind;
+using paramtrans::usercfg::NodeKind;
+using paramtrans::usercfg::nodeKindOf;
+
 constexpr const char* kSchemaKey = "$schema";
 
 // Where a finding is: the user-config keys in quotes joined by " / ", an index as "[i]".

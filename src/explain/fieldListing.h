@@ -123,7 +123,7 @@ class FieldLister {
     }
     item.size = list.size();
     for (std::size_t i = 0; i < list.size(); ++i) {
-      const std::string index = indexKey(i);
+      const std::string index = paramtrans::text::indexKey(i);
       FieldLister elementIo(inner, index, index);
       mapElement(elementIo, list[i]);
     }
@@ -151,8 +151,12 @@ class FieldLister {
     });
   }
 
-  std::string path(const std::string& key) const { return joinKeyPath(prefix_, key); }
-  std::string readPath(const std::string& key) const { return joinKeyPath(readPrefix_, key); }
+  std::string path(const std::string& key) const {
+    return paramtrans::text::joinKeyPath(prefix_, key);
+  }
+  std::string readPath(const std::string& key) const {
+    return paramtrans::text::joinKeyPath(readPrefix_, key);
+  }
   Json at(const std::string& key) const { return extend(at_, key); }
   Json readAt(const std::string& key) const { return extend(readAt_, key); }
   Mode mode() const { return mode_; }

@@ -125,7 +125,7 @@ std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* se
 }
 
 const char* kindName(std::int32_t type) {
-  const NodeKind* kind = nodeKindOf(type);
+  const paramtrans::usercfg::NodeKind* kind = paramtrans::usercfg::nodeKindOf(type);
   return kind == nullptr ? "?" : kind->name;
 }
 
