@@ -65,7 +65,6 @@ inline std::string unwrittenEntryKey(std::int32_t rank) {
 
 class FieldLister {
  public:
-  static constexpr bool kReading = false;
   enum class Mode { kValues, kShape };
 
   FieldLister(Listing& out, Mode mode) : out_(&out), mode_(mode) {}
