@@ -23,7 +23,7 @@
 #include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
 
@@ -853,4 +853,4 @@ void noteOutputError(Explanation& ex, const std::string& outputDir, const std::s
       {"line", "the translation into " + outputDir + " stopped with an error: " + error}};
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

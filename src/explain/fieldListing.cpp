@@ -1,6 +1,6 @@
 #include "explain/fieldListing.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 const Json* lookUp(const Json& document, const Json& at) {
   const Json* node = &document;
@@ -28,4 +28,4 @@ std::string entryKey(const RankOptions& ranks, std::int32_t rank) {
   return unwrittenEntryKey(rank);
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

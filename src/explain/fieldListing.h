@@ -18,7 +18,7 @@
 // lists what a document can hold instead: one item "criterions.*" and one element "list[*]"
 // each. (Where a read stopped is told by fieldio::FieldReader itself.)
 
-namespace explain {
+namespace paramtrans::explain {
 
 using Json = nlohmann::json;
 
@@ -216,4 +216,4 @@ class FieldLister {
 // an entry is not written).
 std::string entryKey(const RankOptions& ranks, std::int32_t rank);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

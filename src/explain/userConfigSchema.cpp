@@ -3,7 +3,7 @@
 #include "explain/variantTables.h"
 #include "text/asciiCase.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
 
@@ -200,4 +200,4 @@ nlohmann::json userConfigSchema(const std::string& variant) {
   return nullptr;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -8,9 +8,9 @@
 // generated from the variant's tree and conversion steps: its sections, sub-sections with
 // "Enable", the node kind each parameter needs, the enum words and the settings each sets.
 
-namespace explain {
+namespace paramtrans::explain {
 
 // The schema of the variant whose name equals variant ignoring case; null when there is none.
 nlohmann::json userConfigSchema(const std::string& variant);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

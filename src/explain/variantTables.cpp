@@ -10,7 +10,7 @@
 #include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
 
@@ -146,4 +146,4 @@ std::int32_t kindFor(ParamUse use) {
   return 0;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -21,7 +21,7 @@ struct LearnSettings;
 // lists), and the enum words. A parameter is tied to its step by the tree's own entry, which
 // the conversion table found by the record member.
 
-namespace explain {
+namespace paramtrans::explain {
 
 struct ParamRole {
   // The inspect settings it goes to, and the same as text: a criterion entry's field written
@@ -69,4 +69,4 @@ const char* kindName(std::int32_t type);
 // The node kind a use needs.
 std::int32_t kindFor(ParamUse use);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

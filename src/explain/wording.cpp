@@ -1,6 +1,6 @@
 #include "explain/wording.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 std::string inQuotes(const std::string& text) {
   return "\"" + text + "\"";
@@ -18,4 +18,4 @@ std::string withArticle(const char* kind) {
   return std::string(vowel ? "an " : "a ") + kind;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

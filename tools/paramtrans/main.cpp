@@ -53,9 +53,9 @@ int translate(const char* userConfig, const char* settingsDir, const char* outpu
 }
 
 int explainRun(const std::vector<std::string>& args, bool json) {
-  explain::Explanation explanation;
+  paramtrans::explain::Explanation explanation;
   try {
-    explanation = explain::explainTranslation(args[0], args[1]);
+    explanation = paramtrans::explain::explainTranslation(args[0], args[1]);
   } catch (const std::exception& error) {
     return printError(error.what());
   }
@@ -64,17 +64,17 @@ int explainRun(const std::vector<std::string>& args, bool json) {
   if (args.size() == 3) {
     try {
       const bool written = transParamsToSettings(args[0].c_str(), args[1].c_str(), args[2].c_str());
-      explain::noteOutput(explanation, args[2], written);
+      paramtrans::explain::noteOutput(explanation, args[2], written);
       if (!written) status = 1;
     } catch (const std::exception& e) {
-      explain::noteOutputError(explanation, args[2], e.what());
+      paramtrans::explain::noteOutputError(explanation, args[2], e.what());
       error = e.what();
     }
   }
   if (json) {
     std::cout << explanation.report.dump(4) << '\n';
   } else {
-    std::cout << explain::reportText(explanation.report);
+    std::cout << paramtrans::explain::reportText(explanation.report);
   }
   std::cout.flush();
   if (!error.empty()) return printError(error.c_str());
@@ -82,7 +82,7 @@ int explainRun(const std::vector<std::string>& args, bool json) {
 }
 
 int printSchema(const char* variant) {
-  const nlohmann::json schema = explain::userConfigSchema(variant);
+  const nlohmann::json schema = paramtrans::explain::userConfigSchema(variant);
   if (schema.is_null()) {
     std::cerr << "paramtrans: --schema takes copper or paper, not \"" << variant << "\"\n";
     return kUsageError;
