@@ -10,7 +10,7 @@
 // every setting changed, what each given parameter set, and every key, node, rank, word or
 // sub-section that was skipped and why. The report is one JSON value; reportText renders it.
 
-namespace explain {
+namespace paramtrans::explain {
 
 struct Explanation {
   nlohmann::json report;
@@ -34,4 +34,4 @@ void noteOutputError(Explanation& explanation, const std::string& outputDir,
 // The report as text, one finding a line, in sections.
 std::string reportText(const nlohmann::json& report);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

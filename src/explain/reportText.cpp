@@ -1,6 +1,6 @@
 #include "explain/explainTranslation.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 using Json = nlohmann::json;
 
@@ -53,4 +53,4 @@ std::string reportText(const Json& report) {
   return text;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

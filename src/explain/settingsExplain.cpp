@@ -14,7 +14,7 @@
 #include "settings/learn/learnSettingsFields.h"
 #include "store/settingsStore.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
 
@@ -824,4 +824,4 @@ Json loadAndExplain(const std::string& path, LearnSettings& record, Json& docume
       "is not read and, as the learn settings have no defaults, not written");
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -11,7 +11,7 @@ struct LearnSettings;
 // where a load stopped), which of its members no record knows, and which fields the run changed.
 // Everything is derived from the documents' field lists through the visitors of fieldListing.h.
 
-namespace explain {
+namespace paramtrans::explain {
 
 Listing listFields(const InspectSettings& settings);
 Listing listFields(const LearnSettings& settings);
@@ -58,11 +58,11 @@ bool readable(const std::string& path);
 // "absent" or the JSON text of a value.
 std::string showValue(const std::optional<Json>& value);
 
-}  // namespace explain
+}  // namespace paramtrans::explain
 
-namespace explain {
+namespace paramtrans::explain {
 
 // "null", "a boolean", "a number", "a string", "an array", "an object".
 const char* describeType(const Json& value);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -32,9 +32,9 @@ class ExplainTest : public TempDirTest {
     std::filesystem::create_directories(dir() / "out");
   }
 
-  explain::Explanation explainText(const std::string& userConfig) {
+  paramtrans::explain::Explanation explainText(const std::string& userConfig) {
     writeFile(path("user.json"), userConfig);
-    return explain::explainTranslation("user.json", "in");
+    return paramtrans::explain::explainTranslation("user.json", "in");
   }
 
   static std::vector<std::string> lines(const json& items) {
@@ -49,7 +49,7 @@ class ExplainTest : public TempDirTest {
 
   // The explained documents are the ones the library writes from the same inputs, and the
   // dry run wrote nothing and logged nothing.
-  void expectSameAsTheLibrary(const explain::Explanation& ex) {
+  void expectSameAsTheLibrary(const paramtrans::explain::Explanation& ex) {
     EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));
     ASSERT_TRUE(transParamsToSettings("user.json", "in", "out"));
     EXPECT_EQ(readJson(path("out/PCBOnlineSettings.json")), ex.inspectDocument);
@@ -170,7 +170,7 @@ const DefectCase kDefects[] = {
 TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
   for (const DefectCase& c : kDefects) {
     SCOPED_TRACE(c.name);
-    const explain::Explanation ex = explainText(c.userConfig);
+    const paramtrans::explain::Explanation ex = explainText(c.userConfig);
     ASSERT_FALSE(ex.stopped) << ex.error;
     const json& notUsed = ex.report["notUsed"];
     bool found = false;
@@ -191,7 +191,7 @@ TEST_F(ExplainTest, AnEditorsSchemaMemberIsNoFinding) {
        {R"({"$schema": "copper.schema.json", "Version": "Copper"})",
         R"({"Version": "Paper", "$schema": {"any": "value"}, "General": {}})"}) {
     SCOPED_TRACE(userConfig);
-    const explain::Explanation ex = explainText(userConfig);
+    const paramtrans::explain::Explanation ex = explainText(userConfig);
     ASSERT_FALSE(ex.stopped) << ex.error;
     EXPECT_EQ(ex.report["notUsed"], json::array()) << ex.report["notUsed"].dump(2);
     EXPECT_EQ(ex.report["used"], json::array());
@@ -201,7 +201,7 @@ TEST_F(ExplainTest, AnEditorsSchemaMemberIsNoFinding) {
 }
 
 TEST_F(ExplainTest, AValueTheLookupCannotSearchIsWhereTheTranslationStops) {
-  const explain::Explanation ex = explainText(
+  const paramtrans::explain::Explanation ex = explainText(
       R"({"Version": "Copper", "DRC": {"Space": {"Enable": false, "MinimumSpace": 75}}})");
   EXPECT_TRUE(ex.stopped);
   EXPECT_NE(ex.error.find("[json.exception.invalid_iterator.207]"), std::string::npos);
@@ -232,7 +232,7 @@ TEST_F(ExplainTest, VersionRecognisedOrWhyNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userConfig);
-    const explain::Explanation ex = explainText(c.userConfig);
+    const paramtrans::explain::Explanation ex = explainText(c.userConfig);
     EXPECT_EQ(ex.report["version"]["recognised"], c.recognised);
     EXPECT_EQ(ex.report["version"]["line"], c.line);
     if (!c.recognised) {
@@ -245,7 +245,7 @@ TEST_F(ExplainTest, VersionRecognisedOrWhyNot) {
 
 TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
   // Over the defaults: the rank-0 line entry holds two elements and spacing 0.53.
-  const explain::Explanation ex = explainText(R"({"Version": "Copper",
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Copper",
     "DRC": {"Space": {"Enable": true, "MinimumSpace": {"Value": 75}}},
     "Line": {"Nick&Prot": {"Enable": true, "Nick&Prot": {"ValueType": "ARRAY", "Array": [
       {"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [0, 100]},
@@ -279,7 +279,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   writeJson(path("in/PCBOnlineSettings.json"),
             {{"RankOptions", {{"critical", 1}, {"default", 0}, {"extra", 5}}}});
   {
-    const explain::Explanation ex = explainText(R"({"Version": "Paper",
+    const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper",
       "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
         "Array": [{"Value": 50, "Rank": "EXTRA"}]}}}})");
     const std::vector<std::string> inspect = changeLines(ex.report, 0);
@@ -296,7 +296,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   }
   // No name for rank 0: what the Copper conversion writes there never reaches the document.
   writeJson(path("in/PCBOnlineSettings.json"), {{"RankOptions", {{"critical", 1}}}});
-  const explain::Explanation ex = explainText(
+  const paramtrans::explain::Explanation ex = explainText(
       R"({"Version": "Copper", "DRC": {"Space": {"Enable": true, "MinimumSpace": {"Value": 75}}}})");
   const std::vector<std::string> inspect = changeLines(ex.report, 0);
   EXPECT_EQ(std::count(inspect.begin(), inspect.end(),
@@ -311,7 +311,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
 }
 
 TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
-  const explain::Explanation ex = explainText(R"({"Version": "Paper",
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper",
     "General": {"MergeType": {"ValueType": "ENUM", "Value": "SameType"},
                 "ContourizeMiddleThreshold": {"Value": 0.1}},
     "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
@@ -336,7 +336,7 @@ TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
                 {{"critical", {{"nick", {{{"begin", 0}}, {{"begin", "0.1"}}}}}},
                  {"Critical", json::object()}}}}}});
   writeJson(path("in/PCBLearnSettings.json"), {{"Stretching", {{"mode", 1}}}});
-  const explain::Explanation ex = explainText(R"({"Version": "Paper"})");
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper"})");
   const json& inspect = ex.report["documents"][0];
   EXPECT_EQ(inspect["state"], "stopped");
   EXPECT_EQ(inspect["stoppedAt"], "LineDetector.criterions.critical.nick[1].begin");
@@ -471,7 +471,7 @@ TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
     SCOPED_TRACE(c.name);
     writeJson(path("in/PCBOnlineSettings.json"), c.inspect);
     writeJson(path("in/PCBLearnSettings.json"), c.learn);
-    const explain::Explanation ex = explainText(kNoVariant);
+    const paramtrans::explain::Explanation ex = explainText(kNoVariant);
     std::vector<std::string> changes = changeLines(ex.report, 0);
     const std::vector<std::string> learn = changeLines(ex.report, 1);
     changes.insert(changes.end(), learn.begin(), learn.end());
@@ -495,7 +495,7 @@ TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
 
 TEST_F(ExplainTest, MissingAndInvalidDocuments) {
   writeFile(path("in/PCBLearnSettings.json"), "{ not json");
-  const explain::Explanation ex = explainText(R"({"Version": "Copper"})");
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Copper"})");
   EXPECT_EQ(ex.report["documents"][0]["state"], "missing");
   EXPECT_EQ(
       ex.report["documents"][0]["line"],
@@ -505,19 +505,20 @@ TEST_F(ExplainTest, MissingAndInvalidDocuments) {
 }
 
 TEST_F(ExplainTest, AUserConfigThatCannotBeOpenedTranslatesNothing) {
-  const explain::Explanation ex = explain::explainTranslation("missing.json", "in");
+  const paramtrans::explain::Explanation ex =
+      paramtrans::explain::explainTranslation("missing.json", "in");
   EXPECT_FALSE(ex.userConfigOpened);
   EXPECT_EQ(ex.report["version"]["line"],
             "the user config missing.json cannot be opened: nothing is translated and nothing "
             "written");
   writeFile(path("bad.json"), "{ \"Version\": ");
-  EXPECT_THROW(explain::explainTranslation("bad.json", "in"), std::exception);
+  EXPECT_THROW(paramtrans::explain::explainTranslation("bad.json", "in"), std::exception);
 }
 
 TEST_F(ExplainTest, ExampleConfigsExplainTheRunTheLibraryMakes) {
   for (const char* name : {"copper.json", "paper.json"}) {
     SCOPED_TRACE(name);
-    const explain::Explanation ex = explain::explainTranslation(
+    const paramtrans::explain::Explanation ex = paramtrans::explain::explainTranslation(
         examplesPath(std::string("userconfig/") + name), examplesPath("settings"));
     ASSERT_FALSE(ex.stopped) << ex.error;
     EXPECT_EQ(ex.report["documents"][0]["state"], "loaded");

@@ -97,9 +97,9 @@ std::string whereAnObjectMustBe(std::string found) {
 
 }  // namespace
 
-std::optional<explain::Explanation> preview(const RunPaths& paths) {
+std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
   try {
-    return explain::explainTranslation(paths.userConfig, paths.settingsDir);
+    return paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
   } catch (const std::exception&) {
     return std::nullopt;  // the run itself raises the same error and the driver reports it
   }
@@ -154,7 +154,7 @@ std::string logLine() {
   return kPrefix + std::string("the log is ") + log.lexically_normal().string();
 }
 
-Lines documentWarnings(const RunPaths& paths, const explain::Explanation* explanation,
+Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
                        const std::vector<FileFailure>& failures) {
   const std::vector<std::string> inputs = documentsIn(paths.settingsDir);
   Lines lines;
@@ -215,7 +215,7 @@ std::string mistakesLine(const RunPaths& paths, const Json& report) {
          shellQuote(paths.settingsDir);
 }
 
-Lines errorNotes(const RunPaths& paths, const explain::Explanation* explanation,
+Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
                  const std::string& what) {
   const std::string note = kPrefix + std::string("note: ");
   const std::string user = "the user config " + paths.userConfig;
@@ -273,9 +273,9 @@ Json parseErrorReport(const RunPaths& paths, const std::string& what) {
       {"userConfig", paths.userConfig},
       {"settingsDir", paths.settingsDir},
       {"documents",
-       Json::array({explain::loadAndExplain(inspectSettingsPath(paths.settingsDir.c_str()), inspect,
+       Json::array({paramtrans::explain::loadAndExplain(inspectSettingsPath(paths.settingsDir.c_str()), inspect,
                                             inspectFile),
-                    explain::loadAndExplain(learnSettingsPath(paths.settingsDir.c_str()), learn,
+                    paramtrans::explain::loadAndExplain(learnSettingsPath(paths.settingsDir.c_str()), learn,
                                             learnFile)})},
       {"used", Json::array()},
       {"notUsed", Json::array()},

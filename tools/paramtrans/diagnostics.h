@@ -29,7 +29,7 @@ struct RunPaths {
 
 // The explanation of the run, made before it in memory: nothing when it cannot be made (a user
 // config that is not JSON, a system error).
-std::optional<explain::Explanation> preview(const RunPaths& paths);
+std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths);
 
 // Why a file cannot be read, asked of the file layer again; none when it can.
 std::vector<FileFailure> readFailures(const std::string& path);
@@ -43,7 +43,7 @@ std::string logLine();
 
 // A warning for each settings document that was missing, could not be read, was not JSON or
 // stopped part-way; failures are those of the run, explanation its preview (if any).
-Lines documentWarnings(const RunPaths& paths, const explain::Explanation* explanation,
+Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
                        const std::vector<FileFailure>& failures);
 
 // The findings of the report that are mistakes of the user config, not harmless ones.
@@ -54,7 +54,7 @@ std::string mistakesLine(const RunPaths& paths, const nlohmann::json& report);
 
 // The notes after "paramtrans: error: <what>" for the JSON library's error text what: the
 // file, and where a value must be an object.
-Lines errorNotes(const RunPaths& paths, const explain::Explanation* explanation,
+Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
                  const std::string& what);
 
 // "at line L, column C" from a parse error's text, or empty.

@@ -68,7 +68,7 @@ void printLines(const Lines& lines) {
 }
 
 int printError(const std::string& what, const RunPaths& paths,
-               const explain::Explanation* explanation) {
+               const paramtrans::explain::Explanation* explanation) {
   std::cerr << "paramtrans: error: " << what << '\n';
   printLines(driver::errorNotes(paths, explanation, what));
   return kStopped;
@@ -99,8 +99,8 @@ Outcome runLibrary(const RunPaths& paths) {
 int translate(const RunPaths& paths) {
   // The explanation reads the files in memory and logs nothing; made first, it sees the
   // settings documents as the translation reads them, also when it writes them in place.
-  const std::optional<explain::Explanation> explanation = driver::preview(paths);
-  const explain::Explanation* ex = explanation ? &*explanation : nullptr;
+  const std::optional<paramtrans::explain::Explanation> explanation = driver::preview(paths);
+  const paramtrans::explain::Explanation* ex = explanation ? &*explanation : nullptr;
   Outcome outcome;
   try {
     outcome = runLibrary(paths);
@@ -118,7 +118,7 @@ int translate(const RunPaths& paths) {
 
 // Explains the run and says why the user config cannot be read; nothing when it can.
 std::optional<int> unreadableUserConfig(const RunPaths& paths,
-                                        const explain::Explanation& explanation) {
+                                        const paramtrans::explain::Explanation& explanation) {
   if (explanation.userConfigOpened) return std::nullopt;
   RunPaths readOnly = paths;
   readOnly.outputDir.clear();
@@ -127,9 +127,9 @@ std::optional<int> unreadableUserConfig(const RunPaths& paths,
 }
 
 int check(const RunPaths& paths) {
-  explain::Explanation explanation;
+  paramtrans::explain::Explanation explanation;
   try {
-    explanation = explain::explainTranslation(paths.userConfig, paths.settingsDir);
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
   } catch (const std::exception& error) {
     return printError(error.what(), paths, nullptr);
   }
@@ -148,15 +148,15 @@ void printReport(const nlohmann::json& report, bool json) {
   if (json) {
     std::cout << report.dump(4) << '\n';
   } else {
-    std::cout << explain::reportText(report);
+    std::cout << paramtrans::explain::reportText(report);
   }
   std::cout.flush();
 }
 
 int explainRun(const RunPaths& paths, bool json) {
-  explain::Explanation explanation;
+  paramtrans::explain::Explanation explanation;
   try {
-    explanation = explain::explainTranslation(paths.userConfig, paths.settingsDir);
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
   } catch (const nlohmann::json::parse_error& error) {
     printReport(driver::parseErrorReport(paths, error.what()), json);
     return printError(error.what(), paths, nullptr);
@@ -177,9 +177,9 @@ int explainRun(const RunPaths& paths, bool json) {
     try {
       outcome = runLibrary(paths);
       ran = true;
-      explain::noteOutput(explanation, paths.outputDir, outcome.written);
+      paramtrans::explain::noteOutput(explanation, paths.outputDir, outcome.written);
     } catch (const std::exception& e) {
-      explain::noteOutputError(explanation, paths.outputDir, e.what());
+      paramtrans::explain::noteOutputError(explanation, paths.outputDir, e.what());
       error = e.what();
     }
   } else if (explanation.stopped) {
@@ -192,7 +192,7 @@ int explainRun(const RunPaths& paths, bool json) {
 }
 
 int printSchema(const std::string& variant) {
-  const nlohmann::json schema = explain::userConfigSchema(variant);
+  const nlohmann::json schema = paramtrans::explain::userConfigSchema(variant);
   if (schema.is_null()) {
     std::cerr << "paramtrans: --schema takes copper or paper, not \"" << variant << "\"\n";
     return kUsageError;
