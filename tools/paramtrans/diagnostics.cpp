@@ -273,10 +273,10 @@ Json parseErrorReport(const RunPaths& paths, const std::string& what) {
       {"userConfig", paths.userConfig},
       {"settingsDir", paths.settingsDir},
       {"documents",
-       Json::array({paramtrans::explain::loadAndExplain(inspectSettingsPath(paths.settingsDir.c_str()), inspect,
-                                            inspectFile),
-                    paramtrans::explain::loadAndExplain(learnSettingsPath(paths.settingsDir.c_str()), learn,
-                                            learnFile)})},
+       Json::array({paramtrans::explain::loadAndExplain(
+                        inspectSettingsPath(paths.settingsDir.c_str()), inspect, inspectFile),
+                    paramtrans::explain::loadAndExplain(
+                        learnSettingsPath(paths.settingsDir.c_str()), learn, learnFile)})},
       {"used", Json::array()},
       {"notUsed", Json::array()},
       {"changes", Json::array()},
