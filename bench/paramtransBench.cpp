@@ -7,6 +7,10 @@
 // - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
 //   ranked lists, the Copper example with N bands spread over its range lists; time and peak
 //   heap per child.
+// - flush/tmpfs and flush/disk: the Copper call with its outputs on tmpfs and in a folder on
+//   the real disk (PARAMTRANS_BENCH_DISK_DIR, else the folder the benchmark was started in),
+//   by wall-clock time: the difference is what flushing the two documents and their folder
+//   to the device costs.
 // Each is repeated and its median kept. At the end the ratios call/floor and the scaling table
 // are printed, from the process's CPU time (user and system) per call: on tmpfs a call waits
 // for no device, so that is its whole cost, and time that other processes take from it on a
@@ -15,12 +19,15 @@
 // Everything runs in a fresh folder on tmpfs (/dev/shm when there is one): the log, the outputs
 // and the scaled configs live there, so the fdatasync of the log's sync() measures memory, not
 // the disk.
+#include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -122,7 +129,35 @@ void writeText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// Replaces the file at path by text the way the library does at the least: a new file created
+// exclusively in the same folder, written, flushed to the disk, closed and renamed over the
+// target, then the folder flushed.
+void replaceDurably(const std::string& path, const std::string& text) {
+  const std::string temporary = path + ".floor.tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool done = fd >= 0;
+  for (size_t at = 0; done && at < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    done = n > 0;
+    if (done) at += static_cast<size_t>(n);
+  }
+  done = done && ::fsync(fd) == 0;
+  if (fd >= 0) done = ::close(fd) == 0 && done;
+  done = done && ::rename(temporary.c_str(), path.c_str()) == 0;
+  const std::string folder = fs::path(path).parent_path().string();
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  done = done && folderFd >= 0 && ::fsync(folderFd) == 0;
+  if (folderFd >= 0) ::close(folderFd);
+  if (!done) {
+    ::unlink(temporary.c_str());
+    std::fprintf(stderr, "floor: cannot replace %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
 struct Setup {
+  std::string disk;                            // a folder on the real disk
   std::string work;                            // the tmpfs folder, also the working directory
   std::string settings;                        // examples/settings
   std::map<std::string, std::string> configs;  // example name -> path
@@ -182,8 +217,8 @@ class Floor {
       Json parsed = Json::parse(readText(input));
       benchmark::DoNotOptimize(parsed);
     }
-    writeText(out_ + "/PCBOnlineSettings.json", inspect_.dump(4) + "\n");
-    writeText(out_ + "/PCBLearnSettings.json", learn_.dump(4) + "\n");
+    replaceDurably(out_ + "/PCBOnlineSettings.json", inspect_.dump(4) + "\n");
+    replaceDurably(out_ + "/PCBLearnSettings.json", learn_.dump(4) + "\n");
   }
 
  private:
@@ -237,6 +272,18 @@ void ratioBenchmark(benchmark::State& state, const std::string& config) {
   state.counters["call_us"] = call / n * 1e6;
   state.counters["floor_us"] = base / n * 1e6;
   state.counters["ratio"] = call / base;
+}
+
+// The call with its outputs in folder, by wall-clock time: a flush waits for the device.
+void flushBenchmark(benchmark::State& state, const std::string& config, const std::string& folder) {
+  fs::create_directories(folder);
+  clearLog();
+  for (auto _ : state) {
+    if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), folder.c_str())) {
+      state.SkipWithError("the call failed");
+      break;
+    }
+  }
 }
 
 // ---- Scaled configs.
@@ -338,6 +385,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred || !(median || single)) continue;
       Result result;
       result.seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      result.realSeconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       const auto n = run.counters.find("N");
       if (n != run.counters.end()) result.n = static_cast<std::int64_t>(n->second.value);
       const auto heap = run.counters.find("peak_heap");
@@ -366,6 +415,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                   example.c_str(), counter("call_us"), counter("floor_us"), counter("ratio"),
                   peakHeap / 1024.0);
     }
+    const auto tmpfs = results_.find("flush/tmpfs");
+    const auto disk = results_.find("flush/disk");
+    if (tmpfs != results_.end() && disk != results_.end() && !tmpfs->second.empty() &&
+        !disk->second.empty()) {
+      const double onTmpfs = tmpfs->second.front().realSeconds * 1e6;
+      const double onDisk = disk->second.front().realSeconds * 1e6;
+      std::printf(
+          "\nthe Copper call, wall-clock time, outputs on tmpfs and on the disk (%s)\n"
+          "  tmpfs %9.1f us   disk %9.1f us   the flushes %9.1f us per call\n",
+          setup().disk.c_str(), onTmpfs, onDisk, onDisk - onTmpfs);
+    }
     std::printf("\nscaling (target: time per child at N = 100000 at most 2 x that at N = 1000)\n");
     for (const auto& [name, results] : results_) {
       if (name.rfind("scaling/", 0) != 0) continue;
@@ -388,6 +448,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  private:
   struct Result {
     double seconds = 0.0;
+    double realSeconds = 0.0;
     std::int64_t n = 0;
     double peakHeap = 0.0;
     std::map<std::string, double> counters;
@@ -413,7 +474,11 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   Setup& s = setup();
+  const char* disk = std::getenv("PARAMTRANS_BENCH_DISK_DIR");
   s.work = makeWorkFolder();
+  s.disk = (fs::absolute(disk != nullptr && *disk != '\0' ? fs::path(disk) : fs::current_path()) /
+            fs::path(s.work).filename())
+               .string();
   s.settings = fs::absolute(PARAMTRANS_EXAMPLES_DIR "/settings").string();
   for (const auto& entry : fs::directory_iterator(PARAMTRANS_EXAMPLES_DIR "/userconfig")) {
     if (entry.path().extension() == ".json") {
@@ -436,6 +501,18 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(5)
         ->DisplayAggregatesOnly(true);
+  }
+  const auto copper = s.configs.find("copper");
+  if (copper != s.configs.end()) {
+    const std::pair<const char*, std::string> places[] = {{"flush/tmpfs", s.work + "/out-flush"},
+                                                          {"flush/disk", s.disk}};
+    for (const auto& [name, folder] : places) {
+      benchmark::RegisterBenchmark(name, flushBenchmark, copper->second, folder)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime()
+          ->Repetitions(5)
+          ->DisplayAggregatesOnly(true);
+    }
   }
   const struct {
     const char* example;
@@ -461,5 +538,6 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   fs::current_path("/", ignored);
   fs::remove_all(s.work, ignored);
+  fs::remove_all(s.disk, ignored);
   return 0;
 }

@@ -6,15 +6,13 @@
 #include <map>
 #include <optional>
 
-#include <boost/filesystem/operations.hpp>
-
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
 #include "explain/nodeDiagnostics.h"
 #include "explain/settingsExplain.h"
 #include "explain/variantTables.h"
+#include "jsonio/fileSystem.h"
 #include "jsonio/jsonFile.h"
-#include "jsonio/nativePath.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "store/settingsStore.h"
@@ -583,7 +581,7 @@ Json explainVersion(const Json& userConfig, std::string& variant, std::string& l
 
 Json readBack(const std::string& path) {
   Json document;
-  if (!boost::filesystem::exists(toNativePath(path))) return document;
+  if (!paramtrans::jsonio::pathStatus(path).exists) return document;
   try {
     loadJsonFile(path.c_str(), document);
   } catch (const std::exception&) {
@@ -609,7 +607,7 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   r["changes"] = Json::array();
 
   Json userConfig;
-  ex.userConfigOpened = boost::filesystem::exists(toNativePath(userConfigPath)) &&
+  ex.userConfigOpened = paramtrans::jsonio::pathStatus(userConfigPath).exists &&
                         loadJsonFile(userConfigPath.c_str(), userConfig);
   if (!ex.userConfigOpened) {
     r["version"] = {{"recognised", false},

@@ -4,10 +4,8 @@
 #include <map>
 #include <set>
 
-#include <boost/filesystem/operations.hpp>
-
+#include "jsonio/fileSystem.h"
 #include "jsonio/jsonFile.h"
-#include "jsonio/nativePath.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
@@ -149,10 +147,10 @@ const RankOptions* ranksOf(const LearnSettings&) {
 template <class Record, class ReadFile, class Map>
 Json loadDocument(const std::string& path, const char* file, Record& record, ReadFile readFile,
                   Map map, const Listing& shapeListing) {
-  const std::string shown = toNativePath(path).string();
+  const std::string shown = paramtrans::jsonio::systemPath(path);
   Json out = {{"file", file}, {"path", shown}, {"notCarried", Json::array()}};
   const std::string name = std::string(file);
-  if (!boost::filesystem::exists(toNativePath(path))) {
+  if (!paramtrans::jsonio::pathStatus(path).exists) {
     out["state"] = "missing";
     out["line"] = name + ": not found at " + shown + "; the defaults are used";
     return out;

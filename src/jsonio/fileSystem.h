@@ -17,8 +17,9 @@ namespace paramtrans::jsonio {
 
 // What the system said when one step of a file operation failed.
 struct FileFailure {
-  std::string step;    // "open", "read", "create", "write", "flush", "close", "replace",
-                       // "flush folder", "resolve"
+  std::string step;    // "resolve", "open", "read", "create", "set owner", "set mode",
+                       // "write", "flush", "close", "open folder", "replace", "flush folder",
+                       // "status"
   std::string path;    // the path that step worked on, as given to the system
   int code = 0;        // errno on POSIX, GetLastError() on Windows
   std::string reason;  // the system's own text for code ("No such file or directory")
@@ -59,8 +60,10 @@ enum class ReplaceOutcome {
 
 // Replaces the file at path by text and one line break (CR LF on Windows), durably: a new
 // temporary file in the same folder is written and flushed to the disk, then moved over the
-// target, and the folder's entry is flushed too. An existing target keeps its permission bits
-// (POSIX) or attributes (Windows). A failure at any step leaves the old file byte for byte.
+// target, and the folder's entry is flushed too. An existing target keeps its permission bits,
+// and its owner and group where the process may give them (POSIX), or its attributes
+// (Windows). A symbolic link is followed to the file it names, which is replaced; the link
+// stays. A failure at any step leaves the old file byte for byte.
 ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text);
 
 // What a status query tells of a path.
@@ -77,5 +80,13 @@ PathStatus pathStatus(const std::string& path);
 // The path's UTF-8 bytes re-encoded as GB2312 (code page 936 on Windows), skipping what cannot
 // be converted: byte sequences that are not UTF-8 and characters that GB2312 lacks.
 std::string utf8PathToGb2312(const std::string& path);
+
+// The text the system is given for path: on POSIX each run of backslashes becomes one "/", on
+// Windows the path as it stands.
+std::string systemPath(const std::string& path);
+
+// Local time of a time stamp as "%Y-%m-%d %H:%M:%S", through the C runtime's thread-safe
+// local-time conversion.
+std::string formatLocalTime(std::time_t time);
 
 }  // namespace paramtrans::jsonio

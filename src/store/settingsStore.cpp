@@ -1,6 +1,6 @@
 #include "store/settingsStore.h"
 
-#include "jsonio/loadRecord.h"
+#include "jsonio/reloadGuard.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 

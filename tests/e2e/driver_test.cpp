@@ -35,7 +35,7 @@ TEST_F(DriverTest, HelpPrintsUsageAndSucceeds) {
   EXPECT_EQ(run("--help"), 0);
   EXPECT_EQ(out().rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
   EXPECT_EQ(err(), "");
-  EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));  // nothing was translated
+  EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));  // nothing was translated
 }
 
 TEST_F(DriverTest, WrongNumberOfArgumentsIsUsageError) {
@@ -48,8 +48,8 @@ TEST_F(DriverTest, WrongNumberOfArgumentsIsUsageError) {
 
 TEST_F(DriverTest, TranslationThatSucceedsExitsZeroAndLogsInTheWorkingDirectory) {
   writeFile(path("user.json"), "{\"Version\": \"none\"}");
-  boost::filesystem::create_directories(dir() / "in");
-  boost::filesystem::create_directories(dir() / "out");
+  std::filesystem::create_directories(dir() / "in");
+  std::filesystem::create_directories(dir() / "out");
   EXPECT_EQ(run("user.json in out"), 0);
   EXPECT_EQ(err(), "");
   const std::vector<std::string> messages = logMessages();

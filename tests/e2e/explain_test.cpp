@@ -23,13 +23,13 @@ using testing_support::writeJson;
 namespace {
 
 const std::string kChecker =
-    (boost::filesystem::path(__FILE__).parent_path() / "explain_schema_check.py").string();
+    (std::filesystem::path(__FILE__).parent_path() / "explain_schema_check.py").string();
 
 class ExplainDriverTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    boost::filesystem::create_directories(dir() / "out");
+    std::filesystem::create_directories(dir() / "out");
   }
 
   int shell(const std::string& command) {
@@ -185,8 +185,8 @@ TEST_F(ExplainDriverTest, ExplainWithoutOutputDirWritesNothingAndLogsNothing) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading;
   }
   EXPECT_EQ(text.find("\nOutput\n"), std::string::npos);
-  EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));
-  EXPECT_TRUE(boost::filesystem::is_empty(dir() / "out"));
+  EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir() / "out"));
 }
 
 TEST_F(ExplainDriverTest, JsonReportParsesBackAndItsChangesAreTheWrittenDocuments) {

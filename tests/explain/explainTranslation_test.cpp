@@ -27,8 +27,8 @@ class ExplainTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    boost::filesystem::create_directories(dir() / "in");
-    boost::filesystem::create_directories(dir() / "out");
+    std::filesystem::create_directories(dir() / "in");
+    std::filesystem::create_directories(dir() / "out");
   }
 
   explain::Explanation explainText(const std::string& userConfig) {
@@ -49,7 +49,7 @@ class ExplainTest : public TempDirTest {
   // The explained documents are the ones the library writes from the same inputs, and the
   // dry run wrote nothing and logged nothing.
   void expectSameAsTheLibrary(const explain::Explanation& ex) {
-    EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));
     ASSERT_TRUE(transParamsToSettings("user.json", "in", "out"));
     EXPECT_EQ(readJson(path("out/PCBOnlineSettings.json")), ex.inspectDocument);
     EXPECT_EQ(readJson(path("out/PCBLearnSettings.json")), ex.learnDocument);
@@ -178,7 +178,7 @@ TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
     }
     EXPECT_TRUE(found) << notUsed.dump(2);
     expectSameAsTheLibrary(ex);
-    boost::filesystem::remove_all(dir() / "DebugMessage");
+    std::filesystem::remove_all(dir() / "DebugMessage");
   }
 }
 
@@ -272,7 +272,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
     EXPECT_EQ(inserted[1].substr(inserted[1].size() - 23), " -> 0.05000000074505806");
     EXPECT_EQ(inserted[1].find("absent"), std::string::npos) << inserted[1];
     expectSameAsTheLibrary(ex);
-    boost::filesystem::remove_all(dir() / "DebugMessage");
+    std::filesystem::remove_all(dir() / "DebugMessage");
   }
   // No name for rank 0: what the Copper conversion writes there never reaches the document.
   writeJson(path("in/PCBOnlineSettings.json"), {{"RankOptions", {{"critical", 1}}}});
@@ -344,7 +344,7 @@ TEST_F(ExplainTest, MissingAndInvalidDocuments) {
       ex.report["documents"][0]["line"],
       "PCBOnlineSettings.json: not found at in/PCBOnlineSettings.json; the defaults are used");
   EXPECT_EQ(ex.report["documents"][1]["state"], "invalid");
-  EXPECT_FALSE(boost::filesystem::exists(dir() / "DebugMessage"));
+  EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));
 }
 
 TEST_F(ExplainTest, AUserConfigThatCannotBeOpenedTranslatesNothing) {

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <boost/filesystem.hpp>
+#include <filesystem>
 
 #include "../../fuzz/fuzzInputs.h"
 #include "testSupport.h"
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::examplesPath;
 using testing_support::readFile;
 using testing_support::TempDirTest;

@@ -18,7 +18,7 @@
 
 #include "testSupport.h"
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
@@ -266,8 +266,8 @@ TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
   writeFile("keep.json", "old");
   fs::create_directories("locked");
   writeFile("locked/keep.json", "old");
-  fs::permissions("locked", fs::owner_read | fs::owner_exe);
-  fs::permissions("keep.json", fs::owner_read);
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions("keep.json", fs::perms::owner_read);
   // Root writes regardless of permission bits; the read-only cases only hold for others.
   const bool permissionsHold = ::access("keep.json", W_OK) != 0;
 
@@ -291,7 +291,7 @@ TEST_F(JsonFileTest, SaveWhereNoFileCanBeMadeIsLoggedAndPrinted) {
     ASSERT_FALSE(logOf("saveJsonFile").empty());
     EXPECT_EQ(logOf("saveJsonFile").back(), message);
   }
-  fs::permissions("locked", fs::owner_all);
+  fs::permissions("locked", fs::perms::owner_all);
   EXPECT_EQ(readFile("keep.json"), "old");
   EXPECT_EQ(readFile("locked/keep.json"), "old");
   EXPECT_EQ(folderEntries(),

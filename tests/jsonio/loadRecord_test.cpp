@@ -1,6 +1,6 @@
 // The reload guard: an unchanged file that was loaded through the same record is not read
 // again; a different path text, a different time to the second or a failed last load read it.
-#include "jsonio/loadRecord.h"
+#include "jsonio/reloadGuard.h"
 
 #include <ctime>
 #include <functional>
@@ -12,9 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "jsonio/jsonFile.h"
+#include "jsonio/nativePath.h"
 #include "testSupport.h"
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
 
@@ -43,7 +44,7 @@ class LoadRecordTest : public TempDirTest {
 
   static void write(const std::string& path, const std::string& content, std::time_t time) {
     writeFile(path, content);
-    fs::last_write_time(path, time);
+    testing_support::setLastWriteTime(path, time);
   }
 
   bool load(const std::string& path) {

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "jsonio/jsonFile.h"
-#include "jsonio/loadRecord.h"
+#include "jsonio/reloadGuard.h"
 #include "testSupport.h"
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;

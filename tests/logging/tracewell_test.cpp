@@ -12,7 +12,7 @@
 #include "logging/log.h"
 #include "testSupport.h"
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;

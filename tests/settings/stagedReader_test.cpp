@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <boost/filesystem.hpp>
+#include <filesystem>
 
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::examplesPath;
 using testing_support::readFile;
 using testing_support::testDataPath;

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <boost/filesystem.hpp>
+#include <filesystem>
 
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "testSupport.h"
 
-namespace fs = boost::filesystem;
+namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::readJson;
 using testing_support::TempDirTest;

@@ -2,17 +2,35 @@
 
 #include "Tracewell.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <stdexcept>
+#include <system_error>
 
-namespace fs = boost::filesystem;
+#if defined(_WIN32)
+#include <sys/utime.h>
+#else
+#include <utime.h>
+#endif
+
+namespace fs = std::filesystem;
 
 namespace testing_support {
 
 void TempDirTest::SetUp() {
   previous_ = fs::current_path();
-  dir_ = fs::temp_directory_path() / fs::unique_path("paramtrans-test-%%%%-%%%%-%%%%");
-  fs::create_directories(dir_);
+  // A name nobody else holds: create_directory reports whether this call made the folder.
+  std::random_device random;
+  const fs::path base = fs::temp_directory_path();
+  do {
+    char name[40];
+    std::snprintf(name, sizeof name, "paramtrans-test-%04x-%04x-%04x", random() & 0xFFFF,
+                  random() & 0xFFFF, random() & 0xFFFF);
+    dir_ = base / name;
+  } while (!fs::create_directory(dir_));
   dir_ = fs::canonical(dir_);
   fs::current_path(dir_);
   // The logger looks its files up again after a sync: from here on the log is this folder's.
@@ -21,8 +39,8 @@ void TempDirTest::SetUp() {
 
 void TempDirTest::TearDown() {
   fs::current_path(previous_);
-  boost::system::error_code error;
-  fs::permissions(dir_, fs::owner_all, error);
+  std::error_code error;
+  fs::permissions(dir_, fs::perms::owner_all, error);
   fs::remove_all(dir_, error);
 }
 
@@ -56,6 +74,17 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
+}
+
+void setLastWriteTime(const std::string& path, std::time_t time) {
+#if defined(_WIN32)
+  struct _utimbuf times = {time, time};
+  const int result = _utime(path.c_str(), &times);
+#else
+  struct utimbuf times = {time, time};
+  const int result = utime(path.c_str(), &times);
+#endif
+  if (result != 0) throw std::system_error(errno, std::generic_category(), "utime " + path);
 }
 
 nlohmann::json readJson(const std::string& path) {

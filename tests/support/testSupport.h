@@ -4,7 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <boost/filesystem.hpp>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 namespace testing_support {
@@ -16,7 +16,7 @@ class TempDirTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  const boost::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return dir_; }
   std::string path(const std::string& relative) const { return (dir_ / relative).string(); }
 
   // The log's entries without their time stamps: "[function] message".
@@ -24,12 +24,14 @@ class TempDirTest : public ::testing::Test {
   std::vector<std::string> logMessages() const;  // the messages only
 
  private:
-  boost::filesystem::path dir_;
-  boost::filesystem::path previous_;
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
 };
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+// Sets a file's last-write time (and its last-access time) to a time stamp in whole seconds.
+void setLastWriteTime(const std::string& path, std::time_t time);
 nlohmann::json readJson(const std::string& path);
 void writeJson(const std::string& path, const nlohmann::json& value);
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+// A test seam of the file layer: makes one step of the file operations fail as if the system
+// had refused it, so that every failure path can be walked without a broken disk. Dormant
+// unless a test installs a fault; the check is one thread-local read per step.
+namespace paramtrans::jsonio {
+
+// While it lives, every step named step ("create", "write", "flush", ... as FileFailure names
+// them) made on this thread fails with code (an errno value on POSIX, a GetLastError() value
+// on Windows) instead of reaching the system. Faults nest; the innermost one for a step is in
+// force.
+class InjectedFileFault {
+ public:
+  InjectedFileFault(std::string step, int code);
+  ~InjectedFileFault();
+  InjectedFileFault(const InjectedFileFault&) = delete;
+  InjectedFileFault& operator=(const InjectedFileFault&) = delete;
+
+  int hits() const { return hits_; }  // how often the step was refused
+
+ private:
+  friend int injectedFault(const char* step);
+  std::string step_;
+  int code_;
+  int hits_ = 0;
+  InjectedFileFault* outer_;
+};
+
+// The code a step is to fail with on this thread, or 0 when it is to reach the system.
+int injectedFault(const char* step);
+
+}  // namespace paramtrans::jsonio

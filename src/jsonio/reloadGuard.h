@@ -1,0 +1,54 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "jsonio/fileSystem.h"
+#include "jsonio/loadRecord.h"
+#include "logging/log.h"
+
+// Loads target from path with load(path, target), unless the same path was loaded
+// successfully through this record and the file's last-write time (to the second) is the
+// same. This is the one place where the JSON library's errors are caught: they end the load
+// as failed, and what load had already set in target stays set. A status query that fails
+// for another reason than a missing file raises std::filesystem::filesystem_error, which
+// passes to the caller.
+template <typename Target, typename LoadOperation>
+bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, LoadOperation load,
+                                   Target& target) {
+  static const std::string kFunction = "loadWithLastWriteTimeChecking";
+  logLine(kFunction, "start load " + path);
+
+  const paramtrans::jsonio::PathStatus status = paramtrans::jsonio::pathStatus(path);
+  if (!status.exists) {
+    logLine(kFunction, "warning: file is not exist");
+    record.loaded = false;
+    return false;
+  }
+  const std::string writeTime = paramtrans::jsonio::formatLocalTime(status.lastWriteTime);
+  if (path == record.path && writeTime == record.lastWriteTime) {
+    if (record.loaded) {
+      logLine(kFunction, "file is alerady loaded");
+      return true;
+    }
+  } else {
+    record.loaded = false;
+  }
+
+  try {
+    record.loaded = load(path, target);
+  } catch (const std::exception& error) {
+    logLine(kFunction, error.what());
+    record.loaded = false;
+    logLine(kFunction, "load failed");
+    return false;
+  }
+  if (!record.loaded) {
+    logLine(kFunction, "load failed");
+    return false;
+  }
+  record.path = path;
+  record.lastWriteTime = writeTime;
+  logLine(kFunction, "load success");
+  return true;
+}

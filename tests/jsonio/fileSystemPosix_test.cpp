@@ -1,0 +1,490 @@
+// The file seam on POSIX: the GB2312 spelling through iconv, the failures of each step with
+// errno, and durable saves: each step failing in turn, a process killed while saving, and what
+// a replace keeps (links, owner, group, mode).
+#include "jsonio/fileSystem.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jsonio/fileFaults.h"
+#include "jsonio/jsonFile.h"
+#include "testSupport.h"
+
+namespace fs = std::filesystem;
+using paramtrans::jsonio::FileFailure;
+using paramtrans::jsonio::FileFailureCollector;
+using paramtrans::jsonio::InjectedFileFault;
+using testing_support::readFile;
+using testing_support::TempDirTest;
+using testing_support::writeFile;
+
+namespace {
+
+std::string hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+    out += ' ';
+  }
+  return out;
+}
+
+class PosixFileFailureTest : public TempDirTest {};
+
+}  // namespace
+
+// What the conversion gave through Boost.Locale before it went through glibc's iconv, byte for
+// byte: valid UTF-8 that GB2312 holds is converted, invalid bytes and characters GB2312 lacks
+// are skipped one by one, and nothing valid after them is lost.
+TEST(Utf8PathToGb2312, GivesTheRecordedBytesForEachInput) {
+  struct Case {
+    std::string utf8;
+    std::string gb2312;
+  };
+  std::string repeated;
+  std::string repeatedGb2312;
+  for (int i = 0; i < 100; ++i) {
+    repeated += "\xE6\xB5\x8B\xFF";
+    repeatedGb2312 += "\xB2\xE2";
+  }
+  const Case cases[] = {
+      {"dir/\xE6\xB5\x8B\xE8\xAF\x95/a.json", "dir/\xB2\xE2\xCA\xD4/a.json"},
+      {"plain\\\\ascii.json", "plain\\\\ascii.json"},
+      {"a\xFF"
+       "b.json",
+       "ab.json"},
+      {"a\xF0\x9F\x98\x80"
+       "b.json",
+       "ab.json"},
+      {"", ""},
+      {"D:/\xE6\x95\xB0\xE6\x8D\xAE\\\\\xE8\xAE\xBE\xE7\xBD\xAE.json",
+       "D:/\xCA\xFD\xBE\xDD\\\\\xC9\xE8\xD6\xC3.json"},
+      {"abc\xE6\xB5", "abc"},
+      {"a\xE6\xB5"
+       "b",
+       "ab"},
+      {"a\xC0\xAF"
+       "b",
+       "ab"},
+      {"a\xED\xA0\x80"
+       "b",
+       "ab"},
+      {"a\x80"
+       "b",
+       "ab"},
+      {"\x80\x80\x80", ""},
+      {"a\xE9\x95\x95"
+       "b",
+       "ab"},
+      {"a\xE2\x82\xAC"
+       "b",
+       "ab"},
+      {"caf\xC3\xA9", "caf\xA8\xA6"},
+      {"\xC3\xBC", "\xA8\xB9"},
+      {"\xCE\xB1\xD0\xAF", "\xA6\xC1\xA7\xC1"},
+      {"\xEF\xBC\x81", "\xA3\xA1"},
+      {"\xC2\xB7", ""},
+      {"\xE3\x83\xBB", "\xA1\xA4"},
+      {"\xE2\x80\x94", ""},
+      {"\xE2\x80\x95", "\xA1\xAA"},
+      {"\xEF\xBD\x9E", "\xA1\xAB"},
+      {"\xE3\x80\x9C", ""},
+      {"\xE2\x80\x96", "\xA1\xAC"},
+      {"\xE2\x88\xA5", "\xA1\xCE"},
+      {"\xF4\x90\x80\x80", ""},
+      {"\xEE\x80\x80", ""},
+      {"\xC3\xA9\xFF\xE6\xB5\x8B", "\xA8\xA6\xB2\xE2"},
+      {"\xE6\xB5\x8B\xF0\x9F\x98\x80\xE8\xAF\x95", "\xB2\xE2\xCA\xD4"},
+      {"\xEF\xBB\xBF"
+       "a",
+       "a"},
+      {"\x7F\x01", "\x7F\x01"},
+      {"\xE3\x80\x80", "\xA1\xA1"},
+      {"\xC2\xA4", "\xA1\xE8"},
+      {"\xC2\xA7", "\xA1\xEC"},
+      {"\xC2\xA8", "\xA1\xA7"},
+      {"\xC2\xB0", "\xA1\xE3"},
+      {"\xC2\xB1", "\xA1\xC0"},
+      {"\xC3\x97", "\xA1\xC1"},
+      {"\xC3\xB7", "\xA1\xC2"},
+      {"\xE2\x80\xA6", "\xA1\xAD"},
+      {"\xE2\x80\x98\xE2\x80\x99", "\xA1\xAE\xA1\xAF"},
+      {"\xE3\x80\x81", "\xA1\xA2"},
+      {"\xE2\x84\x83", "\xA1\xE6"},
+      {"\xE2\x80\xB0", "\xA1\xEB"},
+      {"\xE4\xB8\x80", "\xD2\xBB"},
+      {"\xE9\xBD\x84", "\xF7\xFE"},
+      {"\xE9\xBD\x87", ""},
+      {"\xF8\x88\x80\x80\x80", ""},
+      {"\xE6", ""},
+      {"\xE6\xB5", ""},
+      {"\xF0\x9F", ""},
+      {"\xE6"
+       "A",
+       "A"},
+      {repeated + "x", repeatedGb2312 + "x"},
+      {std::string(5000, 'a') + "\xE4\xB8\x80", std::string(5000, 'a') + "\xD2\xBB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex(c.utf8));
+    EXPECT_EQ(hex(paramtrans::jsonio::utf8PathToGb2312(c.utf8)), hex(c.gb2312));
+  }
+}
+
+TEST_F(PosixFileFailureTest, EachFailedStepIsNotedWithItsPathAndTheSystemsReason) {
+  fs::create_directories("folder.json");
+  FileFailureCollector collector;
+  std::string text;
+  EXPECT_FALSE(paramtrans::jsonio::readWholeFile("missing.json", text));
+  EXPECT_FALSE(paramtrans::jsonio::readWholeFile("folder.json", text));
+  ASSERT_EQ(collector.failures().size(), 2u);
+  const FileFailure& missing = collector.failures()[0];
+  EXPECT_EQ(missing.step, "open");
+  EXPECT_EQ(missing.path, "missing.json");
+  EXPECT_EQ(missing.code, ENOENT);
+  EXPECT_EQ(missing.reason, "No such file or directory");
+  EXPECT_EQ(collector.failures()[1].step, "read");
+  EXPECT_EQ(collector.failures()[1].code, EISDIR);
+}
+
+// Any other reason than a missing file leaves as the library's filesystem error.
+TEST_F(PosixFileFailureTest, AStatusQueryThatFailsOtherwiseRaises) {
+  fs::create_symlink("loop", "loop");
+  const std::string paths[] = {"loop", std::string(300, 'n') + ".json"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(paramtrans::jsonio::pathStatus(path), fs::filesystem_error);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Durable saves
+
+namespace {
+
+class DurableSaveTest : public TempDirTest {
+ protected:
+  // Every name below folder, so that a temporary file left anywhere shows.
+  std::set<std::string> entries(const std::string& folder = ".") const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      const std::string name = entry.path().lexically_relative(folder).generic_string();
+      if (name.rfind("DebugMessage", 0) != 0) names.insert(name);
+    }
+    return names;
+  }
+
+  // Saves value and returns what went to standard output.
+  std::string save(const std::string& target, const Json& value, bool& saved) {
+    testing::internal::CaptureStdout();
+    saved = saveJsonFile(target.c_str(), value);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+}  // namespace
+
+// Each step of a save failing in turn: the save is reported as failed, the folder holds what
+// it held (the old document byte for byte, or no document), and the collector names the step.
+TEST_F(DurableSaveTest, EachFailingStepIsAFailedSaveThatLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* step;
+    int code;
+  };
+  const Case cases[] = {
+      {"open", EACCES},        {"create", ENOSPC}, {"set mode", EPERM},
+      {"write", ENOSPC},       {"flush", EIO},     {"close", EIO},
+      {"open folder", EMFILE}, {"replace", EXDEV}, {"flush folder", EIO},
+  };
+  const std::string old = "{\n    \"old\": 1\n}\n";
+  for (const bool exists : {true, false}) {
+    for (const Case& c : cases) {
+      // Only a replaced document has a mode to carry over.
+      if (!exists && std::string(c.step) == "set mode") continue;
+      SCOPED_TRACE(std::string(c.step) + (exists ? ", existing document" : ", new document"));
+      fs::remove("doc.json");
+      if (exists) {
+        writeFile("doc.json", old);
+        ASSERT_EQ(::chmod("doc.json", 0604), 0);  // not what a new file gets
+      }
+      FileFailureCollector collector;
+      bool saved = true;
+      std::string out;
+      int hits = 0;
+      {
+        InjectedFileFault fault(c.step, c.code);
+        out = save("doc.json", {{"new", 2}}, saved);
+        hits = fault.hits();
+      }
+      EXPECT_EQ(hits, 1);
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(out, "save doc.json failed!\n");
+      if (exists) {
+        EXPECT_EQ(readFile("doc.json"), old);
+        EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+      } else {
+        EXPECT_EQ(entries(), std::set<std::string>{});
+      }
+      ASSERT_FALSE(collector.failures().empty());
+      EXPECT_EQ(collector.failures().back().step, c.step);
+      EXPECT_EQ(collector.failures().back().code, c.code);
+      EXPECT_FALSE(collector.failures().back().reason.empty());
+    }
+  }
+  EXPECT_EQ(logMessages(),
+            std::vector<std::string>(std::size(cases) * 2 - 1, "save doc.json failed!"));
+}
+
+// What a file system may not offer is no failure: a folder that cannot be flushed at all, and
+// one that may be written but not read (so no handle to flush it).
+TEST_F(DurableSaveTest, AFolderThatCannotBeFlushedStillTakesTheSave) {
+  struct Case {
+    const char* step;
+    int code;
+  };
+  const Case cases[] = {{"flush folder", EINVAL}, {"open folder", EACCES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    writeFile("doc.json", "{}");
+    FileFailureCollector collector;
+    InjectedFileFault fault(c.step, c.code);
+    EXPECT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+    EXPECT_EQ(fault.hits(), 1);
+    EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+    EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+    EXPECT_TRUE(collector.failures().empty());
+  }
+}
+
+// A process killed at any moment of a save leaves the document whole: the text of the last
+// save that completed, or of the one under way, never an empty or torn one. The child saves in
+// a loop and tells each completed save through a pipe; it is killed after two of them, at a
+// random moment within the time a save takes. Bounded in kills and in time.
+TEST_F(DurableSaveTest, AKilledSaveLeavesTheOldOrTheNewDocument) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 4; ++i) {
+    texts.push_back(Json({{"round", i}, {"pad", std::string(20000 + 7000 * i, 'a' + i)}}).dump(4));
+  }
+  std::mt19937 random(20240502);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int kills = 0;
+  for (; kills < 40 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    SCOPED_TRACE("kill " + std::to_string(kills));
+    writeFile("doc.json", texts.back() + "\n");
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    std::cout.flush();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(done[0]);
+      for (size_t n = 0;; ++n) {
+        saveJsonText("doc.json", texts[n % texts.size()]);
+        if (::write(done[1], "x", 1) != 1) ::_exit(1);
+      }
+    }
+    ::close(done[1]);
+    char byte;
+    size_t completed = 0;
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration oneSave{};
+    while (completed < 2 && ::read(done[0], &byte, 1) == 1) {
+      const auto now = std::chrono::steady_clock::now();
+      oneSave = now - last;
+      last = now;
+      ++completed;
+    }
+    std::uniform_int_distribution<long long> pause(0, oneSave.count());
+    std::this_thread::sleep_for(std::chrono::steady_clock::duration(pause(random)));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    while (::read(done[0], &byte, 1) == 1) ++completed;
+    ::close(done[0]);
+
+    ASSERT_GE(completed, 2u);
+    const std::string text = readFile("doc.json");
+    const std::string& lastCompleted = texts[(completed - 1) % texts.size()];
+    const std::string& underWay = texts[completed % texts.size()];
+    ASSERT_TRUE(text == lastCompleted + "\n" || text == underWay + "\n")
+        << text.size() << " bytes after " << completed << " saves";
+    Json parsed;
+    EXPECT_NO_THROW(parsed = Json::parse(text));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a replace keeps
+
+namespace {
+
+struct stat statusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status;
+}
+
+std::string linkText(const std::string& path) {
+  std::error_code error;
+  return fs::read_symlink(path, error).string();
+}
+
+}  // namespace
+
+// A document reached through symbolic links: the file they name is replaced beside itself
+// and keeps its mode, every link stays as it was, and the log names the path as given.
+TEST_F(DurableSaveTest, ALinkedDocumentIsReplacedWhereTheLinkPoints) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, the text it holds
+    std::string named;  // the file the chain ends at ("": the save fails)
+    bool existed;
+  };
+  const std::string absoluteOther = path("other/doc.json");
+  const Case cases[] = {
+      {"a link into another folder",
+       {{"out/doc.json", "../other/doc.json"}},
+       "other/doc.json",
+       true},
+      {"a chain of two links",
+       {{"out/doc.json", "../mid/link.json"}, {"mid/link.json", absoluteOther}},
+       "other/doc.json",
+       true},
+      {"a dangling link", {{"out/doc.json", "../other/new.json"}}, "other/new.json", false},
+      {"a link into a missing folder", {{"out/doc.json", "../missing/doc.json"}}, "", false},
+      {"a link to a folder", {{"out/doc.json", "../other"}}, "", false},
+      {"a link to itself", {{"out/doc.json", "doc.json"}}, "", false},
+      {"a loop of two links",
+       {{"out/doc.json", "../mid/link.json"}, {"mid/link.json", "../out/doc.json"}},
+       "",
+       false},
+  };
+  const std::string old = "{\n    \"old\": 1\n}\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* folder : {"out", "mid", "other"}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    writeFile("other/doc.json", old);
+    ASSERT_EQ(::chmod("other/doc.json", 0640), 0);
+    for (const auto& [link, text] : c.links) fs::create_symlink(text, link);
+    const std::set<std::string> before = entries();
+
+    FileFailureCollector collector;
+    bool saved = false;
+    const std::string out = save("out\\\\doc.json", {{"new", 2}}, saved);
+    EXPECT_EQ(saved, !c.named.empty());
+    for (const auto& [link, text] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+      EXPECT_EQ(linkText(link), text);
+    }
+    if (c.named.empty()) {
+      EXPECT_EQ(out, "save out\\\\doc.json failed!\n");
+      EXPECT_EQ(readFile("other/doc.json"), old);
+      EXPECT_EQ(entries(), before);
+      ASSERT_FALSE(collector.failures().empty());
+    } else {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(readFile(c.named), "{\n    \"new\": 2\n}\n");
+      if (c.existed) {
+        EXPECT_EQ(statusOf(c.named).st_mode & 07777, 0640u);
+      }
+      std::set<std::string> expected = before;
+      expected.insert(c.named);
+      EXPECT_EQ(entries(), expected);  // no temporary file in any folder
+      EXPECT_TRUE(collector.failures().empty());
+    }
+  }
+  // A loop is refused as such.
+  fs::remove_all("out");
+  fs::create_directories("out");
+  fs::create_symlink("doc.json", "out/doc.json");
+  FileFailureCollector collector;
+  bool saved = true;
+  save("out/doc.json", {{"new", 2}}, saved);
+  ASSERT_FALSE(collector.failures().empty());
+  EXPECT_EQ(collector.failures().front().step, "resolve");
+  EXPECT_EQ(collector.failures().front().code, ELOOP);
+}
+
+// Owner and group carry over where the process may give them (root may); where it may not,
+// the save still succeeds and the mode is kept all the same.
+TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
+  struct Case {
+    const char* name;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    int ownerFault;  // injected into the owner step, 0 for none
+    bool ownerKept;
+  };
+  const Case cases[] = {
+      {"another account", 12345, 12346, 0640, 0, true},
+      {"another group only", 0, 12346, 0604, 0, true},
+      {"the process's own", 0, 0, 0600, 0, true},
+      {"an owner the process may not give", 12345, 12346, 0640, EPERM, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("doc.json", "{}");
+    ASSERT_EQ(::chown("doc.json", c.owner, c.group), 0);
+    ASSERT_EQ(::chmod("doc.json", c.mode), 0);
+    bool saved = false;
+    {
+      std::optional<InjectedFileFault> fault;
+      if (c.ownerFault != 0) fault.emplace("set owner", c.ownerFault);
+      save("doc.json", {{"new", 2}}, saved);
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+    const struct stat status = statusOf("doc.json");
+    EXPECT_EQ(status.st_uid, c.ownerKept ? c.owner : ::geteuid());
+    EXPECT_EQ(status.st_mode & 07777, c.mode);
+    if (c.ownerKept) {
+      EXPECT_EQ(status.st_gid, c.group);
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+  }
+  // Any other refusal to set the owner is a failed save.
+  writeFile("doc.json", "{}");
+  ASSERT_EQ(::chown("doc.json", 12345, 12346), 0);
+  FileFailureCollector collector;
+  InjectedFileFault fault("set owner", EIO);
+  bool saved = true;
+  save("doc.json", {{"new", 2}}, saved);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(readFile("doc.json"), "{}");
+  EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
+  ASSERT_FALSE(collector.failures().empty());
+  EXPECT_EQ(collector.failures().back().step, "set owner");
+}
+
+// A replace gives the name a new file: another hard link to the old one keeps the old text.
+TEST_F(DurableSaveTest, AnotherHardLinkKeepsTheOldText) {
+  writeFile("doc.json", "{}");
+  fs::create_hard_link("doc.json", "second.json");
+  ASSERT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+  EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+  EXPECT_EQ(readFile("second.json"), "{}");
+  EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", "second.json"}));
+}
