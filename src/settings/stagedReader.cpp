@@ -248,11 +248,11 @@ class StagingHandler {
 
 }  // namespace
 
-void stage(const std::string& text, Object& root) {
-  Object staged(*root.schema);
-  StagingHandler handler(staged);
+Object stage(const Schema& schema, const std::string& text) {
+  Object root(schema);
+  StagingHandler handler(root);
   parseJsonWith(text, handler);
-  root = std::move(staged);
+  return root;
 }
 
 }  // namespace staged

@@ -152,9 +152,8 @@ struct Object {
   std::vector<Value> values;
 };
 
-// Parses text into root (one of schema), raising the parse errors parseJsonText raises; root
-// is only written by a parse that succeeds.
-void stage(const std::string& text, Object& root);
+// The text parsed and staged by schema; raises the parse errors that parseJsonText raises.
+Object stage(const Schema& schema, const std::string& text);
 
 // Walks a field list over a staged object, as fieldio::FieldReader walks it over a document.
 class StagedReader {
@@ -271,8 +270,7 @@ class StagedReader {
 template <class Record, class MapRecord>
 void readStaged(const staged::Schema& schema, const std::string& text, Record& record,
                 MapRecord mapRecord, std::string* lastPath = nullptr) {
-  staged::Object root(schema);
-  staged::stage(text, root);
+  const staged::Object root = staged::stage(schema, text);
   staged::StagedReader io(root, lastPath);
   mapRecord(io, record);
 }
