@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -248,6 +249,15 @@ void floorBenchmark(benchmark::State& state, const std::string& config) {
   state.counters["peak_heap"] = static_cast<double>(peakHeapOf([&] { floor.run(); }));
 }
 
+// The thread's time in the kernel so far. The kernel samples it by ticks, so only the sum over
+// many calls means anything.
+double threadSystemSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+}
+
 double threadSeconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -267,21 +277,29 @@ void ratioBenchmark(benchmark::State& state, const std::string& config) {
   clearLog();
   double call = 0.0;
   double base = 0.0;
+  double callSystem = 0.0;
+  double baseSystem = 0.0;
   for (auto _ : state) {
+    const double startSystem = threadSystemSeconds();
     const double start = threadSeconds();
     if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str())) {
       state.SkipWithError("the call failed");
       break;
     }
     const double middle = threadSeconds();
+    const double middleSystem = threadSystemSeconds();
     floor.run();
     base += threadSeconds() - middle;
     call += middle - start;
+    baseSystem += threadSystemSeconds() - middleSystem;
+    callSystem += middleSystem - startSystem;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["call_us"] = call / n * 1e6;
   state.counters["floor_us"] = base / n * 1e6;
   state.counters["ratio"] = call / base;
+  state.counters["call_sys_us"] = callSystem / n * 1e6;
+  state.counters["floor_sys_us"] = baseSystem / n * 1e6;
 }
 
 // The call with its outputs in folder, by wall-clock time: a flush waits for the device.
@@ -414,7 +432,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (n != run.counters.end()) result.n = static_cast<std::int64_t>(n->second.value);
       const auto heap = run.counters.find("peak_heap");
       if (heap != run.counters.end()) result.peakHeap = heap->second.value;
-      for (const char* name : {"call_us", "floor_us", "ratio", "floor_peak_heap", "floor_ms"}) {
+      for (const char* name : {"call_us", "floor_us", "ratio", "floor_peak_heap", "floor_ms",
+                               "call_sys_us", "floor_sys_us"}) {
         const auto counter = run.counters.find(name);
         if (counter != run.counters.end()) result.counters[name] = counter->second.value;
       }
@@ -442,9 +461,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       };
       std::printf(
           "  %-8s call %8.1f us  floor %8.1f us  ratio %.3f   peak heap: call %.0f KiB, floor "
-          "%.0f KiB, ratio %.2f\n",
+          "%.0f KiB, ratio %.2f\n           of the time in the kernel: call %.0f us, floor %.0f "
+          "us\n",
           example.c_str(), counter("call_us"), counter("floor_us"), counter("ratio"),
-          callPeak / 1024.0, floorPeak / 1024.0, floorPeak > 0 ? callPeak / floorPeak : 0.0);
+          callPeak / 1024.0, floorPeak / 1024.0, floorPeak > 0 ? callPeak / floorPeak : 0.0,
+          counter("call_sys_us"), counter("floor_sys_us"));
     }
     const auto tmpfs = results_.find("flush/tmpfs");
     const auto disk = results_.find("flush/disk");

@@ -8,12 +8,18 @@
 namespace fieldio {
 namespace staged {
 
-std::uint32_t Schema::memberOf(std::uint32_t section, std::string_view key) const {
+std::uint32_t Schema::memberOf(std::uint32_t section, std::string_view key,
+                               std::uint32_t& hint) const {
   const auto& members = nodes[section].members;
+  // A document lists its members in ascending order when the library wrote it, as the
+  // section's own are: the member after the last one found is tried first.
+  if (hint < members.size() && members[hint].first == key) return members[hint++].second;
   const auto it = std::lower_bound(members.begin(), members.end(), key,
                                    [](const std::pair<std::string, std::uint32_t>& m,
                                       std::string_view k) { return m.first < k; });
-  return it != members.end() && it->first == key ? it->second : 0;
+  if (it == members.end() || it->first != key) return 0;
+  hint = static_cast<std::uint32_t>(it - members.begin()) + 1;
+  return it->second;
 }
 
 std::uint32_t SchemaBuilder::add(const char* key, NodeKind kind) {
@@ -64,7 +70,7 @@ class StagingHandler {
     if (skipping_ > 0) return true;
     Context& c = contexts_.back();
     if (c.kind == Context::kObject) {
-      pending_ = c.object->schema->memberOf(c.section, key);
+      pending_ = c.object->schema->memberOf(c.section, key, c.hint);
     } else {
       pendingName_ = key;
     }
@@ -89,6 +95,7 @@ class StagingHandler {
     Object* object;
     Value* value;
     const Schema* inner;  // kList, kMap: the schema of an element or member
+    std::uint32_t hint;   // kObject: where in the section's members the next key may be
   };
 
   template <class V>
@@ -129,7 +136,7 @@ class StagingHandler {
     if (contexts_.empty()) {
       if (!isObject || started_) return skip();
       started_ = true;
-      contexts_.push_back({Context::kObject, 0, root_, nullptr, nullptr});
+      contexts_.push_back({Context::kObject, 0, root_, nullptr, nullptr, 0});
       return true;
     }
     Context& c = contexts_.back();
@@ -143,12 +150,12 @@ class StagingHandler {
           case NodeKind::kField:
             target.state = Value::kGiven;
             target.value = isObject ? Json::object() : Json::array();
-            contexts_.push_back({Context::kCapture, 0, nullptr, &target, nullptr});
+            contexts_.push_back({Context::kCapture, 0, nullptr, &target, nullptr, 0});
             return true;
           case NodeKind::kSection:
             if (!isObject) break;
             target.state = Value::kGiven;
-            contexts_.push_back({Context::kObject, at, &object, nullptr, nullptr});
+            contexts_.push_back({Context::kObject, at, &object, nullptr, nullptr, 0});
             return true;
           case NodeKind::kList:
             if (isObject) break;
@@ -156,14 +163,14 @@ class StagingHandler {
             target.state = Value::kOther;
             target.elements = std::make_unique<std::vector<Object>>();
             contexts_.push_back(
-                {Context::kList, 0, nullptr, &target, object.schema->nodes[at].inner});
+                {Context::kList, 0, nullptr, &target, object.schema->nodes[at].inner, 0});
             return true;
           case NodeKind::kKeyedMap:
             if (!isObject) break;
             target.state = Value::kGiven;
             target.members = std::make_unique<std::map<std::string, Object, std::less<>>>();
             contexts_.push_back(
-                {Context::kMap, 0, nullptr, &target, object.schema->nodes[at].inner});
+                {Context::kMap, 0, nullptr, &target, object.schema->nodes[at].inner, 0});
             return true;
         }
         target.state = Value::kOther;
@@ -172,13 +179,13 @@ class StagingHandler {
       case Context::kList: {
         Object& element = newElement(c);
         if (!isObject) return skip();
-        contexts_.push_back({Context::kObject, 0, &element, nullptr, nullptr});
+        contexts_.push_back({Context::kObject, 0, &element, nullptr, nullptr, 0});
         return true;
       }
       case Context::kMap: {
         Object& member = newMember(c);
         if (!isObject) return skip();
-        contexts_.push_back({Context::kObject, 0, &member, nullptr, nullptr});
+        contexts_.push_back({Context::kObject, 0, &member, nullptr, nullptr, 0});
         return true;
       }
       case Context::kCapture:

@@ -50,8 +50,9 @@ struct Schema {
   std::vector<SchemaNode> nodes;
   std::vector<std::unique_ptr<Schema>> inner;  // the schemas that nodes point to
 
-  // The node of key inside section, or 0 when the list does not read it there.
-  std::uint32_t memberOf(std::uint32_t section, std::string_view key) const;
+  // The node of key inside section, or 0 when the list does not read it there. hint is the
+  // place among the section's members to look first; it is left after the member found.
+  std::uint32_t memberOf(std::uint32_t section, std::string_view key, std::uint32_t& hint) const;
 };
 
 // Walks a field list and notes what it reads into a Schema.
