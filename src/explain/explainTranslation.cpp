@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "convert/conversionTable.h"
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
 #include "explain/nodeDiagnostics.h"
@@ -17,6 +18,7 @@
 #include "settings/learn/LearnSettings.h"
 #include "store/settingsStore.h"
 #include "text/asciiCase.h"
+#include "text/keyPath.h"
 #include "usercfg/paramParser.h"
 
 namespace explain {
@@ -46,14 +48,6 @@ std::string wordList(const std::vector<EnumWord>& words) {
   std::vector<std::string> texts;
   for (const EnumWord& word : words) texts.emplace_back(word.text);
   return joinQuoted(texts);
-}
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 const ListedItem* findListed(const Listing& listing, const std::string& path) {
@@ -373,8 +367,8 @@ class VariantExplainer {
         continue;
       }
       const std::string& rankName = static_cast<const DoubleNode&>(*node).rank;
-      const std::int32_t rank = findRankValue(loaded_, rankName);
-      if (rank == kNoRankValue) {
+      const std::int32_t rank = paramtrans::convert::findRankValue(loaded_, rankName);
+      if (rank == paramtrans::convert::kNoRankValue) {
         std::vector<std::string> names;
         for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
         finding(childAt, "unknown-rank",
@@ -459,11 +453,12 @@ class VariantExplainer {
     return item;
   }
 
-  // A criterion key of the step tables with the rank's name as the document gives it.
-  std::string rankKey(const std::string& key, std::int32_t rank) const {
-    const std::string name = entryKey(after_.rankOptions, rank);
-    const std::string entry = name.front() == '[' ? name : "." + name;
-    return replaceAll(replaceAll(key, ".{rank}", entry), "criterions[0]", "criterions" + entry);
+  // A target's key path, in the entry of rank for a criterion entry's field, with the rank's
+  // name as the document gives it.
+  std::string rankKey(const fieldio::FieldPath& path, std::int32_t rank) const {
+    if (!path.inItem) return path.path;
+    return joinKeyPath(joinKeyPath(path.mapPath, entryKey(after_.rankOptions, rank)),
+                       path.itemPath);
   }
 
   void addUsed(const Location& at, const std::string& node, std::vector<std::string> keys,
@@ -522,17 +517,17 @@ class VariantExplainer {
                  const ParamSpec<Record>& param, const ParamRole& role,
                  const std::vector<std::int32_t>& ranks) {
     std::vector<std::string> keys;
-    for (const std::string& target : role.targets) {
+    for (const fieldio::FieldPath& target : role.paths) {
       if (role.ranked) {
         for (const std::int32_t rank : ranks) keys.push_back(rankKey(target, rank));
       } else {
-        keys.push_back(rankKey(target, 0));
+        keys.push_back(rankKey(target, paramtrans::convert::kScalarRank));
       }
     }
     // A parameter that a named step reads has no targets in the tables: what it reaches is
     // what the run without it does not write.
     std::vector<std::string> reached;
-    if (role.targets.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
+    if (role.paths.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
     addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
   }
 

@@ -9,23 +9,29 @@
 #include "convert/enumWords.h"
 #include "convert/paper/PaperUserConfig.h"
 #include "convert/treeReader.h"
+#include "settings/fieldPaths.h"
 
 struct InspectSettings;
 struct LearnSettings;
 
 // What each variant's tables say about one parameter or sub-section, gathered for the report
 // and the schema: the tree gives the parameters and the node kind each needs; the conversion
-// steps give the settings each parameter and switch goes to, and the enum words. A parameter
-// is tied to its step by the record member both tables point at, not by its name.
+// steps give the settings each parameter and switch goes to (their key paths from the field
+// lists), and the enum words. A parameter is tied to its step by the tree's own entry, which
+// the conversion table found by the record member.
 
 namespace explain {
 
 struct ParamRole {
-  std::vector<std::string> targets;  // inspect key paths as the step tables write them
-  bool ranked = false;               // per child rank: targets hold "{rank}"
-  std::vector<EnumWord> words;       // an enum parameter's words
-  std::string procedure;             // a named step that reads the parameter itself
-  bool learn = false;                // also sets the learn setting kLearnTarget
+  // The inspect settings it goes to, and the same as text: a criterion entry's field written
+  // as "Detector.criterions[0].field" for the rank-0 entry, "Detector.criterions.{rank}.field"
+  // for each child's rank when ranked.
+  std::vector<fieldio::FieldPath> paths;
+  std::vector<std::string> targets;
+  bool ranked = false;          // per child rank
+  std::vector<EnumWord> words;  // an enum parameter's words
+  std::string procedure;        // a named step that reads the parameter itself
+  bool learn = false;           // also sets the learn setting kLearnTarget
 };
 
 // The one learn setting that a user config governs, from "General" /

@@ -51,7 +51,7 @@ struct DocumentParts::Output {
 
 DocumentParts::DocumentParts() {
   parts_.reserve(256);
-  parts_.push_back(Part{{}, Kind::object, Json(), 1});
+  parts_.push_back(Part{{}, Kind::kObject, Json(), 1});
 }
 
 std::size_t DocumentParts::open(std::string_view key, Kind kind) {
@@ -61,16 +61,16 @@ std::size_t DocumentParts::open(std::string_view key, Kind kind) {
 
 void DocumentParts::close(std::size_t at, WhenEmpty whenEmpty) {
   const bool empty = parts_.size() == at + 1;
-  if (empty && whenEmpty == WhenEmpty::dropped) {
+  if (empty && whenEmpty == WhenEmpty::kDropped) {
     parts_.pop_back();
     return;
   }
-  if (empty) parts_[at].kind = Kind::null;
+  if (empty) parts_[at].kind = Kind::kNull;
   parts_[at].end = parts_.size();
 }
 
 void DocumentParts::value(std::string_view key, Json value) {
-  parts_.push_back(Part{key, Kind::value, std::move(value), 0});
+  parts_.push_back(Part{key, Kind::kValue, std::move(value), 0});
   parts_.back().end = parts_.size();
 }
 
@@ -92,14 +92,14 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
   std::vector<std::size_t>& order = output.order;
   const Part& part = parts_[at];
   switch (part.kind) {
-    case Kind::value:
+    case Kind::kValue:
       serializer.dump(part.value, true, false, kDocumentIndent, indent);
       return;
-    case Kind::null:
+    case Kind::kNull:
       out += "null";
       return;
-    case Kind::object:
-    case Kind::array:
+    case Kind::kObject:
+    case Kind::kArray:
       break;
   }
 
@@ -110,7 +110,7 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
   const std::size_t first = order.size();
   for (std::size_t i = at + 1; i < end; i = parts_[i].end) order.push_back(i);
   const std::size_t last = order.size();
-  if (part.kind == Kind::object) {
+  if (part.kind == Kind::kObject) {
     // Ascending keys, as the library's objects hold them; parts under one key stay in the
     // order they were written.
     const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
@@ -118,22 +118,22 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
                      [&](std::size_t a, std::size_t b) { return parts_[a].key < parts_[b].key; });
   }
   if (first == last) {
-    out += part.kind == Kind::object ? "{}" : "[]";
+    out += part.kind == Kind::kObject ? "{}" : "[]";
     return;
   }
 
   const unsigned innerIndent = indent + kDocumentIndent;
-  out += part.kind == Kind::object ? "{\n" : "[\n";
+  out += part.kind == Kind::kObject ? "{\n" : "[\n";
   for (std::size_t n = first; n < last;) {
     const std::size_t inner = order[n];
     // A key written more than once (a section opened again, a member stored again) holds
     // what the document would: the parts applied in turn to one member.
     std::size_t next = n + 1;
-    if (part.kind == Kind::object) {
+    if (part.kind == Kind::kObject) {
       while (next < last && parts_[order[next]].key == parts_[inner].key) ++next;
     }
     out.append(innerIndent, ' ');
-    if (part.kind == Kind::object) output.key(parts_[inner].key);
+    if (part.kind == Kind::kObject) output.key(parts_[inner].key);
     if (next == n + 1) {
       write(inner, innerIndent, output);
     } else {
@@ -146,18 +146,18 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
   }
   order.resize(first);
   out.append(indent, ' ');
-  out += part.kind == Kind::object ? '}' : ']';
+  out += part.kind == Kind::kObject ? '}' : ']';
 }
 
 void DocumentParts::apply(std::size_t at, Json& slot) const {
   const Part& part = parts_[at];
   switch (part.kind) {
-    case Kind::value:
+    case Kind::kValue:
       slot = part.value;
       return;
-    case Kind::null:
+    case Kind::kNull:
       return;  // a member or element that nothing was written into: it stays as it was
-    case Kind::array: {
+    case Kind::kArray: {
       Json elements = Json::array();
       for (std::size_t i = at + 1; i < part.end; i = parts_[i].end) {
         Json element;
@@ -167,7 +167,7 @@ void DocumentParts::apply(std::size_t at, Json& slot) const {
       slot = std::move(elements);
       return;
     }
-    case Kind::object:
+    case Kind::kObject:
       for (std::size_t i = at + 1; i < part.end; i = parts_[i].end) {
         apply(i, slot[std::string(parts_[i].key)]);
       }

@@ -31,9 +31,9 @@ inline constexpr unsigned kDocumentIndent = 4;
 // list's literals and the record's names do.
 class DocumentParts {
  public:
-  enum class Kind : unsigned char { value, null, object, array };
+  enum class Kind : unsigned char { kValue, kNull, kObject, kArray };
   // What an object that closes without anything in it becomes.
-  enum class WhenEmpty : unsigned char { dropped, null };
+  enum class WhenEmpty : unsigned char { kDropped, kNull };
 
   DocumentParts();
 
@@ -72,30 +72,30 @@ class TextWriter : public FieldWriting<TextWriter> {
 
   template <typename Fn>
   void section(std::string_view key, Fn&& fn) {
-    const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::kObject);
     fn(*this);
-    parts_->close(at, DocumentParts::WhenEmpty::dropped);
+    parts_->close(at, DocumentParts::WhenEmpty::kDropped);
   }
 
   // The member key, written with fn; null when fn writes nothing into it.
   template <typename Fn>
   void memberOrNull(std::string_view key, Fn&& fn) {
-    const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::kObject);
     fn(*this);
-    parts_->close(at, DocumentParts::WhenEmpty::null);
+    parts_->close(at, DocumentParts::WhenEmpty::kNull);
   }
 
   // The array key of count elements; element i is written with fn(i, writer), null when fn
   // writes nothing into it.
   template <typename Fn>
   void elements(std::string_view key, std::size_t count, Fn&& fn) {
-    const std::size_t at = parts_->open(key, DocumentParts::Kind::array);
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::kArray);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t element = parts_->open({}, DocumentParts::Kind::object);
+      const std::size_t element = parts_->open({}, DocumentParts::Kind::kObject);
       fn(i, *this);
-      parts_->close(element, DocumentParts::WhenEmpty::null);
+      parts_->close(element, DocumentParts::WhenEmpty::kNull);
     }
-    parts_->close(at, DocumentParts::WhenEmpty::dropped);
+    parts_->close(at, DocumentParts::WhenEmpty::kDropped);
   }
 
   void store(std::string_view key, Json value) { parts_->value(key, std::move(value)); }

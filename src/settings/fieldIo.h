@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "settings/readingRules.h"
+#include "text/keyPath.h"
 
 // The visitors that a record's one field list is walked with, and the small protocol they all
 // implement. A record declares `template <class Io, class Record> void mapX(Io& io, Record& r)`
@@ -143,7 +144,7 @@ class FieldReader {
     const FieldReader listIo = child(*m, key);
     for (std::size_t i = 0; i < m->size(); ++i) {
       Element element = newElement();
-      FieldReader elementIo = listIo.child((*m)[i], indexKey(i));
+      FieldReader elementIo = listIo.child((*m)[i], elementKey(i));
       mapElement(elementIo, element);
       list.push_back(std::move(element));
     }
@@ -173,8 +174,9 @@ class FieldReader {
     return inner;
   }
 
-  std::string indexKey(std::size_t i) const {
-    return lastPath_ == nullptr ? std::string() : "[" + std::to_string(i) + "]";
+  // Only noted paths need an element's key.
+  std::string elementKey(std::size_t i) const {
+    return lastPath_ == nullptr ? std::string() : indexKey(i);
   }
 
   // The member key of this section, or null when the section or the key is absent.
@@ -186,11 +188,7 @@ class FieldReader {
     return it == object_->end() ? nullptr : &*it;
   }
 
-  std::string pathOf(std::string_view key) const {
-    if (prefix_.empty()) return std::string(key);
-    if (!key.empty() && key.front() == '[') return prefix_ + std::string(key);
-    return prefix_ + "." + std::string(key);
-  }
+  std::string pathOf(std::string_view key) const { return joinKeyPath(prefix_, key); }
 
   const Json* object_;
   std::string* lastPath_ = nullptr;

@@ -88,3 +88,18 @@ TEST(Exports, LoadsByItsPathAloneWithTheLoggerBesideIt) {
   EXPECT_EQ(dlsym(handle, "parseJsonText"), nullptr);
   dlclose(handle);
 }
+
+// --explain and --schema live in the driver: the library holds none of their code or texts,
+// while the driver holds them.
+TEST(Exports, ExplainIsInTheDriverNotInTheLibrary) {
+  const char* texts[] = {"nearest known key", "names no kind", "draft/2020-12"};
+  const std::string library = commandOutput("strings " + std::string(PARAMTRANS_LIBRARY_PATH));
+  const std::string driver = commandOutput("strings " + std::string(PARAMTRANS_DRIVER_PATH));
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(library.find(text), std::string::npos);
+    EXPECT_NE(driver.find(text), std::string::npos);
+  }
+  const std::string symbols = commandOutput("nm -C " + std::string(PARAMTRANS_LIBRARY_PATH));
+  EXPECT_EQ(symbols.find("explain::"), std::string::npos);
+}

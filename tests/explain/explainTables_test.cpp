@@ -218,19 +218,16 @@ TEST_F(ExplainTablesTest, EveryVariantOfTheImportHasItsTablesAndSchema) {
 }
 
 TEST_F(ExplainTablesTest, EverySwitchStepOfTheTablesHasItsSubSection) {
-  // The report ties switches to sub-sections by their keys: a step whose keys name no
-  // sub-section of the tree would be reported nowhere.
-  for (const copper::Step& step : copper::conversionSteps()) {
-    if (step.subSection == nullptr) continue;
-    SCOPED_TRACE(step.number);
-    bool found = false;
-    for (const auto& section : copperUserConfigTree()) {
-      for (const auto& sub : section.subSections) {
-        found = found || (std::string(section.key) == step.section &&
-                          std::string(sub.key) == step.subSection);
-      }
-    }
-    EXPECT_TRUE(found);
+  // The report ties switches to sub-sections: a step whose flag the tree did not hold would
+  // be reported nowhere. The table finds each flag in the tree when it is built.
+  for (const auto& step : paramtrans::convert::copper::conversionTable().steps()) {
+    if (step.flag == nullptr) continue;
+    ASSERT_NE(step.subSection, nullptr);
+    SCOPED_TRACE(step.subSection->key);
+    EXPECT_FALSE(
+        explain::VariantTables<CopperUserConfig>::switches(step.section->key, step.subSection->key)
+            .empty() &&
+        step.procedure.run == nullptr && step.values.empty());
   }
 }
 
