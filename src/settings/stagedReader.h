@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "settings/fieldIo.h"
+#include "text/keyPath.h"
 
 // A settings document read from its text without building its document first.
 //
@@ -201,7 +202,7 @@ class StagedReader {
     const std::string listPrefix = prefixOf(key);
     for (std::size_t i = 0; i < v.elements->size(); ++i) {
       Element element = newElement();
-      StagedReader elementIo((*v.elements)[i], lastPath_, listPrefix, indexKey(i));
+      StagedReader elementIo((*v.elements)[i], lastPath_, listPrefix, elementKey(i));
       mapElement(elementIo, element);
       list.push_back(std::move(element));
     }
@@ -228,30 +229,24 @@ class StagedReader {
   StagedReader(const Object& object, std::string* lastPath, const std::string& prefix,
                std::string_view key)
       : object_(&object), next_(&own_), lastPath_(lastPath) {
-    if (lastPath_ != nullptr) prefix_ = joinPath(prefix, key);
+    if (lastPath_ != nullptr) prefix_ = joinKeyPath(prefix, key);
   }
 
   StagedReader(const StagedReader&) = delete;
   StagedReader& operator=(const StagedReader&) = delete;
 
   const Value& member(const char* key) {
-    if (lastPath_ != nullptr) *lastPath_ = joinPath(prefix_, key);
+    if (lastPath_ != nullptr) *lastPath_ = joinKeyPath(prefix_, key);
     return object_->values[(*next_)++];
   }
 
   std::string prefixOf(std::string_view key) const {
-    return lastPath_ == nullptr ? std::string() : joinPath(prefix_, key);
+    return lastPath_ == nullptr ? std::string() : joinKeyPath(prefix_, key);
   }
 
-  std::string indexKey(std::size_t i) const {
-    return lastPath_ == nullptr ? std::string() : "[" + std::to_string(i) + "]";
-  }
-
-  // The key path of key inside prefix, as fieldio::FieldReader notes it.
-  static std::string joinPath(const std::string& prefix, std::string_view key) {
-    if (prefix.empty()) return std::string(key);
-    if (!key.empty() && key.front() == '[') return prefix + std::string(key);
-    return prefix + "." + std::string(key);
+  // Only noted paths need an element's key.
+  std::string elementKey(std::size_t i) const {
+    return lastPath_ == nullptr ? std::string() : indexKey(i);
   }
 
   const Object* object_;
