@@ -3,7 +3,8 @@
 // - call/NAME: the whole call on each example user config over the example settings.
 // - floor/NAME: only the JSON work that such a call cannot avoid: the same three input files
 //   parsed and the same two output documents serialised and written, with the same library.
-// - ratio/NAME: the call and its floor in turns, for the ratio of the two.
+// - ratio/NAME: the call and its floor in turns, for the ratio of the two and the share of each
+//   spent in the kernel.
 // - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
 //   ranked lists, the Copper example with N bands spread over its range lists; time and peak
 //   heap per child, and beside them the floor of the same config: its time and peak heap.
