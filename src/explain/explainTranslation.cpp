@@ -7,11 +7,12 @@
 #include <optional>
 
 #include "convert/conversionTable.h"
+#include "convert/targetPaths.h"
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
-#include "explain/nodeDiagnostics.h"
 #include "explain/settingsExplain.h"
 #include "explain/variantTables.h"
+#include "explain/wording.h"
 #include "jsonio/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
@@ -19,11 +20,19 @@
 #include "store/settingsStore.h"
 #include "text/asciiCase.h"
 #include "text/keyPath.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
 namespace explain {
 
 namespace {
+
+using paramtrans::text::joinKeyPath;
+using paramtrans::usercfg::findNodeKind;
+using paramtrans::usercfg::NodeKind;
+using paramtrans::usercfg::nodeKindOf;
+
+constexpr const char* kSchemaKey = "$schema";
 
 // Where a finding is: the user-config keys in quotes joined by " / ", an index as "[i]".
 struct Location {
@@ -57,6 +66,101 @@ const ListedItem* findListed(const Listing& listing, const std::string& path) {
   return nullptr;
 }
 
+// The member lookup searches objects, null and empty arrays; anything else raises its error.
+bool searchable(const Json& value) {
+  return value.is_object() || value.is_null() || (value.is_array() && value.empty());
+}
+
+// The members a node of a kind reads, from the node-kind table.
+std::vector<std::string> nodeKeys(std::int32_t type) {
+  const NodeKind* kind = nodeKindOf(type);
+  if (kind == nullptr) return {};
+  return {kind->members.begin(), kind->members.end()};
+}
+
+// How the parser came to a node's kind, as it recorded it.
+std::string kindOrigin(const Json& value, const ParamNode& node) {
+  const std::string made = withArticle(kindName(node.type)) + " node";
+  const Json& valueType = findMemberIgnoreCase(value, "ValueType");
+  switch (node.kindChoice) {
+    case KindChoice::kNamed:
+      break;
+    case KindChoice::kUnknownName:
+      return "\"ValueType\" " + valueType.dump() + " names no kind, so it is " + made;
+    case KindChoice::kNoValueType:
+      return "no \"ValueType\", so it is " + made;
+    case KindChoice::kValueTypeNotText:
+      return std::string("\"ValueType\" is ") + describeType(valueType) + ", so it is " + made;
+  }
+  return made;
+}
+
+// What a member of a node of each kind must be to give the node its value.
+const char* memberNeeds(std::int32_t type) {
+  switch (type) {
+    case kBoolNode:
+      return "a boolean";
+    case kEnumNode:
+      return "a string";
+    case kDoubleRangeNode:
+      return "an array of two numbers";
+    case kArrayNode:
+      return "an array";
+    default:
+      return "a number";
+  }
+}
+
+// Why the parser left a node without a value, as it recorded it.
+std::string whyNoValue(const Json& value, const ParamNode& node) {
+  if (node.missingMember == nullptr) return "it holds no value";
+  const std::string member = inQuotes(node.missingMember);
+  const Json& v = findMemberIgnoreCase(value, node.missingMember);
+  switch (node.noValue) {
+    case NoValue::kNone:
+      break;
+    case NoValue::kMemberAbsent:
+      return member + " is absent";
+    case NoValue::kMemberWrongType:
+      return member + " is " + describeType(v) + ", not " + memberNeeds(node.type);
+    case NoValue::kWrongCount:
+      return member + " has " + std::to_string(v.size()) + " elements, needs 2";
+    case NoValue::kElementNotNumber:
+      return member + "[" + std::to_string(node.badElement) + "] is " +
+             describeType(v[node.badElement]) + ", not a number";
+  }
+  return "it holds no value";
+}
+
+// "DOUBLE 75", "ENUM \"High\"", "ARRAY of 3".
+std::string describeNode(const Json& value, const ParamNode& node) {
+  const std::string kind = kindName(node.type);
+  if (node.type == kArrayNode) {
+    return kind + " of " + std::to_string(static_cast<const ArrayNode&>(node).children.size());
+  }
+  if (node.type == kSectionNode) return kind;
+  return kind + " " + findMemberIgnoreCase(value, "Value").dump();
+}
+
+// A reason code (see the report's "reason") and the text of the line.
+struct Problem {
+  const char* reason = nullptr;  // nullptr: usable
+  std::string text;
+};
+
+// Whether the typed cast to the kind needed yields the node, and if not, why not.
+Problem usability(const ParamNodePtr& node, const Json& value, std::int32_t needed) {
+  if (!node) return {"no-value", "holds no value"};
+  if (node->type != needed) {
+    return {"wrong-kind", kindOrigin(value, *node) + ", needs " + withArticle(kindName(needed))};
+  }
+  if (!node->valid) {
+    return {"no-value", withArticle(kindName(node->type)) +
+                            " node that holds no value: " + whyNoValue(value, *node)};
+  }
+  return {};
+}
+
 template <class Record>
 class VariantExplainer {
   using Tables = VariantTables<Record>;
@@ -79,7 +183,9 @@ class VariantExplainer {
       error = e.what();
     }
     if (record_) {
-      Tables::convert(after_, *record_);
+      Trace trace;
+      paramtrans::convert::runConversion(Tables::table(), after_, *record_, &trace);
+      told_ = std::move(trace.byParam);
       applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
       afterListing_ = listFields(after_);
       afterLearnListing_ = listFields(afterLearn_);
@@ -89,6 +195,46 @@ class VariantExplainer {
   }
 
  private:
+  using Skip = paramtrans::convert::Skip;
+
+  // What the walker told of one parameter: a write of a target (at a rank, from a child of a
+  // ranked list) or a skip and why.
+  struct Told {
+    bool wrote = false;
+    fieldio::FieldPath path;
+    std::int32_t rank = 0;
+    std::size_t child = 0;
+    Skip why = Skip::kNotUsable;
+  };
+
+  class Trace : public paramtrans::convert::ConversionObserver<Record> {
+   public:
+    void wrote(const paramtrans::convert::Step<Record>&,
+               const paramtrans::convert::Value<Record>& value,
+               const paramtrans::convert::AnyTarget& target, std::int32_t rank,
+               std::size_t child) override {
+      byParam[value.spec].push_back({true, paramtrans::convert::keyPathOf(target), rank, child});
+    }
+    void skipped(const paramtrans::convert::Step<Record>&,
+                 const paramtrans::convert::Value<Record>& value, Skip why,
+                 std::size_t child) override {
+      byParam[value.spec].push_back({false, {}, 0, child, why});
+    }
+    std::map<const ParamSpec<Record>*, std::vector<Told>> byParam;
+  };
+
+  const std::vector<Told>& toldOf(const ParamSpec<Record>& param) const {
+    static const std::vector<Told> kNothing;
+    const auto it = told_.find(&param);
+    return it == told_.end() ? kNothing : it->second;
+  }
+
+  bool toldSkip(const ParamSpec<Record>& param, Skip why) const {
+    const std::vector<Told>& told = toldOf(param);
+    return std::any_of(told.begin(), told.end(),
+                       [&](const Told& t) { return !t.wrote && t.why == why; });
+  }
+
   void finding(const Location& where, const char* reason, const std::string& what) {
     notUsed_.push_back(
         {{"parameter", where.segments}, {"reason", reason}, {"line", where.text + ": " + what}});
@@ -170,6 +316,8 @@ class VariantExplainer {
     std::vector<std::string> known = {"Version"};
     for (const auto& section : Tables::tree()) known.emplace_back(section.key);
     const Location root;
+    // Where an editor finds the document's schema: no parameter, and nothing to report.
+    known.emplace_back(kSchemaKey);
     checkMembers(user_, root, known, treeContext());
     for (const auto& section : Tables::tree()) {
       const Json& value = findMemberIgnoreCase(user_, section.key);
@@ -276,8 +424,9 @@ class VariantExplainer {
   void checkUnparsedNode(const Json& value, const Location& at) {
     if (!value.is_object()) return;
     const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-    const std::string kind =
-        valueType.is_string() ? toUpperAscii(valueType.get_ref<const std::string&>()) : "";
+    const NodeKind* named =
+        valueType.is_string() ? findNodeKind(valueType.get_ref<const std::string&>()) : nullptr;
+    const std::int32_t kind = named == nullptr ? 0 : named->type;
     const auto inner = [&](const Json& v, const Location& where) {
       if (!searchable(v)) {
         notSearchable(where, v);
@@ -285,13 +434,13 @@ class VariantExplainer {
         checkUnparsedNode(v, where);
       }
     };
-    if (kind == "ARRAY") {
+    if (kind == kArrayNode) {
       const Json& array = findMemberIgnoreCase(value, "Array");
       if (!array.is_array()) return;
       for (std::size_t i = 0; i < array.size(); ++i) {
         if (!array[i].is_null()) inner(array[i], at.key("Array").index(i));
       }
-    } else if (kind == "SECTION") {
+    } else if (kind == kSectionNode) {
       const Json& range = findMemberIgnoreCase(value, "Range");
       if (range.is_null()) return;
       inner(range, at.key("Range"));
@@ -326,11 +475,13 @@ class VariantExplainer {
       finding(at, problem.reason, problem.text);
       return;
     }
-    std::vector<std::int32_t> ranks;
     switch (param.use) {
       case ParamUse::kEnum: {
         const std::string& text = asEnumNode(node)->value;
-        if (!wordValue(role.words, text)) {
+        // A value step tells its unknown words; a named procedure's words are its own.
+        const bool unknown =
+            role.paths.empty() ? !wordValue(role.words, text) : toldSkip(param, Skip::kUnknownWord);
+        if (unknown) {
           finding(at, "unknown-word",
                   inQuotes(text) + " matches none of the words " + wordList(role.words) +
                       " (letter case aside)");
@@ -339,7 +490,7 @@ class VariantExplainer {
         break;
       }
       case ParamUse::kRankedList:
-        ranks = rankedChildren(value, *asArrayNode(node), at);
+        rankedChildren(value, *asArrayNode(node), at, param);
         break;
       case ParamUse::kRangeList:
         rangeChildren(value, *asArrayNode(node), at);
@@ -347,48 +498,57 @@ class VariantExplainer {
       default:
         break;
     }
-    usedParam(at, value, *node, param, role, ranks);
+    usedParam(at, value, *node, param, role);
   }
 
-  // The children of a ranked list that are applied, by rank: the ranks applied, in order.
-  std::vector<std::int32_t> rankedChildren(const Json& value, const ArrayNode& array,
-                                           const Location& at) {
+  // The children of a ranked list that the walker skipped or that a later child of the same
+  // rank overwrote, as it told them.
+  void rankedChildren(const Json& value, const ArrayNode& array, const Location& at,
+                      const ParamSpec<Record>& param) {
     const Json& elements = findMemberIgnoreCase(value, "Array");
+    // The parser skips null elements: the element index of each child.
+    std::vector<std::size_t> elementOf;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!elements[i].is_null()) elementOf.push_back(i);
+    }
     std::map<std::int32_t, std::size_t> lastOfRank;
-    std::vector<std::int32_t> order;
-    std::size_t child = 0;
-    for (std::size_t i = 0; i < elements.size() && child < array.children.size(); ++i) {
-      if (elements[i].is_null()) continue;
-      const ParamNodePtr& node = array.children[child++];
+    std::size_t lastChild = array.children.size();
+    for (const Told& told : toldOf(param)) {
+      if (told.child >= elementOf.size() || told.child >= array.children.size()) continue;
+      const std::size_t i = elementOf[told.child];
       const Location childAt = at.key("Array").index(i);
-      const Problem problem = usability(node, elements[i], kDoubleNode);
-      if (problem.reason != nullptr) {
-        finding(childAt, problem.reason, problem.text);
+      if (!told.wrote) {
+        reportSkippedChild(array.children[told.child], elements[i], childAt, told.why);
         continue;
       }
-      const std::string& rankName = static_cast<const DoubleNode&>(*node).rank;
-      const std::int32_t rank = paramtrans::convert::findRankValue(loaded_, rankName);
-      if (rank == paramtrans::convert::kNoRankValue) {
-        std::vector<std::string> names;
-        for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
-        finding(childAt, "unknown-rank",
-                "rank " + inQuotes(rankName) + " is not in RankOptions (" +
-                    (names.empty() ? std::string("RankOptions is empty")
-                                   : "known: " + joinQuoted(names)) +
-                    ")");
-        continue;
-      }
-      const auto earlier = lastOfRank.find(rank);
+      if (told.child == lastChild) continue;  // another target of the same child
+      lastChild = told.child;
+      const auto earlier = lastOfRank.find(told.rank);
       if (earlier != lastOfRank.end()) {
         finding(at.key("Array").index(earlier->second), "overwritten",
                 "overwritten by " + childAt.text.substr(at.text.size() + 3) +
                     ", a later child of the same rank");
-      } else {
-        order.push_back(rank);
       }
-      lastOfRank[rank] = i;
+      lastOfRank[told.rank] = i;
     }
-    return order;
+  }
+
+  void reportSkippedChild(const ParamNodePtr& node, const Json& element, const Location& childAt,
+                          Skip why) {
+    if (why == Skip::kChildNotUsable) {
+      const Problem problem = usability(node, element, kDoubleNode);
+      if (problem.reason != nullptr) finding(childAt, problem.reason, problem.text);
+      return;
+    }
+    if (why != Skip::kUnknownRank) return;
+    std::vector<std::string> names;
+    for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
+    finding(
+        childAt, "unknown-rank",
+        "rank " + inQuotes(static_cast<const DoubleNode&>(*node).rank) +
+            " is not in RankOptions (" +
+            (names.empty() ? std::string("RankOptions is empty") : "known: " + joinQuoted(names)) +
+            ")");
   }
 
   void rangeChildren(const Json& value, const ArrayNode& array, const Location& at) {
@@ -422,7 +582,7 @@ class VariantExplainer {
     change(changed);
     InspectSettings settings = loaded_;
     settings.version = after_.version;
-    Tables::convert(settings, changed);
+    paramtrans::convert::runConversion(Tables::table(), settings, changed);
     std::vector<std::string> keys;
     for (const Json& c : diffListings(listFields(settings), afterListing_)) {
       std::string key = c["key"];
@@ -514,15 +674,13 @@ class VariantExplainer {
   }
 
   void usedParam(const Location& at, const Json& value, const ParamNode& node,
-                 const ParamSpec<Record>& param, const ParamRole& role,
-                 const std::vector<std::int32_t>& ranks) {
+                 const ParamSpec<Record>& param, const ParamRole& role) {
+    // What the walker told it wrote for the parameter, each setting once.
     std::vector<std::string> keys;
-    for (const fieldio::FieldPath& target : role.paths) {
-      if (role.ranked) {
-        for (const std::int32_t rank : ranks) keys.push_back(rankKey(target, rank));
-      } else {
-        keys.push_back(rankKey(target, paramtrans::convert::kScalarRank));
-      }
+    for (const Told& told : toldOf(param)) {
+      if (!told.wrote) continue;
+      const std::string key = rankKey(told.path, told.rank);
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
     // A parameter that a named step reads has no targets in the tables: what it reaches is
     // what the run without it does not write.
@@ -531,6 +689,7 @@ class VariantExplainer {
     addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
   }
 
+  std::map<const ParamSpec<Record>*, std::vector<Told>> told_;
   const Json& user_;
   const InspectSettings& loaded_;
   InspectSettings& after_;
@@ -595,8 +754,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 
   InspectSettings inspect;
   LearnSettings learn;
-  r["documents"] = Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect),
-                                loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn)});
+  Json inspectFile;
+  Json learnFile;
+  r["documents"] =
+      Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile),
+                   loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile)});
   r["used"] = Json::array();
   r["notUsed"] = Json::array();
   r["changes"] = Json::array();
@@ -652,13 +814,17 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     return ex;
   }
   r["translation"] = {{"stopped", false}};
-  r["changes"] =
-      Json::array({{{"document", kInspectSettingsFileName},
-                    {"changes", diffListings(listFields(inspect), listFields(afterInspect))}},
-                   {{"document", kLearnSettingsFileName},
-                    {"changes", diffListings(listFields(learn), listFields(afterLearn))}}});
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
+  // Against the files as they stand: what a load leaves out is a change as much as what the
+  // user config sets.
+  r["changes"] =
+      Json::array({{{"document", kInspectSettingsFileName},
+                    {"changes", diffWithFile(inspectFile, r["documents"][0], listFields(inspect),
+                                             listFields(afterInspect), ex.inspectDocument)}},
+                   {{"document", kLearnSettingsFileName},
+                    {"changes", diffWithFile(learnFile, r["documents"][1], listFields(learn),
+                                             listFields(afterLearn), ex.learnDocument)}}});
   return ex;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // `paramtrans --schema copper|paper`: a JSON Schema (draft 2020-12) of a variant's user config,
 // generated from the variant's tree and conversion steps: its sections, sub-sections with

@@ -7,6 +7,7 @@
 #include "convert/targetPaths.h"
 #include "settings/learn/LearnSettings.h"
 #include "settings/numbers.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
 namespace explain {
@@ -87,19 +88,18 @@ CopperUserConfig VariantTables<CopperUserConfig>::read(const nlohmann::json& use
   return readCopperUserConfig(userConfig);
 }
 
-void VariantTables<CopperUserConfig>::convert(InspectSettings& settings,
-                                              const CopperUserConfig& config) {
-  convertCopperUserConfig(settings, config);
+const convert::ConversionTable<CopperUserConfig>& VariantTables<CopperUserConfig>::table() {
+  return convert::copper::conversionTable();
 }
 
 ParamRole VariantTables<CopperUserConfig>::role(const char* section, const char* subSection,
                                                 const ParamSpec<CopperUserConfig>& param) {
-  return roleIn(convert::copper::conversionTable(), section, subSection, param);
+  return roleIn(table(), section, subSection, param);
 }
 
 std::vector<std::string> VariantTables<CopperUserConfig>::switches(const char* section,
                                                                    const char* subSection) {
-  return switchesIn(convert::copper::conversionTable(), section, subSection);
+  return switchesIn(table(), section, subSection);
 }
 
 const TreeSpec<PaperUserConfig>& VariantTables<PaperUserConfig>::tree() {
@@ -110,38 +110,23 @@ PaperUserConfig VariantTables<PaperUserConfig>::read(const nlohmann::json& userC
   return readPaperUserConfig(userConfig);
 }
 
-void VariantTables<PaperUserConfig>::convert(InspectSettings& settings,
-                                             const PaperUserConfig& config) {
-  convertPaperUserConfig(settings, config);
+const convert::ConversionTable<PaperUserConfig>& VariantTables<PaperUserConfig>::table() {
+  return convert::paper::conversionTable();
 }
 
 ParamRole VariantTables<PaperUserConfig>::role(const char* section, const char* subSection,
                                                const ParamSpec<PaperUserConfig>& param) {
-  return roleIn(convert::paper::conversionTable(), section, subSection, param);
+  return roleIn(table(), section, subSection, param);
 }
 
 std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* section,
                                                                   const char* subSection) {
-  return switchesIn(convert::paper::conversionTable(), section, subSection);
+  return switchesIn(table(), section, subSection);
 }
 
 const char* kindName(std::int32_t type) {
-  switch (type) {
-    case kBoolNode:
-      return "BOOL";
-    case kEnumNode:
-      return "ENUM";
-    case kDoubleNode:
-      return "DOUBLE";
-    case kDoubleRangeNode:
-      return "DOUBLE_RANGE";
-    case kSectionNode:
-      return "SECTION";
-    case kArrayNode:
-      return "ARRAY";
-    default:
-      return "?";
-  }
+  const paramtrans::usercfg::NodeKind* kind = paramtrans::usercfg::nodeKindOf(type);
+  return kind == nullptr ? "?" : kind->name;
 }
 
 std::int32_t kindFor(ParamUse use) {

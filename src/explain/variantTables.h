@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "convert/conversionTable.h"
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/enumWords.h"
 #include "convert/paper/PaperUserConfig.h"
@@ -46,7 +47,7 @@ struct VariantTables<CopperUserConfig> {
   static constexpr const char* kName = "Copper";
   static const TreeSpec<CopperUserConfig>& tree();
   static CopperUserConfig read(const nlohmann::json& userConfig);
-  static void convert(InspectSettings& settings, const CopperUserConfig& config);
+  static const paramtrans::convert::ConversionTable<CopperUserConfig>& table();
   static ParamRole role(const char* section, const char* subSection,
                         const ParamSpec<CopperUserConfig>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);
@@ -57,7 +58,7 @@ struct VariantTables<PaperUserConfig> {
   static constexpr const char* kName = "Paper";
   static const TreeSpec<PaperUserConfig>& tree();
   static PaperUserConfig read(const nlohmann::json& userConfig);
-  static void convert(InspectSettings& settings, const PaperUserConfig& config);
+  static const paramtrans::convert::ConversionTable<PaperUserConfig>& table();
   static ParamRole role(const char* section, const char* subSection,
                         const ParamSpec<PaperUserConfig>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);

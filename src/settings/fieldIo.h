@@ -176,7 +176,7 @@ class FieldReader {
 
   // Only noted paths need an element's key.
   std::string elementKey(std::size_t i) const {
-    return lastPath_ == nullptr ? std::string() : indexKey(i);
+    return lastPath_ == nullptr ? std::string() : paramtrans::text::indexKey(i);
   }
 
   // The member key of this section, or null when the section or the key is absent.
@@ -188,7 +188,9 @@ class FieldReader {
     return it == object_->end() ? nullptr : &*it;
   }
 
-  std::string pathOf(std::string_view key) const { return joinKeyPath(prefix_, key); }
+  std::string pathOf(std::string_view key) const {
+    return paramtrans::text::joinKeyPath(prefix_, key);
+  }
 
   const Json* object_;
   std::string* lastPath_ = nullptr;

@@ -55,7 +55,7 @@ class FieldPathFinder {
             MapElement mapElement) {
     const FieldPathFinder listFinder = child(key);
     for (std::size_t i = 0; i < list.size(); ++i) {
-      FieldPathFinder elementFinder = listFinder.child(indexKey(i));
+      FieldPathFinder elementFinder = listFinder.child(paramtrans::text::indexKey(i));
       mapElement(elementFinder, list[i]);
     }
   }
@@ -66,7 +66,7 @@ class FieldPathFinder {
         [&](const std::string* /*name*/, const auto& /*itemKey*/, const auto& value) {
           FieldPathFinder itemFinder(field_, *found_);
           itemFinder.inItem_ = true;
-          itemFinder.mapPath_ = joinKeyPath(prefix_, key);
+          itemFinder.mapPath_ = paramtrans::text::joinKeyPath(prefix_, key);
           mapValue(itemFinder, value);
         });
   }
@@ -74,7 +74,7 @@ class FieldPathFinder {
  private:
   FieldPathFinder child(std::string_view key) const {
     FieldPathFinder inner = *this;
-    inner.prefix_ = joinKeyPath(prefix_, key);
+    inner.prefix_ = paramtrans::text::joinKeyPath(prefix_, key);
     return inner;
   }
 
@@ -84,10 +84,10 @@ class FieldPathFinder {
     path.inItem = inItem_;
     if (inItem_) {
       path.mapPath = mapPath_;
-      path.itemPath = joinKeyPath(prefix_, key);
-      path.path = joinKeyPath(mapPath_, path.itemPath);
+      path.itemPath = paramtrans::text::joinKeyPath(prefix_, key);
+      path.path = paramtrans::text::joinKeyPath(mapPath_, path.itemPath);
     } else {
-      path.path = joinKeyPath(prefix_, key);
+      path.path = paramtrans::text::joinKeyPath(prefix_, key);
     }
     *found_ = std::move(path);
   }

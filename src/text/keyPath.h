@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace paramtrans::text {
+
 // A document's dotted key path, one key or "[i]" (an array element) added at a time:
 // "LineDetector" + "criterions" + "default" + "nick" + "[0]" is
 // "LineDetector.criterions.default.nick[0]".
@@ -18,3 +20,5 @@ inline std::string joinKeyPath(std::string_view prefix, std::string_view key) {
 inline std::string indexKey(std::size_t i) {
   return "[" + std::to_string(i) + "]";
 }
+
+}  // namespace paramtrans::text

@@ -2,6 +2,8 @@
 
 #include "text/asciiCase.h"
 
+namespace paramtrans::usercfg {
+
 const std::vector<NodeKind>& nodeKinds() {
   static const std::vector<NodeKind> kinds = {
       {kBoolNode, "BOOL", {"ValueType", "Value"}},
@@ -27,3 +29,5 @@ const NodeKind* nodeKindOf(std::int32_t type) {
   }
   return nullptr;
 }
+
+}  // namespace paramtrans::usercfg

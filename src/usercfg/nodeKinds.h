@@ -10,6 +10,8 @@
 // tag, and the members a node of the kind reads. The parser, --explain and --schema all take
 // them from here.
 
+namespace paramtrans::usercfg {
+
 struct NodeKind {
   std::int32_t type;
   const char* name;                  // the "ValueType" text, matched ignoring ASCII case
@@ -23,3 +25,5 @@ const NodeKind* findNodeKind(std::string_view valueType);
 
 // The kind of a type tag; null for a tag that is no kind.
 const NodeKind* nodeKindOf(std::int32_t type);
+
+}  // namespace paramtrans::usercfg

@@ -10,6 +10,8 @@
 namespace {
 
 using Json = nlohmann::json;
+using paramtrans::usercfg::findNodeKind;
+using paramtrans::usercfg::NodeKind;
 
 // A JSON number as the double nearest its value: floating numbers unchanged, integers of any
 // size and sign converted whole.

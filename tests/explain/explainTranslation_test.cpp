@@ -3,6 +3,7 @@
 #include "explain/explainTranslation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class ExplainTest : public TempDirTest {
     EXPECT_EQ(readJson(path("out/PCBLearnSettings.json")), ex.learnDocument);
   }
 };
+
+const char* const kFromTheDefaults =
+    "(the document): absent -> written from the defaults, with the changes below";
 
 struct DefectCase {
   const char* name;
@@ -182,6 +186,20 @@ TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
   }
 }
 
+TEST_F(ExplainTest, AnEditorsSchemaMemberIsNoFinding) {
+  for (const char* userConfig :
+       {R"({"$schema": "copper.schema.json", "Version": "Copper"})",
+        R"({"Version": "Paper", "$schema": {"any": "value"}, "General": {}})"}) {
+    SCOPED_TRACE(userConfig);
+    const explain::Explanation ex = explainText(userConfig);
+    ASSERT_FALSE(ex.stopped) << ex.error;
+    EXPECT_EQ(ex.report["notUsed"], json::array()) << ex.report["notUsed"].dump(2);
+    EXPECT_EQ(ex.report["used"], json::array());
+    expectSameAsTheLibrary(ex);
+    std::filesystem::remove_all(path("DebugMessage"));
+  }
+}
+
 TEST_F(ExplainTest, AValueTheLookupCannotSearchIsWhereTheTranslationStops) {
   const explain::Explanation ex = explainText(
       R"({"Version": "Copper", "DRC": {"Space": {"Enable": false, "MinimumSpace": 75}}})");
@@ -218,7 +236,8 @@ TEST_F(ExplainTest, VersionRecognisedOrWhyNot) {
     EXPECT_EQ(ex.report["version"]["recognised"], c.recognised);
     EXPECT_EQ(ex.report["version"]["line"], c.line);
     if (!c.recognised) {
-      EXPECT_TRUE(changeLines(ex.report, 0).empty());
+      // The folder holds no document: written from the defaults, nothing else changed.
+      EXPECT_EQ(changeLines(ex.report, 0), std::vector<std::string>{kFromTheDefaults});
       EXPECT_TRUE(ex.report["used"].empty());
     }
   }
@@ -249,7 +268,8 @@ TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
   }
   EXPECT_EQ(
       changeLines(ex.report, 1),
-      std::vector<std::string>{"Binarization.relativeLowThresh: absent -> 0.10000000149011612"});
+      (std::vector<std::string>{kFromTheDefaults,
+                                "Binarization.relativeLowThresh: absent -> 0.10000000149011612"}));
   expectSameAsTheLibrary(ex);
 }
 
@@ -327,13 +347,150 @@ TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
           R"(PCBOnlineSettings.json: "LineDetector.criterions.Critical" names no rank of RankOptions; it is not read and not carried)",
           R"(PCBOnlineSettings.json: "OnlineAlign.errorFactor" is written but never read; the loaded value is not carried)",
           R"(PCBOnlineSettings.json: "OnlineAlign.highThersh" is not a member the record knows; it is not carried into the written document)",
-          R"(PCBOnlineSettings.json: "POnlinePanelInfo" is not a member the record knows; it is not carried into the written document)",
+          R"(PCBOnlineSettings.json: "POnlinePanelInfo" is the name it is written under, and its values are not read: they are read from "OnlinePanelInfo", which this document lacks (a folder translated in place before?))",
       }));
   const json& learn = ex.report["documents"][1];
   EXPECT_EQ(learn["state"], "stopped");
   EXPECT_EQ(learn["stoppedAt"], "Stretching.mode");
   EXPECT_TRUE(learn["notCarried"].empty());
   expectSameAsTheLibrary(ex);
+}
+
+TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
+  // A user config that changes nothing: every change is the load's.
+  const char* const kNoVariant = R"({"Version": "none"})";
+  const struct {
+    const char* name;
+    json inspect;
+    json learn;
+    std::vector<std::string> lines;      // each among the changes
+    std::vector<std::string> unchanged;  // key paths that no change names
+    const char* documentLine = nullptr;  // how the inspect settings loaded, when it matters
+  } cases[] = {
+      {"a float written as its widened double, a number written in another form",
+       {{"DrillDetector",
+         {{"nickAbsolute", 0.07},
+          {"protAbsolute", 0.0500000001},
+          {"islandSizeAbsolute", 18014399583223809}}},
+        {"Binarization", {{"relativeLowThresh", 41}}},
+        {"GlobalSettings", {{"winBorder", 16.0}}}},
+       {{"Etch", {{"thinLength", 0.05}}}},
+       {},
+       {"DrillDetector.nickAbsolute", "DrillDetector.protAbsolute",
+        "DrillDetector.islandSizeAbsolute", "Binarization.relativeLowThresh",
+        "GlobalSettings.winBorder", "Etch.thinLength"}},
+      {"values the reading rules convert",
+       {{"GlobalSettings", {{"winBorder", 7.9}, {"border", true}}},
+        {"LineDetector", {{"maxSizeEnable", 0}}},
+        // A double cannot hold this integer; a float cannot hold 1e300.
+        {"Binarization", {{"relativeLowThresh", 18014399583223809}}},
+        {"DrillDetector", {{"nickAbsolute", 1e300}}}},
+       {{"GlobalSettings", {{"winBorder", 2.5}}}},
+       {"GlobalSettings.winBorder: 7.9 -> 7 (as read)",
+        "GlobalSettings.border: true -> 1 (as read)",
+        "LineDetector.maxSizeEnable: 0 -> false (as read)",
+        "Binarization.relativeLowThresh: 18014399583223809 -> 1.8014399583223808e+16 (as read)",
+        "DrillDetector.nickAbsolute: 1e+300 -> 3.4028234663852886e+38 (as read)",
+        "GlobalSettings.winBorder: 2.5 -> 2 (as read)"},
+       {}},
+      {"a load that stops part-way",
+       {{"GlobalSettings", {{"winBorder", "16"}, {"border", 20}}},
+        {"DrillDetector", {{"nickAbsolute", 0.07}}},
+        {"TopologyDetector", {{"criterions", {{"critical", {{"island", {{"size", 0.5}}}}}}}}},
+        {"LineDetector",
+         {{"criterions",
+           {{"default", {{"nick", {{{"begin", 0.0}}, {{"begin", 0.2}}, {{"begin", 0.6}}}}}}}}}}},
+       {{"Etch", {{"thinLength", "thin"}}}, {"Stretching", {{"mode", "auto"}}}},
+       {R"(GlobalSettings.winBorder: "16" -> 16 (the load stopped here; takes its default))",
+        "GlobalSettings.border: 20 -> 32 (not read; takes its default)",
+        "DrillDetector.nickAbsolute: 0.07 -> 0.05000000074505806 (not read; takes its default)",
+        "LineDetector.criterions.default.nick: 3 elements -> 2 elements (not read; keeps its "
+        "default elements)",
+        "LineDetector.criterions.default.nick[1].begin: 0.2 -> 0.10000000149011612 (not read; "
+        "takes its default)",
+        R"(TopologyDetector.criterions.critical: {"island":{"size":0.5}} -> absent (not read: the load stopped before it))",
+        R"(Etch.thinLength: "thin" -> absent (the load stopped here))",
+        R"(Stretching.mode: "auto" -> absent (not read))"},
+       {"LineDetector.criterions.default.nick[0].begin"},
+       "PCBOnlineSettings.json: load stopped at \"GlobalSettings.winBorder\": "
+       "[json.exception.type_error.302] type must be number, but is string; what was read before "
+       "it is kept, every member after it is not read and takes its default"},
+      {"the panel info, read under one name and written under another",
+       {{"OnlinePanelInfo", {{"conductorThresh", 12.5}}}},
+       json::object(),
+       {"OnlinePanelInfo.conductorThresh: 12.5 -> written as POnlinePanelInfo.conductorThresh = "
+        "12.5"},
+       {"POnlinePanelInfo.conductorThresh", "OnlinePanelInfo.laminateThresh"}},
+      {"a folder translated in place before: the panel info under its written name only",
+       {{"POnlinePanelInfo", {{"conductorThresh", 12.5}, {"laminateThresh", 3}}}},
+       json::object(),
+       {"POnlinePanelInfo.conductorThresh: 12.5 -> absent (not read: the value is read from "
+        "OnlinePanelInfo.conductorThresh)",
+        "POnlinePanelInfo.laminateThresh: 3 -> absent (not read: the value is read from "
+        "OnlinePanelInfo.laminateThresh)"},
+       {}},
+      {"the panel info under both names",
+       {{"OnlinePanelInfo", {{"conductorThresh", 12.5}}},
+        {"POnlinePanelInfo", {{"conductorThresh", 3}}}},
+       json::object(),
+       {"OnlinePanelInfo.conductorThresh: 12.5 -> written as POnlinePanelInfo.conductorThresh = "
+        "12.5",
+        "POnlinePanelInfo.conductorThresh: 3 -> 12.5 (replaced by "
+        "OnlinePanelInfo.conductorThresh)"},
+       {}},
+      {"members that are not carried",
+       {{"Comment", "by hand"},
+        {"OnlineAlign", {{"errorFactor", {1, 2}}}},
+        {"RankOptions", {{"cosmetic", 0}, {"default", 0}, {"critical", 1}}},
+        {"TopologyDetector",
+         {{"criterions",
+           {{"default", {{"island", {{"size", 0.5}}}}}, {"Critical", {{"island", 1}}}}}}},
+        {"SpacingDetector", 5},
+        {"LineDetector", {{"criterions", {{"cosmetic", {{"nick", {5, {{"begin", 0.2}}}}}}}}}},
+        {"PolygonDetector", {{"criterions", {{"critical", nullptr}}}}}},
+       {{"Stretching", {{"initGrayWeight", 5}}}},
+       {R"(Comment: "by hand" -> absent (not carried: not a member the record knows))",
+        "OnlineAlign.errorFactor: [1,2] -> absent (never read)",
+        R"(TopologyDetector.criterions.default: {"island":{"size":0.5}} -> absent (not carried: read into an entry written under another name))",
+        R"(TopologyDetector.criterions.Critical: {"island":1} -> absent (not carried: it names no rank of RankOptions))",
+        "SpacingDetector: 5 -> an object of 2 members (not carried: not an object)",
+        "Stretching.initGrayWeight: 5 -> absent (not carried: not an object)",
+        "LineDetector.criterions.cosmetic.nick[0]: 5 -> an object of 4 members (not carried: not "
+        "an object)",
+        "PolygonDetector.criterions.critical: null -> an object of 5 members (not carried: not an "
+        "object)"},
+       {"LineDetector.criterions.cosmetic.nick[1].begin", "PolygonDetector.criterions.critical."}},
+      {"documents that are no objects",
+       json::array({1, 2}),
+       "text",
+       {"(the document): [1,2] -> an object of 19 members (not carried: not an object)",
+        R"((the document): "text" -> null (not carried: not an object))"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeJson(path("in/PCBOnlineSettings.json"), c.inspect);
+    writeJson(path("in/PCBLearnSettings.json"), c.learn);
+    const explain::Explanation ex = explainText(kNoVariant);
+    std::vector<std::string> changes = changeLines(ex.report, 0);
+    const std::vector<std::string> learn = changeLines(ex.report, 1);
+    changes.insert(changes.end(), learn.begin(), learn.end());
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(std::find(changes.begin(), changes.end(), line), changes.end())
+          << line << "\n"
+          << ex.report["changes"].dump(2);
+    }
+    for (const std::string& key : c.unchanged) {
+      for (const std::string& line : changes) {
+        EXPECT_NE(line.rfind(key + ":", 0), 0u) << line;
+      }
+    }
+    if (c.documentLine != nullptr) {
+      EXPECT_EQ(ex.report["documents"][0]["line"], c.documentLine);
+    }
+    expectSameAsTheLibrary(ex);
+    std::filesystem::remove_all(path("DebugMessage"));
+  }
 }
 
 TEST_F(ExplainTest, MissingAndInvalidDocuments) {

@@ -30,7 +30,7 @@ class PathCounter {
   void floatSwitch(const char* key, const std::optional<bool>&) { count(key, key); }
   template <typename Field>
   void writeOnly(const char* key, const Field&) {
-    ++(*written_)[joinKeyPath(writePrefix_, key)];
+    ++(*written_)[paramtrans::text::joinKeyPath(writePrefix_, key)];
   }
   template <typename Fn>
   void section(const char* key, Fn&& fn) {
@@ -60,13 +60,13 @@ class PathCounter {
  private:
   PathCounter child(const char* readKey, const char* writeKey) const {
     PathCounter inner = *this;
-    inner.readPrefix_ = joinKeyPath(readPrefix_, readKey);
-    inner.writePrefix_ = joinKeyPath(writePrefix_, writeKey);
+    inner.readPrefix_ = paramtrans::text::joinKeyPath(readPrefix_, readKey);
+    inner.writePrefix_ = paramtrans::text::joinKeyPath(writePrefix_, writeKey);
     return inner;
   }
   void count(const char* readKey, const char* writeKey) {
-    ++(*read_)[joinKeyPath(readPrefix_, readKey)];
-    ++(*written_)[joinKeyPath(writePrefix_, writeKey)];
+    ++(*read_)[paramtrans::text::joinKeyPath(readPrefix_, readKey)];
+    ++(*written_)[paramtrans::text::joinKeyPath(writePrefix_, writeKey)];
   }
 
   Counts* read_;
