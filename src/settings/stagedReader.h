@@ -229,24 +229,24 @@ class StagedReader {
   StagedReader(const Object& object, std::string* lastPath, const std::string& prefix,
                std::string_view key)
       : object_(&object), next_(&own_), lastPath_(lastPath) {
-    if (lastPath_ != nullptr) prefix_ = joinKeyPath(prefix, key);
+    if (lastPath_ != nullptr) prefix_ = paramtrans::text::joinKeyPath(prefix, key);
   }
 
   StagedReader(const StagedReader&) = delete;
   StagedReader& operator=(const StagedReader&) = delete;
 
   const Value& member(const char* key) {
-    if (lastPath_ != nullptr) *lastPath_ = joinKeyPath(prefix_, key);
+    if (lastPath_ != nullptr) *lastPath_ = paramtrans::text::joinKeyPath(prefix_, key);
     return object_->values[(*next_)++];
   }
 
   std::string prefixOf(std::string_view key) const {
-    return lastPath_ == nullptr ? std::string() : joinKeyPath(prefix_, key);
+    return lastPath_ == nullptr ? std::string() : paramtrans::text::joinKeyPath(prefix_, key);
   }
 
   // Only noted paths need an element's key.
   std::string elementKey(std::size_t i) const {
-    return lastPath_ == nullptr ? std::string() : indexKey(i);
+    return lastPath_ == nullptr ? std::string() : paramtrans::text::indexKey(i);
   }
 
   const Object* object_;
