@@ -426,8 +426,9 @@ TEST_F(DurableSaveTest, ALinkedDocumentIsReplacedWhereTheLinkPoints) {
   EXPECT_EQ(collector.failures().front().code, ELOOP);
 }
 
-// Owner and group carry over where the process may give them (root may); where it may not,
-// the save still succeeds and the mode is kept all the same.
+// Owner and group carry over where the process may give them (root may); where it may not
+// give the owner, the save still succeeds, the group is given alone (as to a group the
+// process belongs to) and the mode is kept all the same.
 TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file another owner needs root";
   struct Case {
@@ -459,10 +460,8 @@ TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
     const struct stat status = statusOf("doc.json");
     EXPECT_EQ(status.st_uid, c.ownerKept ? c.owner : ::geteuid());
+    EXPECT_EQ(status.st_gid, c.group);
     EXPECT_EQ(status.st_mode & 07777, c.mode);
-    if (c.ownerKept) {
-      EXPECT_EQ(status.st_gid, c.group);
-    }
     EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
   }
   // Any other refusal to set the owner is a failed save.
