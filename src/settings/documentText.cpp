@@ -9,6 +9,9 @@ namespace {
 
 using Serializer = nlohmann::detail::serializer<Json>;
 
+// The most members an object may have to be sorted in place by insertion.
+constexpr std::ptrdiff_t kShortObject = 32;
+
 // A key that the serializer would write unchanged between its quotes.
 bool isPlainKey(std::string_view key) {
   for (const char c : key) {
@@ -114,8 +117,19 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
     // Ascending keys, as the library's objects hold them; parts under one key stay in the
     // order they were written.
     const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
-    std::stable_sort(begin, order.end(),
-                     [&](std::size_t a, std::size_t b) { return parts_[a].key < parts_[b].key; });
+    const auto byKey = [&](std::size_t a, std::size_t b) { return parts_[a].key < parts_[b].key; };
+    if (order.end() - begin > kShortObject) {
+      std::stable_sort(begin, order.end(), byKey);
+    } else {
+      // A few members, mostly in order already: an insertion sort, which is stable and needs
+      // none of the buffer that std::stable_sort allocates at every call.
+      for (auto i = begin + 1; i < order.end(); ++i) {
+        const std::size_t part = *i;
+        auto j = i;
+        for (; j != begin && byKey(part, *(j - 1)); --j) *j = *(j - 1);
+        *j = part;
+      }
+    }
   }
   if (first == last) {
     out += part.kind == Kind::kObject ? "{}" : "[]";

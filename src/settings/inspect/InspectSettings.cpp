@@ -5,6 +5,7 @@
 #include "settings/documentText.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/readingRules.h"
+#include "settings/stagedReader.h"
 
 namespace fieldio {
 
@@ -49,5 +50,24 @@ std::string inspectSettingsText(const InspectSettings& settings) {
 bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {
   fieldio::FieldReader io(source);
   mapInspectSettings(io, settings);
+  return true;
+}
+
+namespace {
+
+// What the field list reads, noted once: it depends on the list alone.
+const fieldio::staged::Schema& inspectSettingsSchema() {
+  static const fieldio::staged::Schema schema = fieldio::staged::schemaOf<InspectSettings>(
+      [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); });
+  return schema;
+}
+
+}  // namespace
+
+bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
+                             std::string* stoppedAt) {
+  fieldio::readStaged(
+      inspectSettingsSchema(), text, settings,
+      [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); }, stoppedAt);
   return true;
 }
