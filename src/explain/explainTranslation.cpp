@@ -167,8 +167,9 @@ class VariantExplainer {
 
  public:
   VariantExplainer(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
-                   LearnSettings& afterLearn, Json& used, Json& notUsed)
-      : user_(userConfig),
+                   LearnSettings& afterLearn, Json& used, Json& notUsed, bool withUses)
+      : withUses_(withUses),
+        user_(userConfig),
         loaded_(loaded),
         after_(after),
         afterLearn_(afterLearn),
@@ -187,8 +188,10 @@ class VariantExplainer {
       paramtrans::convert::runConversion(Tables::table(), after_, *record_, &trace);
       told_ = std::move(trace.byParam);
       applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
-      afterListing_ = listFields(after_);
-      afterLearnListing_ = listFields(afterLearn_);
+      if (withUses_) {
+        afterListing_ = listFields(after_);
+        afterLearnListing_ = listFields(afterLearn_);
+      }
     }
     walkRoot();
     return record_.has_value();
@@ -654,7 +657,7 @@ class VariantExplainer {
 
   void usedSwitch(const char* sectionKey, const Location& at, const Json& enable,
                   const SubSectionSpec<Record>& sub, const std::vector<std::string>& switches) {
-    if (!record_) return;
+    if (!record_ || !withUses_) return;
     // Besides its switches, what the flag reaches beyond its own parameters' settings and the
     // criterion entries (such as the topology switches that two island flags decide).
     std::vector<std::string> reached;
@@ -675,6 +678,7 @@ class VariantExplainer {
 
   void usedParam(const Location& at, const Json& value, const ParamNode& node,
                  const ParamSpec<Record>& param, const ParamRole& role) {
+    if (!withUses_) return;
     // What the walker told it wrote for the parameter, each setting once.
     std::vector<std::string> keys;
     for (const Told& told : toldOf(param)) {
@@ -689,6 +693,7 @@ class VariantExplainer {
     addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
   }
 
+  bool withUses_;  // whether to work out what each parameter and switch set
   std::map<const ParamSpec<Record>*, std::vector<Told>> told_;
   const Json& user_;
   const InspectSettings& loaded_;
@@ -746,7 +751,9 @@ Json readBack(const std::string& path) {
 
 }  // namespace
 
-Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir) {
+Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
+                               Detail detail) {
+  const bool full = detail == Detail::kFull;
   Explanation ex;
   Json& r = ex.report;
   r["userConfig"] = userConfigPath;
@@ -791,11 +798,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     bool converted = true;
     if (variant == VariantTables<CopperUserConfig>::kName) {
       converted = VariantExplainer<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                     r["used"], r["notUsed"])
+                                                     r["used"], r["notUsed"], full)
                       .run(ex.error);
     } else if (variant == VariantTables<PaperUserConfig>::kName) {
       converted = VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                    r["used"], r["notUsed"])
+                                                    r["used"], r["notUsed"], full)
                       .run(ex.error);
     } else {
       // A variant without tables here cannot be explained; say so rather than report a run
@@ -816,6 +823,7 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   r["translation"] = {{"stopped", false}};
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
+  if (!full) return ex;
   // Against the files as they stand: what a load leaves out is a change as much as what the
   // user config sets.
   r["changes"] =

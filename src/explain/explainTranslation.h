@@ -23,7 +23,14 @@ struct Explanation {
 
 // A user config that is not valid JSON raises the JSON library's parse error, as the
 // translation does.
-Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir);
+// How much of the report to work out. The findings (the version, how each document loaded and
+// every key, node, rank, word or sub-section not used) come cheaply from one run; what each
+// parameter set and the changes to the documents take further runs and listings, which the
+// driver's own warnings and --check do not need.
+enum class Detail { kFull, kFindings };
+
+Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
+                               Detail detail = Detail::kFull);
 
 // Records the outcome of the real run into outputDir and checks that the documents written
 // there are the ones explained.

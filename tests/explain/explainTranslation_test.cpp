@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,41 @@ TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
     EXPECT_TRUE(found) << notUsed.dump(2);
     expectSameAsTheLibrary(ex);
     std::filesystem::remove_all(dir() / "DebugMessage");
+  }
+}
+
+// The findings-only run, which the driver's warnings and --check use, finds what the full
+// report finds: the same version, document states, unused items and written documents.
+TEST_F(ExplainTest, TheFindingsAloneAreThoseOfTheFullReport) {
+  std::vector<std::pair<std::string, std::string>> configs;  // name, user config path
+  for (const DefectCase& c : kDefects) {
+    const std::string file = "defect" + std::to_string(configs.size()) + ".json";
+    writeFile(path(file), c.userConfig);
+    configs.emplace_back(c.name, file);
+  }
+  for (const char* name : {"userconfig/copper.json", "userconfig/paper.json"}) {
+    configs.emplace_back(name, examplesPath(name));
+  }
+  for (const char* name : {"copper_complete.json", "paper_complete.json"}) {
+    configs.emplace_back(name, testing_support::testDataPath(name));
+  }
+  for (const auto& [name, userConfig] : configs) {
+    SCOPED_TRACE(name);
+    for (const std::string& settings : {std::string("in"), examplesPath("settings")}) {
+      const paramtrans::explain::Explanation full =
+          paramtrans::explain::explainTranslation(userConfig, settings);
+      const paramtrans::explain::Explanation findings = paramtrans::explain::explainTranslation(
+          userConfig, settings, paramtrans::explain::Detail::kFindings);
+      for (const char* part : {"version", "documents", "notUsed", "translation"}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(findings.report[part], full.report[part]);
+      }
+      EXPECT_EQ(findings.inspectDocument, full.inspectDocument);
+      EXPECT_EQ(findings.learnDocument, full.learnDocument);
+      EXPECT_EQ(findings.stopped, full.stopped);
+      EXPECT_TRUE(findings.report["used"].empty());
+      EXPECT_TRUE(findings.report["changes"].empty());
+    }
   }
 }
 

@@ -99,7 +99,8 @@ std::string whereAnObjectMustBe(std::string found) {
 
 std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
   try {
-    return paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
+    return paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
+                                                   paramtrans::explain::Detail::kFindings);
   } catch (const std::exception&) {
     return std::nullopt;  // the run itself raises the same error and the driver reports it
   }

@@ -129,7 +129,8 @@ std::optional<int> unreadableUserConfig(const RunPaths& paths,
 int check(const RunPaths& paths) {
   paramtrans::explain::Explanation explanation;
   try {
-    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
+                                                          paramtrans::explain::Detail::kFindings);
   } catch (const std::exception& error) {
     return printError(error.what(), paths, nullptr);
   }
