@@ -3,10 +3,13 @@
 // - call/NAME: the whole call on each example user config over the example settings.
 // - floor/NAME: only the JSON work that such a call cannot avoid: the same three input files
 //   parsed and the same two output documents serialised and written, with the same library.
-// - ratio/NAME: the call and its floor in turns, for the ratio of the two.
+// - ratio/NAME: the call and its floor in turns, for the ratio of the two and the share of each
+//   spent in the kernel.
 // - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
 //   ranked lists, the Copper example with N bands spread over its range lists; time and peak
-//   heap per child.
+//   heap per child, and beside them the floor of the same config: its time and peak heap.
+// Peak heap is counted by the replaced global operator new and delete below (the bytes that
+// malloc_usable_size gives for each block), in this binary and in the library it loads.
 // - flush/tmpfs and flush/disk: the Copper call with its outputs on tmpfs and in a folder on
 //   the real disk (PARAMTRANS_BENCH_DISK_DIR, else the folder the benchmark was started in),
 //   by wall-clock time: the difference is what flushing the two documents and their folder
@@ -22,6 +25,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +49,13 @@
 #include "paramtrans/paramtrans.h"
 
 namespace fs = std::filesystem;
+
+// The floor is built like the library, with NDEBUG (the JSON library's assertions off).
+#ifdef NDEBUG
+constexpr bool kFloorWithNdebug = true;
+#else
+constexpr bool kFloorWithNdebug = false;
+#endif
 using Json = nlohmann::json;
 
 // ---- Heap accounting: live bytes of operator new, and their peak while counting is on.
@@ -236,6 +247,16 @@ void floorBenchmark(benchmark::State& state, const std::string& config) {
     return;
   }
   for (auto _ : state) floor.run();
+  state.counters["peak_heap"] = static_cast<double>(peakHeapOf([&] { floor.run(); }));
+}
+
+// The thread's time in the kernel so far. The kernel samples it by ticks, so only the sum over
+// many calls means anything.
+double threadSystemSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
 }
 
 double threadSeconds() {
@@ -257,21 +278,29 @@ void ratioBenchmark(benchmark::State& state, const std::string& config) {
   clearLog();
   double call = 0.0;
   double base = 0.0;
+  double callSystem = 0.0;
+  double baseSystem = 0.0;
   for (auto _ : state) {
+    const double startSystem = threadSystemSeconds();
     const double start = threadSeconds();
     if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str())) {
       state.SkipWithError("the call failed");
       break;
     }
     const double middle = threadSeconds();
+    const double middleSystem = threadSystemSeconds();
     floor.run();
     base += threadSeconds() - middle;
     call += middle - start;
+    baseSystem += threadSystemSeconds() - middleSystem;
+    callSystem += middleSystem - startSystem;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["call_us"] = call / n * 1e6;
   state.counters["floor_us"] = base / n * 1e6;
   state.counters["ratio"] = call / base;
+  state.counters["call_sys_us"] = callSystem / n * 1e6;
+  state.counters["floor_sys_us"] = baseSystem / n * 1e6;
 }
 
 // The call with its outputs in folder, by wall-clock time: a flush waits for the device.
@@ -368,6 +397,19 @@ void scalingBenchmark(benchmark::State& state, const std::string& example, const
                                                      benchmark::Counter::kInvert);
   state.counters["peak_heap"] = static_cast<double>(peakHeapOf(
       [&] { transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str()); }));
+  // The floor of the same config beside it: its peak heap, and its best CPU time of three.
+  const Floor floor(config);
+  if (floor.ready()) {
+    state.counters["floor_peak_heap"] = static_cast<double>(peakHeapOf([&] { floor.run(); }));
+    double best = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const double start = threadSeconds();
+      floor.run();
+      const double took = threadSeconds() - start;
+      best = i == 0 ? took : std::min(best, took);
+    }
+    state.counters["floor_ms"] = best * 1e3;
+  }
   std::error_code ignored;
   fs::remove(config, ignored);
 }
@@ -391,7 +433,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (n != run.counters.end()) result.n = static_cast<std::int64_t>(n->second.value);
       const auto heap = run.counters.find("peak_heap");
       if (heap != run.counters.end()) result.peakHeap = heap->second.value;
-      for (const char* name : {"call_us", "floor_us", "ratio"}) {
+      for (const char* name : {"call_us", "floor_us", "ratio", "floor_peak_heap", "floor_ms",
+                               "call_sys_us", "floor_sys_us"}) {
         const auto counter = run.counters.find(name);
         if (counter != run.counters.end()) result.counters[name] = counter->second.value;
       }
@@ -401,19 +444,29 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void printSummary() const {
     std::printf(
-        "\ncall / floor on the examples, CPU time, in turns (target: ratio at most 1.25)\n");
+        "\ncall / floor on the examples, CPU time, in turns (target: ratio at most 1.10); peak "
+        "heap\n(floor built with NDEBUG: %s)\n",
+        kFloorWithNdebug ? "yes" : "no");
     for (const auto& [name, results] : results_) {
       if (name.rfind("ratio/", 0) != 0 || results.empty()) continue;
       const std::string example = name.substr(6);
-      const auto call = results_.find("call/" + example);
-      const double peakHeap = call == results_.end() ? 0.0 : call->second.front().peakHeap;
+      auto peakOf = [&](const std::string& run) {
+        const auto it = results_.find(run);
+        return it == results_.end() || it->second.empty() ? 0.0 : it->second.front().peakHeap;
+      };
+      const double callPeak = peakOf("call/" + example);
+      const double floorPeak = peakOf("floor/" + example);
       auto counter = [&](const char* key) {
         const auto it = results.front().counters.find(key);
         return it == results.front().counters.end() ? 0.0 : it->second;
       };
-      std::printf("  %-12s call %9.1f us   floor %9.1f us   ratio %.3f   peak heap %.0f KiB\n",
-                  example.c_str(), counter("call_us"), counter("floor_us"), counter("ratio"),
-                  peakHeap / 1024.0);
+      std::printf(
+          "  %-8s call %8.1f us  floor %8.1f us  ratio %.3f   peak heap: call %.0f KiB, floor "
+          "%.0f KiB, ratio %.2f\n           of the time in the kernel: call %.0f us, floor %.0f "
+          "us\n",
+          example.c_str(), counter("call_us"), counter("floor_us"), counter("ratio"),
+          callPeak / 1024.0, floorPeak / 1024.0, floorPeak > 0 ? callPeak / floorPeak : 0.0,
+          counter("call_sys_us"), counter("floor_sys_us"));
     }
     const auto tmpfs = results_.find("flush/tmpfs");
     const auto disk = results_.find("flush/disk");
@@ -426,21 +479,29 @@ class SummaryReporter : public benchmark::ConsoleReporter {
           "  tmpfs %9.1f us   disk %9.1f us   the flushes %9.1f us per call\n",
           setup().disk.c_str(), onTmpfs, onDisk, onDisk - onTmpfs);
     }
-    std::printf("\nscaling (target: time per child at N = 100000 at most 2 x that at N = 1000)\n");
+    std::printf(
+        "\nscaling (targets: time per child flat from N = 1000 to 100000; peak heap of the call "
+        "at most\n1.2 x the floor's at N = 100000)\n");
     for (const auto& [name, results] : results_) {
       if (name.rfind("scaling/", 0) != 0) continue;
       double perChildAt1000 = 0.0;
       for (const Result& r : results) {
         if (r.n == 1000) perChildAt1000 = r.seconds / 1000.0;
       }
-      std::printf("  %s\n  %9s %12s %12s %14s %14s\n", name.c_str(), "N", "call ms", "us/child",
-                  "vs N=1000", "peak heap B/child");
+      std::printf("  %s\n  %7s %10s %10s %9s %9s %10s %11s %11s %6s\n", name.c_str(), "N",
+                  "call ms", "floor ms", "us/child", "vs 1000", "B/child", "call MiB", "floor MiB",
+                  "ratio");
       for (const Result& r : results) {
         const double perChild = r.seconds / static_cast<double>(r.n);
-        std::printf("  %9lld %12.3f %12.3f %14.2f %14.0f\n", static_cast<long long>(r.n),
-                    r.seconds * 1e3, perChild * 1e6,
+        const auto floorPeak = r.counters.find("floor_peak_heap");
+        const auto floorMs = r.counters.find("floor_ms");
+        const double floorHeap = floorPeak == r.counters.end() ? 0.0 : floorPeak->second;
+        std::printf("  %7lld %10.3f %10.3f %9.3f %9.2f %10.0f %11.2f %11.2f %6.2f\n",
+                    static_cast<long long>(r.n), r.seconds * 1e3,
+                    floorMs == r.counters.end() ? 0.0 : floorMs->second, perChild * 1e6,
                     perChildAt1000 > 0 ? perChild / perChildAt1000 : 0.0,
-                    r.peakHeap / static_cast<double>(r.n));
+                    r.peakHeap / static_cast<double>(r.n), r.peakHeap / 1048576.0,
+                    floorHeap / 1048576.0, floorHeap > 0 ? r.peakHeap / floorHeap : 0.0);
       }
     }
   }

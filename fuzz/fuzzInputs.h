@@ -19,7 +19,9 @@
 #include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
+#include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
+#include "settings/learn/learnSettingsFields.h"
 #include "text/asciiCase.h"
 #include "usercfg/ParamNode.h"
 #include "usercfg/paramParser.h"
@@ -125,6 +127,55 @@ void writeBack(const Record& record, ToJson toJson, ToText toText, FromJson from
   require(secondJson == thirdJson, "reading and writing again changed the document");
 }
 
+// What one reader left of a record read from a text: its written text, the error raised
+// (its id and text) and the last member looked up.
+struct ReadOutcome {
+  std::string record;
+  int errorId = 0;
+  std::string error;
+  std::string stoppedAt;
+  bool operator==(const ReadOutcome& o) const {
+    return record == o.record && errorId == o.errorId && error == o.error &&
+           stoppedAt == o.stoppedAt;
+  }
+};
+
+template <typename Record, typename Read, typename ToText>
+ReadOutcome readOutcome(Read read, ToText toText) {
+  Record record;
+  ReadOutcome outcome;
+  try {
+    read(record, outcome.stoppedAt);
+  } catch (const nlohmann::json::exception& error) {
+    outcome.errorId = error.id;
+    outcome.error = error.what();
+  }
+  try {
+    outcome.record = toText(record);
+  } catch (const nlohmann::json::exception&) {
+    throw Finding("the text of a record read from a text cannot be made");
+  }
+  return outcome;
+}
+
+// The document reader over the parsed text and the staged reader over the text itself must
+// leave the same record, raise the same error and stop at the same member.
+template <typename Record, typename MapRecord, typename FromText, typename ToText>
+void compareReaders(const std::string& text, MapRecord map, FromText fromText, ToText toText,
+                    const char* what) {
+  const ReadOutcome byDocument = readOutcome<Record>(
+      [&](Record& record, std::string& last) {
+        Json document;
+        parseJsonText(text, document);
+        fieldio::FieldReader io(document, &last);
+        map(io, record);
+      },
+      toText);
+  const ReadOutcome staged = readOutcome<Record>(
+      [&](Record& record, std::string& last) { fromText(text, record, &last); }, toText);
+  require(staged == byDocument, what);
+}
+
 }  // namespace detail
 
 // The parameter tree: the bytes as a document, the node built from it, and every typed cast
@@ -168,6 +219,19 @@ inline void runSettingsDocument(const std::uint8_t* data, std::size_t size) {
   } catch (const nlohmann::json::exception&) {
   }
   detail::writeBack(learn, learnSettingsToJson, learnSettingsText, learnSettingsFromJson);
+}
+
+// A settings document read from its text by both readers, over new records of each kind.
+inline void runStagedReading(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  detail::compareReaders<InspectSettings>(
+      text, [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); },
+      inspectSettingsFromText, inspectSettingsText,
+      "the staged reader read an inspect settings text otherwise than the document reader");
+  detail::compareReaders<LearnSettings>(
+      text, [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); }, learnSettingsFromText,
+      learnSettingsText,
+      "the staged reader read a learn settings text otherwise than the document reader");
 }
 
 // The user config: the bytes after the first as a document, imported over a new pair of

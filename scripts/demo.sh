@@ -11,11 +11,16 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target paramtrans_cli >/dev/null
+# Every target, so that `cmake --install` of this build folder works afterwards.
+cmake --build "$build" -j"$(nproc)" >/dev/null
 
 # Prints how many settings (leaf values) differ between the document read and the one
 # written, and in which sections. Numbers count as equal when they agree as 32-bit floats,
 # since float settings are written widened (0.05 comes back as 0.05000000074505806).
+# "removed" counts leaves of the settings file that the written document does not hold: the
+# elements past the first of the lists that the translation cuts to one element, and the
+# members of the panel-info section, read from "OnlinePanelInfo" and written renamed as
+# "POnlinePanelInfo" (whose members then count as added).
 summarize() {
   python3 - "$1" "$2" <<'PY'
 import json, struct, sys
@@ -42,12 +47,24 @@ sections = sorted({p[0] for p in changed + added + removed if p})
 print(f"  {len(changed)} of {len(old)} settings changed, {len(added)} added, {len(removed)} removed")
 if sections:
     print(f"  in: {', '.join(sections)}")
+renamed = [p for p in removed if p[:1] == ("OnlinePanelInfo",)]
+in_cut_lists = [p for p in removed if p not in renamed and len(p) > 1 and p[-2].isdigit()]
+cut = sorted({".".join(p[:-2]) for p in in_cut_lists})
+if renamed:
+    print(f"  removed: {len(renamed)} under OnlinePanelInfo, written as POnlinePanelInfo")
+if cut:
+    print(f"  removed: {len(in_cut_lists)} elements past the first of {len(cut)} lists cut to one"
+          f" element ({', '.join(cut[:2])}{', ...' if len(cut) > 2 else ''})")
+if len(removed) > len(renamed) + len(in_cut_lists):
+    print(f"  removed otherwise: {len(removed) - len(renamed) - len(in_cut_lists)}")
 PY
 }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/paramtrans-demo.XXXXXX")
 mkdir -p "$work/out"
 echo "paramtrans demo: working in $work"
+echo "driver: $build/paramtrans (paramtrans --help; install everything with"
+echo "        cmake --install $build --prefix <folder>)"
 echo "settings folder: $root/examples/settings"
 for config in examples/userconfig/*.json; do
   name=$(basename "$config" .json)

@@ -36,15 +36,19 @@ bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
   const bool learnLoaded = loadLearnSettings(learnSettings, settingsDir);
   log(std::string("From ") + settingsDir + " load learn settings json" + outcome(learnLoaded));
 
-  Json userConfig;
-  if (!loadJsonFile(userConfigPath, userConfig)) {
-    log(std::string("Load json file ") + userConfigPath + " faild.");
-    Tracewell::sync();
-    return false;
-  }
-  log(std::string("Load json file ") + userConfigPath + " success.");
+  {
+    // The user config's text is gone once it is parsed, and its document once it is imported:
+    // neither is held beside the node tree or the saves.
+    Json userConfig;
+    if (!loadJsonFile(userConfigPath, userConfig)) {
+      log(std::string("Load json file ") + userConfigPath + " faild.");
+      Tracewell::sync();
+      return false;
+    }
+    log(std::string("Load json file ") + userConfigPath + " success.");
 
-  importUserConfigToSettings(userConfig, inspectSettings, learnSettings);
+    importUserConfigToSettings(userConfig, inspectSettings, learnSettings);
+  }
 
   // The learn document is attempted also when the inspect document could not be written.
   const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);

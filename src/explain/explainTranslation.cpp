@@ -6,22 +6,33 @@
 #include <map>
 #include <optional>
 
+#include "convert/conversionTable.h"
+#include "convert/targetPaths.h"
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
-#include "explain/nodeDiagnostics.h"
 #include "explain/settingsExplain.h"
 #include "explain/variantTables.h"
+#include "explain/wording.h"
 #include "jsonio/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "store/settingsStore.h"
 #include "text/asciiCase.h"
+#include "text/keyPath.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
+
+using paramtrans::text::joinKeyPath;
+using paramtrans::usercfg::findNodeKind;
+using paramtrans::usercfg::NodeKind;
+using paramtrans::usercfg::nodeKindOf;
+
+constexpr const char* kSchemaKey = "$schema";
 
 // Where a finding is: the user-config keys in quotes joined by " / ", an index as "[i]".
 struct Location {
@@ -48,19 +59,106 @@ std::string wordList(const std::vector<EnumWord>& words) {
   return joinQuoted(texts);
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 const ListedItem* findListed(const Listing& listing, const std::string& path) {
   for (const ListedItem& item : listing) {
     if (item.path == path) return &item;
   }
   return nullptr;
+}
+
+// The member lookup searches objects, null and empty arrays; anything else raises its error.
+bool searchable(const Json& value) {
+  return value.is_object() || value.is_null() || (value.is_array() && value.empty());
+}
+
+// The members a node of a kind reads, from the node-kind table.
+std::vector<std::string> nodeKeys(std::int32_t type) {
+  const NodeKind* kind = nodeKindOf(type);
+  if (kind == nullptr) return {};
+  return {kind->members.begin(), kind->members.end()};
+}
+
+// How the parser came to a node's kind, as it recorded it.
+std::string kindOrigin(const Json& value, const ParamNode& node) {
+  const std::string made = withArticle(kindName(node.type)) + " node";
+  const Json& valueType = findMemberIgnoreCase(value, "ValueType");
+  switch (node.kindChoice) {
+    case KindChoice::kNamed:
+      break;
+    case KindChoice::kUnknownName:
+      return "\"ValueType\" " + valueType.dump() + " names no kind, so it is " + made;
+    case KindChoice::kNoValueType:
+      return "no \"ValueType\", so it is " + made;
+    case KindChoice::kValueTypeNotText:
+      return std::string("\"ValueType\" is ") + describeType(valueType) + ", so it is " + made;
+  }
+  return made;
+}
+
+// What a member of a node of each kind must be to give the node its value.
+const char* memberNeeds(std::int32_t type) {
+  switch (type) {
+    case kBoolNode:
+      return "a boolean";
+    case kEnumNode:
+      return "a string";
+    case kDoubleRangeNode:
+      return "an array of two numbers";
+    case kArrayNode:
+      return "an array";
+    default:
+      return "a number";
+  }
+}
+
+// Why the parser left a node without a value, as it recorded it.
+std::string whyNoValue(const Json& value, const ParamNode& node) {
+  if (node.missingMember == nullptr) return "it holds no value";
+  const std::string member = inQuotes(node.missingMember);
+  const Json& v = findMemberIgnoreCase(value, node.missingMember);
+  switch (node.noValue) {
+    case NoValue::kNone:
+      break;
+    case NoValue::kMemberAbsent:
+      return member + " is absent";
+    case NoValue::kMemberWrongType:
+      return member + " is " + describeType(v) + ", not " + memberNeeds(node.type);
+    case NoValue::kWrongCount:
+      return member + " has " + std::to_string(v.size()) + " elements, needs 2";
+    case NoValue::kElementNotNumber:
+      return member + "[" + std::to_string(node.badElement) + "] is " +
+             describeType(v[node.badElement]) + ", not a number";
+  }
+  return "it holds no value";
+}
+
+// "DOUBLE 75", "ENUM \"High\"", "ARRAY of 3".
+std::string describeNode(const Json& value, const ParamNode& node) {
+  const std::string kind = kindName(node.type);
+  if (node.type == kArrayNode) {
+    return kind + " of " + std::to_string(static_cast<const ArrayNode&>(node).children.size());
+  }
+  if (node.type == kSectionNode) return kind;
+  return kind + " " + findMemberIgnoreCase(value, "Value").dump();
+}
+
+// A reason code (see the report's "reason") and the text of the line.
+struct Problem {
+  const char* reason = nullptr;  // nullptr: usable
+  std::string text;
+};
+
+// Whether the typed cast to the kind needed yields the node, and if not, why not.
+Problem usability(const ParamNodePtr& node, const Json& value, std::int32_t needed) {
+  if (!node) return {"no-value", "holds no value"};
+  if (node->type != needed) {
+    return {"wrong-kind", kindOrigin(value, *node) + ", needs " + withArticle(kindName(needed))};
+  }
+  if (!node->valid) {
+    return {"no-value", withArticle(kindName(node->type)) +
+                            " node that holds no value: " + whyNoValue(value, *node)};
+  }
+  return {};
 }
 
 template <class Record>
@@ -69,8 +167,9 @@ class VariantExplainer {
 
  public:
   VariantExplainer(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
-                   LearnSettings& afterLearn, Json& used, Json& notUsed)
-      : user_(userConfig),
+                   LearnSettings& afterLearn, Json& used, Json& notUsed, bool withUses)
+      : withUses_(withUses),
+        user_(userConfig),
         loaded_(loaded),
         after_(after),
         afterLearn_(afterLearn),
@@ -85,16 +184,60 @@ class VariantExplainer {
       error = e.what();
     }
     if (record_) {
-      Tables::convert(after_, *record_);
+      Trace trace;
+      paramtrans::convert::runConversion(Tables::table(), after_, *record_, &trace);
+      told_ = std::move(trace.byParam);
       applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
-      afterListing_ = listFields(after_);
-      afterLearnListing_ = listFields(afterLearn_);
+      if (withUses_) {
+        afterListing_ = listFields(after_);
+        afterLearnListing_ = listFields(afterLearn_);
+      }
     }
     walkRoot();
     return record_.has_value();
   }
 
  private:
+  using Skip = paramtrans::convert::Skip;
+
+  // What the walker told of one parameter: a write of a target (at a rank, from a child of a
+  // ranked list) or a skip and why.
+  struct Told {
+    bool wrote = false;
+    fieldio::FieldPath path;
+    std::int32_t rank = 0;
+    std::size_t child = 0;
+    Skip why = Skip::kNotUsable;
+  };
+
+  class Trace : public paramtrans::convert::ConversionObserver<Record> {
+   public:
+    void wrote(const paramtrans::convert::Step<Record>&,
+               const paramtrans::convert::Value<Record>& value,
+               const paramtrans::convert::AnyTarget& target, std::int32_t rank,
+               std::size_t child) override {
+      byParam[value.spec].push_back({true, paramtrans::convert::keyPathOf(target), rank, child});
+    }
+    void skipped(const paramtrans::convert::Step<Record>&,
+                 const paramtrans::convert::Value<Record>& value, Skip why,
+                 std::size_t child) override {
+      byParam[value.spec].push_back({false, {}, 0, child, why});
+    }
+    std::map<const ParamSpec<Record>*, std::vector<Told>> byParam;
+  };
+
+  const std::vector<Told>& toldOf(const ParamSpec<Record>& param) const {
+    static const std::vector<Told> kNothing;
+    const auto it = told_.find(&param);
+    return it == told_.end() ? kNothing : it->second;
+  }
+
+  bool toldSkip(const ParamSpec<Record>& param, Skip why) const {
+    const std::vector<Told>& told = toldOf(param);
+    return std::any_of(told.begin(), told.end(),
+                       [&](const Told& t) { return !t.wrote && t.why == why; });
+  }
+
   void finding(const Location& where, const char* reason, const std::string& what) {
     notUsed_.push_back(
         {{"parameter", where.segments}, {"reason", reason}, {"line", where.text + ": " + what}});
@@ -176,6 +319,8 @@ class VariantExplainer {
     std::vector<std::string> known = {"Version"};
     for (const auto& section : Tables::tree()) known.emplace_back(section.key);
     const Location root;
+    // Where an editor finds the document's schema: no parameter, and nothing to report.
+    known.emplace_back(kSchemaKey);
     checkMembers(user_, root, known, treeContext());
     for (const auto& section : Tables::tree()) {
       const Json& value = findMemberIgnoreCase(user_, section.key);
@@ -282,8 +427,9 @@ class VariantExplainer {
   void checkUnparsedNode(const Json& value, const Location& at) {
     if (!value.is_object()) return;
     const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-    const std::string kind =
-        valueType.is_string() ? toUpperAscii(valueType.get_ref<const std::string&>()) : "";
+    const NodeKind* named =
+        valueType.is_string() ? findNodeKind(valueType.get_ref<const std::string&>()) : nullptr;
+    const std::int32_t kind = named == nullptr ? 0 : named->type;
     const auto inner = [&](const Json& v, const Location& where) {
       if (!searchable(v)) {
         notSearchable(where, v);
@@ -291,13 +437,13 @@ class VariantExplainer {
         checkUnparsedNode(v, where);
       }
     };
-    if (kind == "ARRAY") {
+    if (kind == kArrayNode) {
       const Json& array = findMemberIgnoreCase(value, "Array");
       if (!array.is_array()) return;
       for (std::size_t i = 0; i < array.size(); ++i) {
         if (!array[i].is_null()) inner(array[i], at.key("Array").index(i));
       }
-    } else if (kind == "SECTION") {
+    } else if (kind == kSectionNode) {
       const Json& range = findMemberIgnoreCase(value, "Range");
       if (range.is_null()) return;
       inner(range, at.key("Range"));
@@ -332,11 +478,13 @@ class VariantExplainer {
       finding(at, problem.reason, problem.text);
       return;
     }
-    std::vector<std::int32_t> ranks;
     switch (param.use) {
       case ParamUse::kEnum: {
         const std::string& text = asEnumNode(node)->value;
-        if (!wordValue(role.words, text)) {
+        // A value step tells its unknown words; a named procedure's words are its own.
+        const bool unknown =
+            role.paths.empty() ? !wordValue(role.words, text) : toldSkip(param, Skip::kUnknownWord);
+        if (unknown) {
           finding(at, "unknown-word",
                   inQuotes(text) + " matches none of the words " + wordList(role.words) +
                       " (letter case aside)");
@@ -345,7 +493,7 @@ class VariantExplainer {
         break;
       }
       case ParamUse::kRankedList:
-        ranks = rankedChildren(value, *asArrayNode(node), at);
+        rankedChildren(value, *asArrayNode(node), at, param);
         break;
       case ParamUse::kRangeList:
         rangeChildren(value, *asArrayNode(node), at);
@@ -353,48 +501,57 @@ class VariantExplainer {
       default:
         break;
     }
-    usedParam(at, value, *node, param, role, ranks);
+    usedParam(at, value, *node, param, role);
   }
 
-  // The children of a ranked list that are applied, by rank: the ranks applied, in order.
-  std::vector<std::int32_t> rankedChildren(const Json& value, const ArrayNode& array,
-                                           const Location& at) {
+  // The children of a ranked list that the walker skipped or that a later child of the same
+  // rank overwrote, as it told them.
+  void rankedChildren(const Json& value, const ArrayNode& array, const Location& at,
+                      const ParamSpec<Record>& param) {
     const Json& elements = findMemberIgnoreCase(value, "Array");
+    // The parser skips null elements: the element index of each child.
+    std::vector<std::size_t> elementOf;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (!elements[i].is_null()) elementOf.push_back(i);
+    }
     std::map<std::int32_t, std::size_t> lastOfRank;
-    std::vector<std::int32_t> order;
-    std::size_t child = 0;
-    for (std::size_t i = 0; i < elements.size() && child < array.children.size(); ++i) {
-      if (elements[i].is_null()) continue;
-      const ParamNodePtr& node = array.children[child++];
+    std::size_t lastChild = array.children.size();
+    for (const Told& told : toldOf(param)) {
+      if (told.child >= elementOf.size() || told.child >= array.children.size()) continue;
+      const std::size_t i = elementOf[told.child];
       const Location childAt = at.key("Array").index(i);
-      const Problem problem = usability(node, elements[i], kDoubleNode);
-      if (problem.reason != nullptr) {
-        finding(childAt, problem.reason, problem.text);
+      if (!told.wrote) {
+        reportSkippedChild(array.children[told.child], elements[i], childAt, told.why);
         continue;
       }
-      const std::string& rankName = static_cast<const DoubleNode&>(*node).rank;
-      const std::int32_t rank = findRankValue(loaded_, rankName);
-      if (rank == kNoRankValue) {
-        std::vector<std::string> names;
-        for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
-        finding(childAt, "unknown-rank",
-                "rank " + inQuotes(rankName) + " is not in RankOptions (" +
-                    (names.empty() ? std::string("RankOptions is empty")
-                                   : "known: " + joinQuoted(names)) +
-                    ")");
-        continue;
-      }
-      const auto earlier = lastOfRank.find(rank);
+      if (told.child == lastChild) continue;  // another target of the same child
+      lastChild = told.child;
+      const auto earlier = lastOfRank.find(told.rank);
       if (earlier != lastOfRank.end()) {
         finding(at.key("Array").index(earlier->second), "overwritten",
                 "overwritten by " + childAt.text.substr(at.text.size() + 3) +
                     ", a later child of the same rank");
-      } else {
-        order.push_back(rank);
       }
-      lastOfRank[rank] = i;
+      lastOfRank[told.rank] = i;
     }
-    return order;
+  }
+
+  void reportSkippedChild(const ParamNodePtr& node, const Json& element, const Location& childAt,
+                          Skip why) {
+    if (why == Skip::kChildNotUsable) {
+      const Problem problem = usability(node, element, kDoubleNode);
+      if (problem.reason != nullptr) finding(childAt, problem.reason, problem.text);
+      return;
+    }
+    if (why != Skip::kUnknownRank) return;
+    std::vector<std::string> names;
+    for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
+    finding(
+        childAt, "unknown-rank",
+        "rank " + inQuotes(static_cast<const DoubleNode&>(*node).rank) +
+            " is not in RankOptions (" +
+            (names.empty() ? std::string("RankOptions is empty") : "known: " + joinQuoted(names)) +
+            ")");
   }
 
   void rangeChildren(const Json& value, const ArrayNode& array, const Location& at) {
@@ -428,7 +585,7 @@ class VariantExplainer {
     change(changed);
     InspectSettings settings = loaded_;
     settings.version = after_.version;
-    Tables::convert(settings, changed);
+    paramtrans::convert::runConversion(Tables::table(), settings, changed);
     std::vector<std::string> keys;
     for (const Json& c : diffListings(listFields(settings), afterListing_)) {
       std::string key = c["key"];
@@ -459,11 +616,12 @@ class VariantExplainer {
     return item;
   }
 
-  // A criterion key of the step tables with the rank's name as the document gives it.
-  std::string rankKey(const std::string& key, std::int32_t rank) const {
-    const std::string name = entryKey(after_.rankOptions, rank);
-    const std::string entry = name.front() == '[' ? name : "." + name;
-    return replaceAll(replaceAll(key, ".{rank}", entry), "criterions[0]", "criterions" + entry);
+  // A target's key path, in the entry of rank for a criterion entry's field, with the rank's
+  // name as the document gives it.
+  std::string rankKey(const fieldio::FieldPath& path, std::int32_t rank) const {
+    if (!path.inItem) return path.path;
+    return joinKeyPath(joinKeyPath(path.mapPath, entryKey(after_.rankOptions, rank)),
+                       path.itemPath);
   }
 
   void addUsed(const Location& at, const std::string& node, std::vector<std::string> keys,
@@ -499,7 +657,7 @@ class VariantExplainer {
 
   void usedSwitch(const char* sectionKey, const Location& at, const Json& enable,
                   const SubSectionSpec<Record>& sub, const std::vector<std::string>& switches) {
-    if (!record_) return;
+    if (!record_ || !withUses_) return;
     // Besides its switches, what the flag reaches beyond its own parameters' settings and the
     // criterion entries (such as the topology switches that two island flags decide).
     std::vector<std::string> reached;
@@ -519,23 +677,24 @@ class VariantExplainer {
   }
 
   void usedParam(const Location& at, const Json& value, const ParamNode& node,
-                 const ParamSpec<Record>& param, const ParamRole& role,
-                 const std::vector<std::int32_t>& ranks) {
+                 const ParamSpec<Record>& param, const ParamRole& role) {
+    if (!withUses_) return;
+    // What the walker told it wrote for the parameter, each setting once.
     std::vector<std::string> keys;
-    for (const std::string& target : role.targets) {
-      if (role.ranked) {
-        for (const std::int32_t rank : ranks) keys.push_back(rankKey(target, rank));
-      } else {
-        keys.push_back(rankKey(target, 0));
-      }
+    for (const Told& told : toldOf(param)) {
+      if (!told.wrote) continue;
+      const std::string key = rankKey(told.path, told.rank);
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
     // A parameter that a named step reads has no targets in the tables: what it reaches is
     // what the run without it does not write.
     std::vector<std::string> reached;
-    if (role.targets.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
+    if (role.paths.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
     addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
   }
 
+  bool withUses_;  // whether to work out what each parameter and switch set
+  std::map<const ParamSpec<Record>*, std::vector<Told>> told_;
   const Json& user_;
   const InspectSettings& loaded_;
   InspectSettings& after_;
@@ -581,7 +740,7 @@ Json explainVersion(const Json& userConfig, std::string& variant, std::string& l
 
 Json readBack(const std::string& path) {
   Json document;
-  if (!paramtrans::jsonio::pathStatus(path).exists) return document;
+  if (!readable(path)) return document;
   try {
     loadJsonFile(path.c_str(), document);
   } catch (const std::exception&) {
@@ -592,7 +751,9 @@ Json readBack(const std::string& path) {
 
 }  // namespace
 
-Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir) {
+Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
+                               Detail detail) {
+  const bool full = detail == Detail::kFull;
   Explanation ex;
   Json& r = ex.report;
   r["userConfig"] = userConfigPath;
@@ -600,15 +761,18 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 
   InspectSettings inspect;
   LearnSettings learn;
-  r["documents"] = Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect),
-                                loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn)});
+  Json inspectFile;
+  Json learnFile;
+  r["documents"] =
+      Json::array({loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile),
+                   loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile)});
   r["used"] = Json::array();
   r["notUsed"] = Json::array();
   r["changes"] = Json::array();
 
   Json userConfig;
-  ex.userConfigOpened = paramtrans::jsonio::pathStatus(userConfigPath).exists &&
-                        loadJsonFile(userConfigPath.c_str(), userConfig);
+  ex.userConfigOpened =
+      readable(userConfigPath) && loadJsonFile(userConfigPath.c_str(), userConfig);
   if (!ex.userConfigOpened) {
     r["version"] = {{"recognised", false},
                     {"line", "the user config " + userConfigPath +
@@ -634,11 +798,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     bool converted = true;
     if (variant == VariantTables<CopperUserConfig>::kName) {
       converted = VariantExplainer<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                     r["used"], r["notUsed"])
+                                                     r["used"], r["notUsed"], full)
                       .run(ex.error);
     } else if (variant == VariantTables<PaperUserConfig>::kName) {
       converted = VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                    r["used"], r["notUsed"])
+                                                    r["used"], r["notUsed"], full)
                       .run(ex.error);
     } else {
       // A variant without tables here cannot be explained; say so rather than report a run
@@ -657,13 +821,18 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     return ex;
   }
   r["translation"] = {{"stopped", false}};
-  r["changes"] =
-      Json::array({{{"document", kInspectSettingsFileName},
-                    {"changes", diffListings(listFields(inspect), listFields(afterInspect))}},
-                   {{"document", kLearnSettingsFileName},
-                    {"changes", diffListings(listFields(learn), listFields(afterLearn))}}});
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
+  if (!full) return ex;
+  // Against the files as they stand: what a load leaves out is a change as much as what the
+  // user config sets.
+  r["changes"] =
+      Json::array({{{"document", kInspectSettingsFileName},
+                    {"changes", diffWithFile(inspectFile, r["documents"][0], listFields(inspect),
+                                             listFields(afterInspect), ex.inspectDocument)}},
+                   {{"document", kLearnSettingsFileName},
+                    {"changes", diffWithFile(learnFile, r["documents"][1], listFields(learn),
+                                             listFields(afterLearn), ex.learnDocument)}}});
   return ex;
 }
 
@@ -692,4 +861,4 @@ void noteOutputError(Explanation& ex, const std::string& outputDir, const std::s
       {"line", "the translation into " + outputDir + " stopped with an error: " + error}};
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -10,7 +10,7 @@
 // every setting changed, what each given parameter set, and every key, node, rank, word or
 // sub-section that was skipped and why. The report is one JSON value; reportText renders it.
 
-namespace explain {
+namespace paramtrans::explain {
 
 struct Explanation {
   nlohmann::json report;
@@ -23,7 +23,14 @@ struct Explanation {
 
 // A user config that is not valid JSON raises the JSON library's parse error, as the
 // translation does.
-Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir);
+// How much of the report to work out. The findings (the version, how each document loaded and
+// every key, node, rank, word or sub-section not used) come cheaply from one run; what each
+// parameter set and the changes to the documents take further runs and listings, which the
+// driver's own warnings and --check do not need.
+enum class Detail { kFull, kFindings };
+
+Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
+                               Detail detail = Detail::kFull);
 
 // Records the outcome of the real run into outputDir and checks that the documents written
 // there are the ones explained.
@@ -34,4 +41,4 @@ void noteOutputError(Explanation& explanation, const std::string& outputDir,
 // The report as text, one finding a line, in sections.
 std::string reportText(const nlohmann::json& report);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

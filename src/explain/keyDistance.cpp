@@ -4,7 +4,7 @@
 
 #include "text/asciiCase.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 std::size_t keyDistance(const std::string& a, const std::string& b) {
   const std::string x = toLowerAscii(a);
@@ -39,4 +39,4 @@ std::optional<std::string> nearestKey(const std::string& key,
   return best;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

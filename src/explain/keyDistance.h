@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace explain {
+namespace paramtrans::explain {
 
 // Edits (insertions, deletions, substitutions, swaps of two neighbours) between two texts,
 // ignoring ASCII letter case.
@@ -16,4 +16,4 @@ std::size_t keyDistance(const std::string& a, const std::string& b);
 std::optional<std::string> nearestKey(const std::string& key,
                                       const std::vector<std::string>& candidates);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

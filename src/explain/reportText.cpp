@@ -1,6 +1,6 @@
 #include "explain/explainTranslation.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 using Json = nlohmann::json;
 
@@ -22,10 +22,14 @@ std::string reportText(const Json& report) {
   heading("Settings documents");
   for (const Json& document : report["documents"]) {
     line(document["line"].get<std::string>());
-    for (const Json& member : document["notCarried"]) line(member["line"].get<std::string>(), 4);
+    for (const char* part : {"renamed", "notCarried"}) {
+      for (const Json& member : document.value(part, Json::array())) {
+        line(member["line"].get<std::string>(), 4);
+      }
+    }
   }
 
-  heading("Changes (key path: loaded value -> written value)");
+  heading("Changes (key path: value in the settings folder -> value written)");
   if (report.contains("translation") && report["translation"]["stopped"].get<bool>()) {
     line(report["translation"]["line"].get<std::string>());
   } else if (report["changes"].empty()) {
@@ -49,4 +53,4 @@ std::string reportText(const Json& report) {
   return text;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -3,7 +3,7 @@
 #include "explain/variantTables.h"
 #include "text/asciiCase.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
 
@@ -40,9 +40,10 @@ Json valueType(const char* kind) {
   return oneOfTexts({kind}, std::string("\"") + kind + "\" in any letter case");
 }
 
-Json node(const char* kind, Json properties, std::vector<std::string> required,
+// A node of the kind of type tag `type`, its "ValueType" named as the node-kind table names it.
+Json node(std::int32_t type, Json properties, std::vector<std::string> required,
           const std::string& description) {
-  properties["ValueType"] = valueType(kind);
+  properties["ValueType"] = valueType(kindName(type));
   return {{"type", "object"},
           {"description", description},
           {"properties", std::move(properties)},
@@ -60,7 +61,7 @@ Json numberPair() {
 
 Json doubleNode(const std::string& description) {
   // Without "ValueType" a node is read as a DOUBLE.
-  return node("DOUBLE",
+  return node(kDoubleNode,
               {{"Value", {{"type", "number"}}},
                {"Rank",
                 {{"type", "string"},
@@ -72,7 +73,7 @@ Json doubleNode(const std::string& description) {
 }
 
 Json rangeNode(const std::string& description) {
-  return node("DOUBLE_RANGE", {{"Value", numberPair()}}, {"ValueType", "Value"}, description);
+  return node(kDoubleRangeNode, {{"Value", numberPair()}}, {"ValueType", "Value"}, description);
 }
 
 // A list's elements: null elements are skipped by the parser.
@@ -110,18 +111,18 @@ Json paramSchema(const ParamSpec<Record>& param, const ParamRole& role) {
     case ParamUse::kEnum: {
       std::vector<std::string> words;
       for (const EnumWord& word : role.words) words.emplace_back(word.text);
-      return node("ENUM", {{"Value", oneOfTexts(words, "one of the words, in any letter case")}},
+      return node(kEnumNode, {{"Value", oneOfTexts(words, "one of the words, in any letter case")}},
                   {"ValueType", "Value"}, description);
     }
     case ParamUse::kRankedList:
-      return node("ARRAY", {{"Array", arrayOf(doubleNode("a value and its rank"))}},
+      return node(kArrayNode, {{"Array", arrayOf(doubleNode("a value and its rank"))}},
                   {"ValueType", "Array"}, description);
     case ParamUse::kRangeList: {
-      Json child = node("SECTION",
+      Json child = node(kSectionNode,
                         {{"Range", rangeNode("the band: begin and end")},
                          {"Value", rangeNode("the lower and upper ratio")}},
                         {"ValueType", "Range", "Value"}, "one band of the list");
-      return node("ARRAY", {{"Array", arrayOf(std::move(child))}}, {"ValueType", "Array"},
+      return node(kArrayNode, {{"Array", arrayOf(std::move(child))}}, {"ValueType", "Array"},
                   description);
     }
     case ParamUse::kUnused:
@@ -141,7 +142,11 @@ template <class Record>
 Json schemaOf() {
   using Tables = VariantTables<Record>;
   const std::string name = Tables::kName;
+  // Editors attach a schema to a document through "$schema"; the translator ignores it.
   Json properties = {
+      {"$schema",
+       {{"type", "string"},
+        {"description", "the schema an editor checks this document with; not translated"}}},
       {"Version", oneOfTexts({name}, "names the " + name + " variant, in any letter case")}};
   for (const SectionSpec<Record>& section : Tables::tree()) {
     Json members = Json::object();
@@ -195,4 +200,4 @@ nlohmann::json userConfigSchema(const std::string& variant) {
   return nullptr;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // `paramtrans --schema copper|paper`: a JSON Schema (draft 2020-12) of a variant's user config,
 // generated from the variant's tree and conversion steps: its sections, sub-sections with
 // "Enable", the node kind each parameter needs, the enum words and the settings each sets.
 
-namespace explain {
+namespace paramtrans::explain {
 
 // The schema of the variant whose name equals variant ignoring case; null when there is none.
 nlohmann::json userConfigSchema(const std::string& variant);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

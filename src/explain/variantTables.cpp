@@ -3,31 +3,79 @@
 #include <cstring>
 
 #include "convert/copper/convertCopperUserConfig.h"
-#include "convert/paper/paperSteps.h"
+#include "convert/paper/convertPaperUserConfig.h"
+#include "convert/targetPaths.h"
 #include "settings/learn/LearnSettings.h"
 #include "settings/numbers.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
-namespace explain {
+namespace paramtrans::explain {
 
 namespace {
+
+namespace convert = paramtrans::convert;
 
 bool sameKey(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   return std::strcmp(a, b) == 0;
 }
 
-// The words of enum parameters that a named procedure, not a value step, looks up.
-const std::vector<EnumWord>* procedureWords(void (*procedure)(InspectSettings&,
-                                                              const CopperUserConfig&)) {
-  if (procedure == &copper::applyOxideLevels) return &copper::oxideLevels();
-  return nullptr;
-}
-
 template <class Record>
 bool feedsLearnSetting(const ParamSpec<Record>& param) {
   Record probe;
   return &param.member(probe) == &probe.general.contourizeMiddleThreshold;
+}
+
+template <class Record>
+bool atSubSection(const convert::Step<Record>& step, const char* section, const char* subSection) {
+  return step.subSection != nullptr && sameKey(step.section->key, section) &&
+         sameKey(step.subSection->key, subSection);
+}
+
+std::string targetText(const fieldio::FieldPath& path, bool ranked) {
+  if (!path.inItem) return path.path;
+  return path.mapPath + (ranked ? ".{rank}." : "[0].") + path.itemPath;
+}
+
+template <class Record>
+ParamRole roleIn(const convert::ConversionTable<Record>& table, const char* section,
+                 const char* subSection, const ParamSpec<Record>& param) {
+  ParamRole role;
+  role.learn = feedsLearnSetting(param);
+  role.ranked = param.use == ParamUse::kRankedList;
+  for (const convert::Step<Record>& step : table.steps()) {
+    for (const convert::Value<Record>& value : step.values) {
+      if (value.spec != &param) continue;
+      for (const convert::AnyTarget& target : value.targets) {
+        role.paths.push_back(convert::keyPathOf(target));
+        role.targets.push_back(targetText(role.paths.back(), role.ranked));
+      }
+      if (value.words != nullptr) role.words = *value.words;
+    }
+  }
+  if (!role.paths.empty() || subSection == nullptr) return role;
+  for (const convert::Step<Record>& step : table.steps()) {
+    if (step.procedure.run == nullptr || !atSubSection(step, section, subSection)) continue;
+    role.procedure = step.procedure.name;
+    if (param.use == ParamUse::kEnum && step.procedure.words != nullptr) {
+      role.words = *step.procedure.words;
+    }
+  }
+  return role;
+}
+
+template <class Record>
+std::vector<std::string> switchesIn(const convert::ConversionTable<Record>& table,
+                                    const char* section, const char* subSection) {
+  std::vector<std::string> keys;
+  for (const convert::Step<Record>& step : table.steps()) {
+    if (!atSubSection(step, section, subSection)) continue;
+    for (const convert::Target<bool>& target : step.switches) {
+      keys.push_back(convert::keyPathOf(target).path);
+    }
+  }
+  return keys;
 }
 
 }  // namespace
@@ -40,47 +88,18 @@ CopperUserConfig VariantTables<CopperUserConfig>::read(const nlohmann::json& use
   return readCopperUserConfig(userConfig);
 }
 
-void VariantTables<CopperUserConfig>::convert(InspectSettings& settings,
-                                              const CopperUserConfig& config) {
-  convertCopperUserConfig(settings, config);
+const convert::ConversionTable<CopperUserConfig>& VariantTables<CopperUserConfig>::table() {
+  return convert::copper::conversionTable();
 }
 
 ParamRole VariantTables<CopperUserConfig>::role(const char* section, const char* subSection,
                                                 const ParamSpec<CopperUserConfig>& param) {
-  ParamRole role;
-  role.learn = feedsLearnSetting(param);
-  CopperUserConfig probe;
-  const ParamNodePtr* member = &param.member(probe);
-  for (const copper::Step& step : copper::conversionSteps()) {
-    for (const copper::ValueStep& value : step.values) {
-      if (&value.node(probe) != member) continue;
-      for (const copper::ValueTarget& target : value.targets) role.targets.push_back(target.key);
-      role.words = value.words;
-      return role;
-    }
-  }
-  if (subSection == nullptr) return role;
-  for (const copper::Step& step : copper::conversionSteps()) {
-    if (step.procedure == nullptr || !sameKey(step.section, section) ||
-        !sameKey(step.subSection, subSection)) {
-      continue;
-    }
-    role.procedure = step.procedureName;
-    if (param.use == ParamUse::kEnum) {
-      if (const auto* words = procedureWords(step.procedure)) role.words = *words;
-    }
-  }
-  return role;
+  return roleIn(table(), section, subSection, param);
 }
 
 std::vector<std::string> VariantTables<CopperUserConfig>::switches(const char* section,
                                                                    const char* subSection) {
-  std::vector<std::string> keys;
-  for (const copper::Step& step : copper::conversionSteps()) {
-    if (!sameKey(step.section, section) || !sameKey(step.subSection, subSection)) continue;
-    for (const copper::SwitchTarget& target : step.switches) keys.push_back(target.key);
-  }
-  return keys;
+  return switchesIn(table(), section, subSection);
 }
 
 const TreeSpec<PaperUserConfig>& VariantTables<PaperUserConfig>::tree() {
@@ -91,61 +110,23 @@ PaperUserConfig VariantTables<PaperUserConfig>::read(const nlohmann::json& userC
   return readPaperUserConfig(userConfig);
 }
 
-void VariantTables<PaperUserConfig>::convert(InspectSettings& settings,
-                                             const PaperUserConfig& config) {
-  convertPaperUserConfig(settings, config);
+const convert::ConversionTable<PaperUserConfig>& VariantTables<PaperUserConfig>::table() {
+  return convert::paper::conversionTable();
 }
 
-ParamRole VariantTables<PaperUserConfig>::role(const char* /*section*/, const char* /*subSection*/,
+ParamRole VariantTables<PaperUserConfig>::role(const char* section, const char* subSection,
                                                const ParamSpec<PaperUserConfig>& param) {
-  ParamRole role;
-  role.learn = feedsLearnSetting(param);
-  PaperUserConfig probe;
-  const ParamNodePtr* member = &param.member(probe);
-  for (const PaperScalarStep& step : paperScalarSteps()) {
-    if (&step.node(probe) != member) continue;
-    role.targets.push_back(step.setting);
-    if (step.rule == PaperValueRule::kMergeType) role.words = mergeTypeWords();
-    return role;
-  }
-  for (const PaperSwitchStep& step : paperSwitchSteps()) {
-    for (const PaperRankedList& list : step.lists) {
-      if (&list.node(probe) != member) continue;
-      role.ranked = true;
-      role.targets.push_back(std::string(step.criterionMap) + ".{rank}." + list.target);
-    }
-  }
-  return role;
+  return roleIn(table(), section, subSection, param);
 }
 
 std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* section,
                                                                   const char* subSection) {
-  std::vector<std::string> keys;
-  for (const PaperSwitchStep& step : paperSwitchSteps()) {
-    if (sameKey(step.section, section) && sameKey(step.subSection, subSection)) {
-      keys.push_back(step.setting);
-    }
-  }
-  return keys;
+  return switchesIn(table(), section, subSection);
 }
 
 const char* kindName(std::int32_t type) {
-  switch (type) {
-    case kBoolNode:
-      return "BOOL";
-    case kEnumNode:
-      return "ENUM";
-    case kDoubleNode:
-      return "DOUBLE";
-    case kDoubleRangeNode:
-      return "DOUBLE_RANGE";
-    case kSectionNode:
-      return "SECTION";
-    case kArrayNode:
-      return "ARRAY";
-    default:
-      return "?";
-  }
+  const paramtrans::usercfg::NodeKind* kind = paramtrans::usercfg::nodeKindOf(type);
+  return kind == nullptr ? "?" : kind->name;
 }
 
 std::int32_t kindFor(ParamUse use) {
@@ -165,4 +146,4 @@ std::int32_t kindFor(ParamUse use) {
   return 0;
 }
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -3,29 +3,36 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "convert/conversionTable.h"
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/enumWords.h"
 #include "convert/paper/PaperUserConfig.h"
 #include "convert/treeReader.h"
+#include "settings/fieldPaths.h"
 
 struct InspectSettings;
 struct LearnSettings;
 
 // What each variant's tables say about one parameter or sub-section, gathered for the report
 // and the schema: the tree gives the parameters and the node kind each needs; the conversion
-// steps give the settings each parameter and switch goes to, and the enum words. A parameter
-// is tied to its step by the record member both tables point at, not by its name.
+// steps give the settings each parameter and switch goes to (their key paths from the field
+// lists), and the enum words. A parameter is tied to its step by the tree's own entry, which
+// the conversion table found by the record member.
 
-namespace explain {
+namespace paramtrans::explain {
 
 struct ParamRole {
-  std::vector<std::string> targets;  // inspect key paths as the step tables write them
-  bool ranked = false;               // per child rank: targets hold "{rank}"
-  std::vector<EnumWord> words;       // an enum parameter's words
-  std::string procedure;             // a named step that reads the parameter itself
-  bool learn = false;                // also sets the learn setting kLearnTarget
+  // The inspect settings it goes to, and the same as text: a criterion entry's field written
+  // as "Detector.criterions[0].field" for the rank-0 entry, "Detector.criterions.{rank}.field"
+  // for each child's rank when ranked.
+  std::vector<fieldio::FieldPath> paths;
+  std::vector<std::string> targets;
+  bool ranked = false;          // per child rank
+  std::vector<EnumWord> words;  // an enum parameter's words
+  std::string procedure;        // a named step that reads the parameter itself
+  bool learn = false;           // also sets the learn setting kLearnTarget
 };
 
 // The one learn setting that a user config governs, from "General" /
@@ -40,7 +47,7 @@ struct VariantTables<CopperUserConfig> {
   static constexpr const char* kName = "Copper";
   static const TreeSpec<CopperUserConfig>& tree();
   static CopperUserConfig read(const nlohmann::json& userConfig);
-  static void convert(InspectSettings& settings, const CopperUserConfig& config);
+  static const paramtrans::convert::ConversionTable<CopperUserConfig>& table();
   static ParamRole role(const char* section, const char* subSection,
                         const ParamSpec<CopperUserConfig>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);
@@ -51,7 +58,7 @@ struct VariantTables<PaperUserConfig> {
   static constexpr const char* kName = "Paper";
   static const TreeSpec<PaperUserConfig>& tree();
   static PaperUserConfig read(const nlohmann::json& userConfig);
-  static void convert(InspectSettings& settings, const PaperUserConfig& config);
+  static const paramtrans::convert::ConversionTable<PaperUserConfig>& table();
   static ParamRole role(const char* section, const char* subSection,
                         const ParamSpec<PaperUserConfig>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);
@@ -62,4 +69,4 @@ const char* kindName(std::int32_t type);
 // The node kind a use needs.
 std::int32_t kindFor(ParamUse use);
 
-}  // namespace explain
+}  // namespace paramtrans::explain

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jsonio/fileSystem.h"
+#include "jsonio/jsonSax.h"
 #include "logging/log.h"
 
 namespace jsonio = paramtrans::jsonio;
@@ -53,39 +54,21 @@ size_t findTooDeepNesting(const std::string& text) {
   return std::string::npos;
 }
 
-// The library's own document builder, stopped when an array or object would open level
-// kMaxJsonDepth + 1: the depth is counted while parsing, so no pass over the text comes first.
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
- public:
-  explicit DepthLimitedBuilder(Json& target)
-      : nlohmann::detail::json_sax_dom_parser<Json>(target, true) {}
-
-  bool start_object(std::size_t size) {
-    return open() && nlohmann::detail::json_sax_dom_parser<Json>::start_object(size);
+// The place just before offset as the library's parser counts it for its own errors: lines
+// end at each line feed, and the column is the number of bytes read on the current line.
+nlohmann::detail::position_t placeOf(const std::string& text, size_t offset) {
+  nlohmann::detail::position_t place;
+  place.chars_read_total = offset;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++place.lines_read;
+      lineStart = i + 1;
+    }
   }
-  bool start_array(std::size_t size) {
-    return open() && nlohmann::detail::json_sax_dom_parser<Json>::start_array(size);
-  }
-  bool end_object() {
-    --depth_;
-    return nlohmann::detail::json_sax_dom_parser<Json>::end_object();
-  }
-  bool end_array() {
-    --depth_;
-    return nlohmann::detail::json_sax_dom_parser<Json>::end_array();
-  }
-
-  bool tooDeep() const { return tooDeep_; }
-
- private:
-  bool open() {
-    tooDeep_ = ++depth_ > kMaxJsonDepth;
-    return !tooDeep_;
-  }
-
-  int depth_ = 0;
-  bool tooDeep_ = false;
-};
+  place.chars_read_current_line = offset - lineStart;
+  return place;
+}
 
 // Runs one file operation under the path as given and, when nothing could be opened there,
 // once more under its GB2312 spelling. The failures of a first attempt that the second one
@@ -111,30 +94,32 @@ bool underEitherSpelling(const std::string& path, Attempt attempt) {
 
 }  // namespace
 
+void raiseTooDeepNesting(const std::string& text) {
+  const size_t tooDeep = findTooDeepNesting(text);
+  throw Json::parse_error::create(
+      101, placeOf(text, tooDeep == std::string::npos ? text.size() : tooDeep),
+      "syntax error while parsing value - nesting depth exceeds the limit of " +
+          std::to_string(kMaxJsonDepth),
+      nullptr);
+}
+
 void parseJsonText(const std::string& text, Json& value) {
-  // Not strict: whatever follows the first complete value is ignored.
   Json parsed;
-  DepthLimitedBuilder builder(parsed);
-  Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, false);
-  if (builder.tooDeep()) {
-    const size_t tooDeep = findTooDeepNesting(text);
-    throw Json::parse_error::create(
-        101, tooDeep == std::string::npos ? text.size() : tooDeep,
-        "syntax error while parsing value - nesting depth exceeds the limit of " +
-            std::to_string(kMaxJsonDepth),
-        nullptr);
-  }
+  nlohmann::detail::json_sax_dom_parser<Json> builder(parsed, true);
+  parseJsonWith(text, builder);
   value = std::move(parsed);
+}
+
+bool loadJsonText(const char* path, std::string& text) {
+  const bool read = underEitherSpelling(
+      path, [&text](const std::string& spelling) { return jsonio::readWholeFile(spelling, text); });
+  if (!read) logLine("loadJsonFile", std::string("load ") + path + " failed!");
+  return read;
 }
 
 bool loadJsonFile(const char* path, Json& value) {
   std::string text;
-  const bool read = underEitherSpelling(
-      path, [&text](const std::string& spelling) { return jsonio::readWholeFile(spelling, text); });
-  if (!read) {
-    logLine("loadJsonFile", std::string("load ") + path + " failed!");
-    return false;
-  }
+  if (!loadJsonText(path, text)) return false;
   parseJsonText(text, value);
   return true;
 }

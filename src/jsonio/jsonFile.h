@@ -15,6 +15,10 @@ inline constexpr int kMaxJsonDepth = 128;
 // that is not valid JSON or nests deeper than kMaxJsonDepth.
 void parseJsonText(const std::string& text, Json& value);
 
+// Reads a file's whole text, as loadJsonFile does before parsing it: false (logged as
+// "load {path} failed!", text untouched) when it cannot be opened under either spelling.
+bool loadJsonText(const char* path, std::string& text);
+
 // Reads a file into value. False (logged, value untouched) when the file cannot be opened
 // under its path or under the path re-encoded as GB2312; a parse error passes to the caller.
 bool loadJsonFile(const char* path, Json& value);

@@ -7,7 +7,10 @@ namespace fieldio {
 
 namespace {
 
-constexpr unsigned kIndentStep = 4;
+using Serializer = nlohmann::detail::serializer<Json>;
+
+// The most members an object may have to be sorted in place by insertion.
+constexpr std::ptrdiff_t kShortObject = 32;
 
 // A key that the serializer would write unchanged between its quotes.
 bool isPlainKey(std::string_view key) {
@@ -20,9 +23,38 @@ bool isPlainKey(std::string_view key) {
 
 }  // namespace
 
+struct DocumentParts::Output {
+  explicit Output(std::string& text)
+      : out(text),
+        serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                   Json::error_handler_t::strict) {
+    order.reserve(64);
+  }
+
+  // "key": as the serializer writes it.
+  void key(std::string_view key) {
+    if (!isPlainKey(key)) {
+      serializer.dump(Json(std::string(key)), false, false, 0);
+      out += ": ";
+      return;
+    }
+    // "key": in one step: a document has hundreds of keys.
+    const std::size_t at = out.size();
+    out.resize(at + key.size() + 4);
+    char* place = &out[at];
+    *place++ = '"';
+    std::memcpy(place, key.data(), key.size());
+    std::memcpy(place + key.size(), "\": ", 3);
+  }
+
+  std::string& out;
+  Serializer serializer;
+  std::vector<std::size_t> order;
+};
+
 DocumentParts::DocumentParts() {
   parts_.reserve(256);
-  parts_.push_back(Part{{}, Kind::object, Json(), 1});
+  parts_.push_back(Part{{}, Kind::kObject, Json(), 1});
 }
 
 std::size_t DocumentParts::open(std::string_view key, Kind kind) {
@@ -32,16 +64,16 @@ std::size_t DocumentParts::open(std::string_view key, Kind kind) {
 
 void DocumentParts::close(std::size_t at, WhenEmpty whenEmpty) {
   const bool empty = parts_.size() == at + 1;
-  if (empty && whenEmpty == WhenEmpty::dropped) {
+  if (empty && whenEmpty == WhenEmpty::kDropped) {
     parts_.pop_back();
     return;
   }
-  if (empty) parts_[at].kind = Kind::null;
+  if (empty) parts_[at].kind = Kind::kNull;
   parts_[at].end = parts_.size();
 }
 
 void DocumentParts::value(std::string_view key, Json value) {
-  parts_.push_back(Part{key, Kind::value, std::move(value), 0});
+  parts_.push_back(Part{key, Kind::kValue, std::move(value), 0});
   parts_.back().end = parts_.size();
 }
 
@@ -52,43 +84,25 @@ std::string DocumentParts::text() const {
     return out;
   }
   out.reserve(parts_.size() * 40);
-  nlohmann::detail::serializer<Json> serializer(
-      nlohmann::detail::output_adapter<char, std::string>(out), ' ', Json::error_handler_t::strict);
-  std::vector<std::size_t> order;
-  order.reserve(64);
-  write(0, 0, out, serializer, order);
+  Output output(out);
+  write(0, 0, output);
   return out;
 }
 
-void DocumentParts::writeKey(std::string_view key, std::string& out,
-                             nlohmann::detail::serializer<Json>& serializer) const {
-  if (!isPlainKey(key)) {
-    serializer.dump(Json(std::string(key)), false, false, 0);
-    out += ": ";
-    return;
-  }
-  // "key": in one step: a document has hundreds of keys.
-  const std::size_t at = out.size();
-  out.resize(at + key.size() + 4);
-  char* place = &out[at];
-  *place++ = '"';
-  std::memcpy(place, key.data(), key.size());
-  std::memcpy(place + key.size(), "\": ", 3);
-}
-
-void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
-                          nlohmann::detail::serializer<Json>& serializer,
-                          std::vector<std::size_t>& order) const {
+void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const {
+  std::string& out = output.out;
+  Serializer& serializer = output.serializer;
+  std::vector<std::size_t>& order = output.order;
   const Part& part = parts_[at];
   switch (part.kind) {
-    case Kind::value:
-      serializer.dump(part.value, true, false, kIndentStep, indent);
+    case Kind::kValue:
+      serializer.dump(part.value, true, false, kDocumentIndent, indent);
       return;
-    case Kind::null:
+    case Kind::kNull:
       out += "null";
       return;
-    case Kind::object:
-    case Kind::array:
+    case Kind::kObject:
+    case Kind::kArray:
       break;
   }
 
@@ -99,54 +113,65 @@ void DocumentParts::write(std::size_t at, unsigned indent, std::string& out,
   const std::size_t first = order.size();
   for (std::size_t i = at + 1; i < end; i = parts_[i].end) order.push_back(i);
   const std::size_t last = order.size();
-  if (part.kind == Kind::object) {
+  if (part.kind == Kind::kObject) {
     // Ascending keys, as the library's objects hold them; parts under one key stay in the
     // order they were written.
     const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
-    std::stable_sort(begin, order.end(),
-                     [&](std::size_t a, std::size_t b) { return parts_[a].key < parts_[b].key; });
+    const auto byKey = [&](std::size_t a, std::size_t b) { return parts_[a].key < parts_[b].key; };
+    if (order.end() - begin > kShortObject) {
+      std::stable_sort(begin, order.end(), byKey);
+    } else {
+      // A few members, mostly in order already: an insertion sort, which is stable and needs
+      // none of the buffer that std::stable_sort allocates at every call.
+      for (auto i = begin + 1; i < order.end(); ++i) {
+        const std::size_t part = *i;
+        auto j = i;
+        for (; j != begin && byKey(part, *(j - 1)); --j) *j = *(j - 1);
+        *j = part;
+      }
+    }
   }
   if (first == last) {
-    out += part.kind == Kind::object ? "{}" : "[]";
+    out += part.kind == Kind::kObject ? "{}" : "[]";
     return;
   }
 
-  const unsigned innerIndent = indent + kIndentStep;
-  out += part.kind == Kind::object ? "{\n" : "[\n";
+  const unsigned innerIndent = indent + kDocumentIndent;
+  out += part.kind == Kind::kObject ? "{\n" : "[\n";
   for (std::size_t n = first; n < last;) {
     const std::size_t inner = order[n];
     // A key written more than once (a section opened again, a member stored again) holds
     // what the document would: the parts applied in turn to one member.
     std::size_t next = n + 1;
-    if (part.kind == Kind::object) {
+    if (part.kind == Kind::kObject) {
       while (next < last && parts_[order[next]].key == parts_[inner].key) ++next;
     }
     out.append(innerIndent, ' ');
-    if (part.kind == Kind::object) writeKey(parts_[inner].key, out, serializer);
+    if (part.kind == Kind::kObject) output.key(parts_[inner].key);
     if (next == n + 1) {
-      write(inner, innerIndent, out, serializer, order);
+      write(inner, innerIndent, output);
     } else {
       Json member;
       for (std::size_t k = n; k < next; ++k) apply(order[k], member);
-      serializer.dump(member, true, false, kIndentStep, innerIndent);
+      serializer.dump(member, true, false, kDocumentIndent, innerIndent);
     }
     n = next;
     out += n < last ? ",\n" : "\n";
   }
   order.resize(first);
   out.append(indent, ' ');
-  out += part.kind == Kind::object ? '}' : ']';
+  out += part.kind == Kind::kObject ? '}' : ']';
 }
 
 void DocumentParts::apply(std::size_t at, Json& slot) const {
   const Part& part = parts_[at];
   switch (part.kind) {
-    case Kind::value:
+    case Kind::kValue:
       slot = part.value;
       return;
-    case Kind::null:
+    case Kind::kNull:
       return;  // a member or element that nothing was written into: it stays as it was
-    case Kind::array: {
+    case Kind::kArray: {
       Json elements = Json::array();
       for (std::size_t i = at + 1; i < part.end; i = parts_[i].end) {
         Json element;
@@ -156,7 +181,7 @@ void DocumentParts::apply(std::size_t at, Json& slot) const {
       slot = std::move(elements);
       return;
     }
-    case Kind::object:
+    case Kind::kObject:
       for (std::size_t i = at + 1; i < part.end; i = parts_[i].end) {
         apply(i, slot[std::string(parts_[i].key)]);
       }

@@ -4,14 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "settings/fieldIo.h"
-#include "settings/readingRules.h"
 
 // The document text of a record, written without building the document first.
 //
@@ -25,16 +23,17 @@
 
 namespace fieldio {
 
-using Json = nlohmann::json;
+// The indent of one level in a written document, as Json::dump(kDocumentIndent) gives it.
+inline constexpr unsigned kDocumentIndent = 4;
 
 // The parts of one document in the order the field list wrote them: an object or array is
 // followed by the parts inside it. Keys are views: they must outlive the text, as the field
 // list's literals and the record's names do.
 class DocumentParts {
  public:
-  enum class Kind : unsigned char { value, null, object, array };
+  enum class Kind : unsigned char { kValue, kNull, kObject, kArray };
   // What an object that closes without anything in it becomes.
-  enum class WhenEmpty : unsigned char { dropped, null };
+  enum class WhenEmpty : unsigned char { kDropped, kNull };
 
   DocumentParts();
 
@@ -55,13 +54,12 @@ class DocumentParts {
     std::size_t end;  // one past the last part inside this one
   };
 
-  void write(std::size_t at, unsigned indent, std::string& out,
-             nlohmann::detail::serializer<Json>& serializer, std::vector<std::size_t>& order) const;
+  struct Output;  // the text being made and the JSON library's serializer writing into it
+
+  void write(std::size_t at, unsigned indent, Output& output) const;
   // Applies the part at `at` to slot as the document's writer would have: a value replaces
   // it, an object's members are stored into it one by one.
   void apply(std::size_t at, Json& slot) const;
-  void writeKey(std::string_view key, std::string& out,
-                nlohmann::detail::serializer<Json>& serializer) const;
 
   std::vector<Part> parts_;  // parts_[0] is the document's root object
 };
@@ -74,30 +72,30 @@ class TextWriter : public FieldWriting<TextWriter> {
 
   template <typename Fn>
   void section(std::string_view key, Fn&& fn) {
-    const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::kObject);
     fn(*this);
-    parts_->close(at, DocumentParts::WhenEmpty::dropped);
+    parts_->close(at, DocumentParts::WhenEmpty::kDropped);
   }
 
   // The member key, written with fn; null when fn writes nothing into it.
   template <typename Fn>
   void memberOrNull(std::string_view key, Fn&& fn) {
-    const std::size_t at = parts_->open(key, DocumentParts::Kind::object);
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::kObject);
     fn(*this);
-    parts_->close(at, DocumentParts::WhenEmpty::null);
+    parts_->close(at, DocumentParts::WhenEmpty::kNull);
   }
 
   // The array key of count elements; element i is written with fn(i, writer), null when fn
   // writes nothing into it.
   template <typename Fn>
-  void list(std::string_view key, std::size_t count, Fn&& fn) {
-    const std::size_t at = parts_->open(key, DocumentParts::Kind::array);
+  void elements(std::string_view key, std::size_t count, Fn&& fn) {
+    const std::size_t at = parts_->open(key, DocumentParts::Kind::kArray);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t element = parts_->open({}, DocumentParts::Kind::object);
+      const std::size_t element = parts_->open({}, DocumentParts::Kind::kObject);
       fn(i, *this);
-      parts_->close(element, DocumentParts::WhenEmpty::null);
+      parts_->close(element, DocumentParts::WhenEmpty::kNull);
     }
-    parts_->close(at, DocumentParts::WhenEmpty::dropped);
+    parts_->close(at, DocumentParts::WhenEmpty::kDropped);
   }
 
   void store(std::string_view key, Json value) { parts_->value(key, std::move(value)); }
@@ -105,11 +103,5 @@ class TextWriter : public FieldWriting<TextWriter> {
  private:
   DocumentParts* parts_;
 };
-
-// The two visitors that write a document: the field lists' writing special cases (lists,
-// criterion entries, rank names) are written once for both.
-template <class Io>
-constexpr bool kIsDocumentWriter =
-    std::is_same_v<Io, FieldWriter> || std::is_same_v<Io, TextWriter>;
 
 }  // namespace fieldio

@@ -32,17 +32,19 @@ std::string learnSettingsPath(const char* directory) {
   return documentPath(directory, kLearnSettingsFileName);
 }
 
+// Each document is read from its text without building it first; a text that is not valid
+// JSON raises the parse error before any field is set.
 bool readInspectSettingsFile(const std::string& path, InspectSettings& settings) {
-  Json document;
-  if (!loadJsonFile(path.c_str(), document)) return false;
-  inspectSettingsFromJson(document, settings);
+  std::string text;
+  if (!loadJsonText(path.c_str(), text)) return false;
+  inspectSettingsFromText(text, settings);
   return true;
 }
 
 bool readLearnSettingsFile(const std::string& path, LearnSettings& settings) {
-  Json document;
-  if (!loadJsonFile(path.c_str(), document)) return false;
-  learnSettingsFromJson(document, settings);
+  std::string text;
+  if (!loadJsonText(path.c_str(), text)) return false;
+  learnSettingsFromText(text, settings);
   return true;
 }
 

@@ -2,11 +2,16 @@
 
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "text/asciiCase.h"
+#include "usercfg/nodeKinds.h"
 
 namespace {
 
 using Json = nlohmann::json;
+using paramtrans::usercfg::findNodeKind;
+using paramtrans::usercfg::NodeKind;
 
 // A JSON number as the double nearest its value: floating numbers unchanged, integers of any
 // size and sign converted whole.
@@ -20,12 +25,20 @@ double numberAsDouble(const Json& number) {
   return number.get<double>();
 }
 
+// Notes why node holds no value: its member `key` is absent or of another type.
+void noteMissing(ParamNode& node, const char* key, const Json& member) {
+  node.noValue = member.is_null() ? NoValue::kMemberAbsent : NoValue::kMemberWrongType;
+  node.missingMember = key;
+}
+
 std::shared_ptr<BoolNode> buildBool(const Json& value) {
   auto node = std::make_shared<BoolNode>();
   const Json& member = findMemberIgnoreCase(value, "Value");
   if (member.is_boolean()) {
     node->value = member.get<bool>();
     node->valid = true;
+  } else {
+    noteMissing(*node, "Value", member);
   }
   return node;
 }
@@ -36,6 +49,8 @@ std::shared_ptr<EnumNode> buildEnum(const Json& value) {
   if (member.is_string()) {
     node->value = member.get<std::string>();
     node->valid = true;
+  } else {
+    noteMissing(*node, "Value", member);
   }
   return node;
 }
@@ -43,7 +58,10 @@ std::shared_ptr<EnumNode> buildEnum(const Json& value) {
 std::shared_ptr<DoubleNode> buildDouble(const Json& value) {
   auto node = std::make_shared<DoubleNode>();
   const Json& member = findMemberIgnoreCase(value, "Value");
-  if (!member.is_number()) return node;
+  if (!member.is_number()) {
+    noteMissing(*node, "Value", member);
+    return node;
+  }
   node->value = numberAsDouble(member);
   const Json& rank = findMemberIgnoreCase(value, "Rank");
   node->rank = rank.is_string() ? rank.get<std::string>() : std::string("Default");
@@ -54,10 +72,19 @@ std::shared_ptr<DoubleNode> buildDouble(const Json& value) {
 std::shared_ptr<DoubleRangeNode> buildDoubleRange(const Json& value) {
   auto node = std::make_shared<DoubleRangeNode>();
   const Json& member = findMemberIgnoreCase(value, "Value");
-  if (member.is_array() && member.size() == 2 && member[0].is_number() && member[1].is_number()) {
+  node->missingMember = "Value";
+  if (!member.is_array()) {
+    noteMissing(*node, "Value", member);
+  } else if (member.size() != 2) {
+    node->noValue = NoValue::kWrongCount;
+  } else if (!member[0].is_number() || !member[1].is_number()) {
+    node->noValue = NoValue::kElementNotNumber;
+    node->badElement = member[0].is_number() ? 1 : 0;
+  } else {
     node->low = numberAsDouble(member[0]);
     node->high = numberAsDouble(member[1]);
     node->valid = true;
+    node->missingMember = nullptr;
   }
   return node;
 }
@@ -65,10 +92,16 @@ std::shared_ptr<DoubleRangeNode> buildDoubleRange(const Json& value) {
 std::shared_ptr<SectionNode> buildSection(const Json& value) {
   auto node = std::make_shared<SectionNode>();
   const Json& range = findMemberIgnoreCase(value, "Range");
-  if (range.is_null()) return node;
+  if (range.is_null()) {
+    noteMissing(*node, "Range", range);
+    return node;
+  }
   parseParamNode(range, node->range);
   const Json& sub = findMemberIgnoreCase(value, "Value");
-  if (sub.is_null()) return node;
+  if (sub.is_null()) {
+    noteMissing(*node, "Value", sub);
+    return node;
+  }
   parseParamNode(sub, node->value);
   node->valid = true;
   return node;
@@ -77,7 +110,10 @@ std::shared_ptr<SectionNode> buildSection(const Json& value) {
 std::shared_ptr<ArrayNode> buildArray(const Json& value) {
   auto node = std::make_shared<ArrayNode>();
   const Json& items = findMemberIgnoreCase(value, "Array");
-  if (!items.is_array()) return node;
+  if (!items.is_array()) {
+    noteMissing(*node, "Array", items);
+    return node;
+  }
   for (const Json& item : items) {
     if (item.is_null()) continue;
     ParamNodePtr child;
@@ -115,23 +151,38 @@ const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, std::str
 void parseParamNode(const nlohmann::json& value, ParamNodePtr& node) {
   // The kind is the "ValueType" text in any letter case; without one it is a DOUBLE.
   const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-  const std::string_view kind =
-      valueType.is_string() ? std::string_view(valueType.get_ref<const std::string&>()) : "DOUBLE";
-  auto is = [&](std::string_view name) { return equalsIgnoreCaseAscii(kind, name); };
-
-  if (is("BOOL")) {
-    node = buildBool(value);
-  } else if (is("ENUM")) {
-    node = buildEnum(value);
-  } else if (is("DOUBLE_RANGE")) {
-    node = buildDoubleRange(value);
-  } else if (is("SECTION")) {
-    node = buildSection(value);
-  } else if (is("ARRAY")) {
-    node = buildArray(value);
+  const NodeKind* kind = nullptr;
+  KindChoice choice = KindChoice::kNamed;
+  if (!valueType.is_string()) {
+    choice = valueType.is_null() ? KindChoice::kNoValueType : KindChoice::kValueTypeNotText;
   } else {
-    node = buildDouble(value);
+    kind = findNodeKind(valueType.get_ref<const std::string&>());
+    if (kind == nullptr) choice = KindChoice::kUnknownName;
   }
+
+  std::shared_ptr<ParamNode> built;
+  switch (kind == nullptr ? kDoubleNode : kind->type) {
+    case kBoolNode:
+      built = buildBool(value);
+      break;
+    case kEnumNode:
+      built = buildEnum(value);
+      break;
+    case kDoubleRangeNode:
+      built = buildDoubleRange(value);
+      break;
+    case kSectionNode:
+      built = buildSection(value);
+      break;
+    case kArrayNode:
+      built = buildArray(value);
+      break;
+    default:
+      built = buildDouble(value);
+      break;
+  }
+  built->kindChoice = choice;
+  node = std::move(built);
 }
 
 void readEnableFlag(bool& flag, const nlohmann::json& subSection) {

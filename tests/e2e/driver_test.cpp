@@ -1,21 +1,71 @@
-// The command-line driver: its exit codes and what it prints.
-#include <algorithm>
+// The command-line driver run as a process: its exit status, what it says on standard error,
+// and that it writes nothing where nothing may be written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "paramtrans/paramtrans.h"
 #include "testSupport.h"
 
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::examplesPath;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
+using testing_support::writeJson;
 
 namespace {
 
+using Lines = std::vector<std::string>;
+
+// One mistake of each kind the count takes in (an unknown key, a shadowed key, an unknown
+// rank, a list child of the wrong kind, a node without a value, an unknown word, an "Enable"
+// that is not a boolean), and two harmless findings it leaves out (a parameter never used, a
+// child overwritten by a later one of the same rank).
+const char kSevenMistakes[] = R"({"Version": "Paper",
+ "Comments": {},
+ "General": {"MergeDistance": {"ValueType": "DOUBLE", "Value": "150"},
+             "MergeType": {"ValueType": "ENUM", "Value": "same type"},
+             "Thinkness": {"Value": 1.6}},
+ "general": {},
+ "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
+           "Array": [{"Value": 10, "Rank": "critical"}, {"Value": 20, "Rank": "Critcal"}]}},
+         "Space": {"Enable": true, "Minimum": {"ValueType": "ARRAY",
+           "Array": [{"Value": 10}, {"Value": 20, "Rank": "DEFAULT"},
+                     {"ValueType": "BOOL", "Value": true}]}}},
+ "Line": {"MaxWidth": {"Enable": "true", "Ratio": {"ValueType": "ARRAY", "Array": []}}}})";
+
+const char kNotJson[] = "{\n \"Version\": ";
+const char kNotJsonError[] =
+    "paramtrans: error: [json.exception.parse_error.101] parse error at line 2, column 13: syntax "
+    "error while parsing value - unexpected end of input; expected '[', '{', or a literal";
+const char kIslandIsANumber[] = R"({"Version": "Paper", "DRC": {"Island": 5}})";
+const char kNotSearchableError[] =
+    "paramtrans: error: [json.exception.invalid_iterator.207] cannot use key() for non-object "
+    "iterators";
+
 class DriverTest : public TempDirTest {
  protected:
+  // in/ holds the example settings, out/ is empty, paper.json is the Paper example.
+  void SetUp() override {
+    TempDirTest::SetUp();
+    fs::create_directories(dir() / "in");
+    fs::create_directories(dir() / "out");
+    for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+      fs::copy_file(examplesPath(std::string("settings/") + name), dir() / "in" / name);
+    }
+    fs::copy_file(examplesPath("userconfig/paper.json"), dir() / "paper.json");
+  }
+
   // Runs the driver with the given arguments in the temporary folder; returns the exit code.
   int run(const std::string& arguments) {
     return testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) + " " + arguments +
@@ -24,51 +74,495 @@ class DriverTest : public TempDirTest {
   // What the driver printed, as text.
   std::string out() { return testing_support::readText(path("stdout.txt")); }
   std::string err() { return testing_support::readText(path("stderr.txt")); }
+  static Lines linesOf(const std::string& text) {
+    Lines lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    if (start < text.size()) lines.push_back(text.substr(start) + " (no line break)");
+    return lines;
+  }
+  Lines errLines() { return linesOf(err()); }
+
+  std::string logLine() const {
+    return "paramtrans: the log is " + (dir() / "DebugMessage" / "Quarvel.log").string();
+  }
+  bool logged() const { return fs::exists(dir() / "DebugMessage"); }
+  std::set<std::string> entries(const std::string& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir() / folder)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  // The settings documents of a folder, byte for byte.
+  std::string documents(const std::string& folder) const {
+    return readFile(path(folder + "/PCBOnlineSettings.json")) + "\n--\n" +
+           readFile(path(folder + "/PCBLearnSettings.json"));
+  }
+  // The example settings with one member of the wrong type.
+  void writeStoppedSettings(const std::string& folder) {
+    fs::create_directories(dir() / folder);
+    json online = testing_support::readJson(examplesPath("settings/PCBOnlineSettings.json"));
+    online["CirclePadDetector"]["maxSizeEnable"] = "yes";
+    writeJson(path(folder + "/PCBOnlineSettings.json"), online);
+    fs::copy_file(examplesPath("settings/PCBLearnSettings.json"),
+                  dir() / folder / "PCBLearnSettings.json");
+  }
 };
+
+const std::set<std::string> kBothDocuments = {"PCBLearnSettings.json", "PCBOnlineSettings.json"};
 
 }  // namespace
 
-TEST_F(DriverTest, HelpPrintsUsageAndSucceeds) {
-  EXPECT_EQ(run("--help"), 0);
-  EXPECT_EQ(out().rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
-  EXPECT_EQ(err(), "");
-  EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));  // nothing was translated
-}
-
-TEST_F(DriverTest, WrongNumberOfArgumentsIsUsageError) {
-  for (const char* arguments : {"", "a", "a b", "a b c d"}) {
-    SCOPED_TRACE(arguments);
-    EXPECT_EQ(run(arguments), 64);
-    EXPECT_NE(err().find("usage: paramtrans"), std::string::npos);
+TEST_F(DriverTest, UsageErrors) {
+  const struct {
+    const char* arguments;
+    const char* error;  // the whole of standard error; nullptr: the usage
+  } cases[] = {
+      {"--frob paper.json in out",
+       "paramtrans: unknown option '--frob'; see 'paramtrans --help'\n"},
+      {"paper.json in out -x", "paramtrans: unknown option '-x'; see 'paramtrans --help'\n"},
+      {"--check --frob paper.json in",
+       "paramtrans: unknown option '--frob'; see 'paramtrans --help'\n"},
+      {"", nullptr},
+      {"a", nullptr},
+      {"a b", nullptr},
+      {"a b c d", nullptr},
+      {"--check paper.json", nullptr},
+      {"--check paper.json in out", nullptr},
+      {"--check --explain paper.json in", nullptr},
+      {"--json paper.json in out", nullptr},
+      {"--version 1", nullptr},
+      {"--explain", nullptr},
+      {"--explain a b c d", nullptr},
+      {"--schema", nullptr},
+      {"--schema steel", "paramtrans: --schema takes copper or paper, not \"steel\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run(c.arguments), 64);
+    if (c.error != nullptr) {
+      EXPECT_EQ(err(), c.error);
+    } else {
+      EXPECT_EQ(err().rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
+    }
+    EXPECT_EQ(out(), "");
+    EXPECT_FALSE(logged());
+    EXPECT_TRUE(entries("out").empty());
   }
 }
 
-TEST_F(DriverTest, TranslationThatSucceedsExitsZeroAndLogsInTheWorkingDirectory) {
-  writeFile(path("user.json"), "{\"Version\": \"none\"}");
-  std::filesystem::create_directories(dir() / "in");
-  std::filesystem::create_directories(dir() / "out");
-  EXPECT_EQ(run("user.json in out"), 0);
+TEST_F(DriverTest, VersionIsTheProjectVersion) {
+  EXPECT_EQ(std::string(PARAMTRANS_VERSION_STRING), PARAMTRANS_PROJECT_VERSION);
+  EXPECT_EQ(std::to_string(PARAMTRANS_VERSION_MAJOR) + "." +
+                std::to_string(PARAMTRANS_VERSION_MINOR) + "." +
+                std::to_string(PARAMTRANS_VERSION_PATCH),
+            PARAMTRANS_VERSION_STRING);
+  EXPECT_EQ(run("--version"), 0);
+  EXPECT_EQ(out(), std::string("paramtrans ") + PARAMTRANS_PROJECT_VERSION + "\n");
   EXPECT_EQ(err(), "");
-  const std::vector<std::string> messages = logMessages();
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.front(), "Start transform");
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "Load json file user.json success."),
-            messages.end());
 }
 
-TEST_F(DriverTest, MissingUserConfigExitsOne) {
-  EXPECT_EQ(run("missing.json in out"), 1);
+TEST_F(DriverTest, HelpNamesEveryModeAndExitStatus) {
+  EXPECT_EQ(run("--help"), 0);
+  const std::string help = out();
+  EXPECT_EQ(help.rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
+  for (const char* text :
+       {"paramtrans --check USER_CONFIG SETTINGS_DIR\n",
+        "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
+        "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n", "exit status: 0 ",
+        "\n             1 ", "\n             2 ", "\n             3 ", "\n             64 "}) {
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
   EXPECT_EQ(err(), "");
-  const std::vector<std::string> messages = logMessages();
-  ASSERT_GE(messages.size(), 2u);
-  EXPECT_EQ(messages[messages.size() - 2], "load missing.json failed!");
-  EXPECT_EQ(messages.back(), "Load json file missing.json faild.");
+  EXPECT_FALSE(logged());
 }
 
-TEST_F(DriverTest, UserConfigThatIsNotJsonExitsTwoWithOneErrorLine) {
-  writeFile(path("bad.json"), "{ \"Version\": ");
-  EXPECT_EQ(run("bad.json in out"), 2);
-  const std::string text = err();
-  EXPECT_EQ(text.rfind("paramtrans: error: [json.exception.parse_error.101]", 0), 0u) << text;
-  EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+// Exit 1: a line for each cause, naming the file and the system's reason, then the log.
+TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* arguments;
+    Lines causes;
+    const char* folder;                 // the output folder afterwards
+    std::set<std::string> folderHolds;  // its entries
+    const char* printed;                // the library's own lines on standard output
+  } cases[] = {
+      {"missing user config",
+       [] {},
+       "missing.json in out",
+       {"paramtrans: missing.json: No such file or directory"},
+       "out",
+       {},
+       ""},
+      {"a user config that is a folder",
+       [this] { fs::create_directory(dir() / "folder.json"); },
+       "folder.json in out",
+       {"paramtrans: folder.json: Is a directory"},
+       "out",
+       {},
+       ""},
+      {"a path after --",
+       [] {},
+       "-- -paper.json in out",
+       {"paramtrans: -paper.json: No such file or directory"},
+       "out",
+       {},
+       ""},
+      {"missing output folder",
+       [] {},
+       "paper.json in nothere",
+       {"paramtrans: the output folder nothere does not exist"},
+       "out",
+       {},
+       "save nothere\\\\PCBOnlineSettings.json failed!\n"
+       "save nothere\\\\PCBLearnSettings.json failed!\n"},
+      {"an output folder that is a file",
+       [this] { writeFile(path("afile"), "kept"); },
+       "paper.json in afile",
+       {"paramtrans: afile/PCBOnlineSettings.json: Not a directory",
+        "paramtrans: afile/PCBLearnSettings.json: Not a directory"},
+       "out",
+       {},
+       "save afile\\\\PCBOnlineSettings.json failed!\nsave afile\\\\PCBLearnSettings.json "
+       "failed!\n"},
+      {"one of two documents",
+       [this] { fs::create_directory(dir() / "out/PCBOnlineSettings.json"); },
+       "paper.json in out",
+       {"paramtrans: out/PCBOnlineSettings.json: Is a directory"},
+       "out",
+       kBothDocuments,
+       "save out\\\\PCBOnlineSettings.json failed!\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir() / "DebugMessage");
+    c.prepare();
+    EXPECT_EQ(run(c.arguments), 1);
+    Lines expected = c.causes;
+    expected.push_back(logLine());
+    EXPECT_EQ(errLines(), expected);
+    EXPECT_EQ(out(), c.printed);
+    EXPECT_EQ(entries(c.folder), c.folderHolds);
+    EXPECT_TRUE(logged());
+  }
+  EXPECT_FALSE(fs::exists(dir() / "nothere"));  // an output folder is never created
+  EXPECT_TRUE(fs::is_directory(dir() / "out/PCBOnlineSettings.json"));
+  EXPECT_EQ(readFile(path("afile")), "kept");
+}
+
+// Permission bits stop neither reads nor writes of the superuser: there, this is skipped.
+TEST_F(DriverTest, NotWrittenForWantOfPermission) {
+  writeFile(path("probe"), "");
+  chmod(path("probe").c_str(), 0);
+  const int probe = open(path("probe").c_str(), O_RDONLY);
+  if (probe >= 0) {
+    close(probe);
+    GTEST_SKIP() << "permission bits do not stop this user (the superuser): nothing to test";
+  }
+  fs::copy_file(dir() / "paper.json", dir() / "secret.json");
+  chmod(path("secret.json").c_str(), 0);
+  fs::create_directory(dir() / "locked");
+  chmod(path("locked").c_str(), 0555);
+  const struct {
+    const char* arguments;
+    Lines causes;
+  } cases[] = {
+      {"secret.json in out", {"paramtrans: secret.json: Permission denied"}},
+      {"paper.json in locked",
+       {"paramtrans: locked/PCBOnlineSettings.json: Permission denied",
+        "paramtrans: locked/PCBLearnSettings.json: Permission denied"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run(c.arguments), 1);
+    Lines expected = c.causes;
+    expected.push_back(logLine());
+    EXPECT_EQ(errLines(), expected);
+    EXPECT_TRUE(entries("out").empty());
+    EXPECT_TRUE(entries("locked").empty());
+  }
+}
+
+// Exit 0: a warning for each settings document that fell back to defaults, and one line that
+// counts the user config's mistakes; the run writes and logs exactly what the library's own
+// call does.
+TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
+  const std::string explain = std::string(PARAMTRANS_DRIVER_PATH) + " --explain ";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::string userConfig;
+    std::string settingsDir;
+    std::string arguments;  // as given to the shell
+    Lines warnings;
+  } cases[] = {
+      {"the examples: only harmless findings", [] {}, "paper.json", "in", "paper.json in out", {}},
+      {"an empty settings folder",
+       [this] { fs::create_directory(dir() / "empty"); },
+       "paper.json",
+       "empty",
+       "paper.json empty out",
+       {"paramtrans: warning: empty/PCBOnlineSettings.json was not found; its defaults are used",
+        "paramtrans: warning: empty/PCBLearnSettings.json was not found; its defaults are used"}},
+      {"a document that is not JSON",
+       [this] {
+         fs::create_directory(dir() / "broken");
+         fs::copy_file(dir() / "in/PCBOnlineSettings.json",
+                       dir() / "broken/PCBOnlineSettings.json");
+         writeFile(path("broken/PCBLearnSettings.json"), "{\n  \"a\": [1,\n  }");
+       },
+       "paper.json",
+       "broken",
+       "paper.json broken out",
+       {"paramtrans: warning: broken/PCBLearnSettings.json is not valid JSON (at line 3, column "
+        "3); its defaults are used"}},
+      {"a document that stops part-way",
+       [this] { writeStoppedSettings("stopped"); },
+       "paper.json",
+       "stopped",
+       "paper.json stopped out",
+       {"paramtrans: warning: stopped/PCBOnlineSettings.json: reading stopped at "
+        "\"CirclePadDetector.maxSizeEnable\": [json.exception.type_error.302] type must be number, "
+        "but is string; the members after it take their defaults"}},
+      {"a document that is a folder",
+       [this] {
+         fs::create_directories(dir() / "odd/PCBOnlineSettings.json");
+         fs::copy_file(dir() / "in/PCBLearnSettings.json", dir() / "odd/PCBLearnSettings.json");
+       },
+       "paper.json",
+       "odd",
+       "paper.json odd out",
+       {"paramtrans: warning: odd/PCBOnlineSettings.json: Is a directory; its defaults are used"}},
+      {"a \"$schema\" member for an editor is no mistake",
+       [this] {
+         writeFile(path("schema.json"),
+                   R"({"$schema": "./paper.schema.json", "Version": "Paper"})");
+       },
+       "schema.json",
+       "in",
+       "schema.json in out",
+       {}},
+      {"seven mistakes",
+       [this] { writeFile(path("mistakes.json"), kSevenMistakes); },
+       "mistakes.json",
+       "in",
+       "mistakes.json in out",
+       {"paramtrans: warning: the user config mistakes.json has 7 mistakes that the translation "
+        "skipped; to see them: " +
+        explain + "mistakes.json in"}},
+      {"one mistake, in paths the shell must quote",
+       [this] {
+         writeFile(path("my user's.json"), R"({"Version": "Paper", "Comments": {}})");
+         fs::create_directory(dir() / "the settings");
+       },
+       "my user's.json",
+       "the settings",
+       "\"my user's.json\" 'the settings' out",
+       {"paramtrans: warning: the settings/PCBOnlineSettings.json was not found; its defaults are "
+        "used",
+        "paramtrans: warning: the settings/PCBLearnSettings.json was not found; its defaults are "
+        "used",
+        "paramtrans: warning: the user config my user's.json has 1 mistake that the translation "
+        "skipped; to see it: " +
+            explain + "'my user'\\''s.json' 'the settings'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    fs::remove_all(dir() / "DebugMessage");
+    for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
+    EXPECT_EQ(run(c.arguments), 0);
+    EXPECT_EQ(errLines(), c.warnings);
+    EXPECT_EQ(out(), "");
+    ASSERT_EQ(entries("out"), kBothDocuments);
+    // The same call made directly: the same documents and the same log.
+    const std::string written = documents("out");
+    const Lines log = logMessages();
+    fs::remove_all(dir() / "DebugMessage");
+    for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
+    EXPECT_TRUE(transParamsToSettings(c.userConfig.c_str(), c.settingsDir.c_str(), "out"));
+    EXPECT_EQ(documents("out"), written);
+    EXPECT_EQ(logMessages(), log);
+  }
+}
+
+// Exit 2: the error line as it always was, then notes naming the file and the place.
+TEST_F(DriverTest, StoppedKeepsTheErrorLineAndAddsNotes) {
+  writeFile(path("bad.json"), kNotJson);
+  writeFile(path("deep.json"), std::string(200, '['));
+  writeFile(path("island.json"), kIslandIsANumber);
+  writeFile(path("node.json"),
+            R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": "7"}}})");
+  writeFile(path("root.json"), "[1, 2]");
+  const struct {
+    const char* userConfig;
+    Lines lines;
+  } cases[] = {
+      {"bad.json",
+       {kNotJsonError,
+        "paramtrans: note: the user config bad.json is not valid JSON (at line 2, "
+        "column 13); nothing was written"}},
+      {"deep.json",
+       {"paramtrans: error: [json.exception.parse_error.101] parse error at line 1, column 129: "
+        "syntax error while parsing value - nesting depth exceeds the limit of 128",
+        "paramtrans: note: the user config deep.json is not valid JSON (at line 1, column 129); "
+        "nothing was written"}},
+      {"island.json",
+       {kNotSearchableError,
+        "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
+        "an object must be",
+        "paramtrans: note: nothing was written"}},
+      {"node.json",
+       {kNotSearchableError,
+        "paramtrans: note: in the user config node.json, \"DRC\" / \"Island\" / \"Size\" is a "
+        "string where an object must be",
+        "paramtrans: note: nothing was written"}},
+      {"root.json",
+       {kNotSearchableError,
+        "paramtrans: note: in the user config root.json, the root is an array where an object "
+        "must be",
+        "paramtrans: note: nothing was written"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.userConfig);
+    EXPECT_EQ(run(std::string(c.userConfig) + " in out"), 2);
+    EXPECT_EQ(errLines(), c.lines);
+    EXPECT_EQ(out(), "");
+    EXPECT_TRUE(entries("out").empty());
+  }
+}
+
+// --check: translates in memory only; prints the mistakes and says by its status whether
+// there are any.
+TEST_F(DriverTest, CheckWritesNothingAndCountsByItsStatus) {
+  writeFile(path("mistakes.json"), kSevenMistakes);
+  writeFile(path("bad.json"), kNotJson);
+  writeFile(path("island.json"), kIslandIsANumber);
+  fs::create_directory(dir() / "folder.json");
+  writeStoppedSettings("stopped");
+  fs::create_directories(dir() / "odd/PCBOnlineSettings.json");
+  const struct {
+    const char* arguments;
+    int status;
+    size_t mistakes;  // lines on standard output, each "<user config>: <finding>"
+    Lines errors;
+  } cases[] = {
+      {"paper.json in", 0, 0, {}},
+      {"mistakes.json in", 3, 7, {}},
+      {"missing.json in", 1, 0, {"paramtrans: missing.json: No such file or directory"}},
+      {"folder.json in", 1, 0, {"paramtrans: folder.json: Is a directory"}},
+      {"bad.json in",
+       2,
+       0,
+       {kNotJsonError,
+        "paramtrans: note: the user config bad.json is not valid JSON (at line 2, "
+        "column 13); nothing was written"}},
+      {"island.json in",
+       2,
+       0,
+       {kNotSearchableError,
+        "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
+        "an object must be",
+        "paramtrans: note: nothing was written"}},
+      {"mistakes.json stopped",
+       3,
+       7,
+       {"paramtrans: warning: stopped/PCBOnlineSettings.json: reading stopped at "
+        "\"CirclePadDetector.maxSizeEnable\": [json.exception.type_error.302] type must be number, "
+        "but is string; the members after it take their defaults"}},
+      {"paper.json odd",
+       0,
+       0,
+       {"paramtrans: warning: odd/PCBOnlineSettings.json: Is a directory; its defaults are used",
+        "paramtrans: warning: odd/PCBLearnSettings.json was not found; its defaults are used"}},
+  };
+  const std::string settings = documents("in");
+  std::set<std::string> before = entries(".");
+  before.insert({"stdout.txt", "stderr.txt"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run(std::string("--check ") + c.arguments), c.status);
+    EXPECT_EQ(errLines(), c.errors);
+    const Lines printed = linesOf(out());
+    EXPECT_EQ(printed.size(), c.mistakes);
+    const std::string userConfig =
+        std::string(c.arguments).substr(0, std::string(c.arguments).find(' '));
+    for (const std::string& line : printed) {
+      EXPECT_EQ(line.rfind(userConfig + ": \"", 0), 0u) << line;
+    }
+    EXPECT_FALSE(logged());
+    EXPECT_EQ(entries("."), before);
+    EXPECT_TRUE(entries("out").empty());
+    EXPECT_EQ(documents("in"), settings);
+  }
+}
+
+// --explain --json prints one JSON document whatever happens; the library's own lines go to
+// standard error in this mode.
+TEST_F(DriverTest, ExplainJsonAlwaysPrintsOneDocument) {
+  writeFile(path("bad.json"), kNotJson);
+  writeFile(path("island.json"), kIslandIsANumber);
+  fs::create_directory(dir() / "folder.json");
+  fs::create_directories(dir() / "odd/PCBOnlineSettings.json");
+  const struct {
+    const char* arguments;
+    int status;
+    bool logs;  // the library was called
+    Lines errors;
+  } cases[] = {
+      {"paper.json in", 0, false, {}},
+      {"paper.json in out", 0, true, {}},
+      {"paper.json odd", 0, false, {}},
+      {"bad.json in",
+       2,
+       false,
+       {kNotJsonError,
+        "paramtrans: note: the user config bad.json is not valid JSON (at line 2, "
+        "column 13); nothing was written"}},
+      {"bad.json in out",
+       2,
+       false,
+       {kNotJsonError,
+        "paramtrans: note: the user config bad.json is not valid JSON (at line 2, "
+        "column 13); nothing was written"}},
+      {"missing.json in", 1, false, {"paramtrans: missing.json: No such file or directory"}},
+      {"folder.json odd", 1, false, {"paramtrans: folder.json: Is a directory"}},
+      {"island.json in out",
+       2,
+       true,
+       {kNotSearchableError,
+        "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
+        "an object must be",
+        "paramtrans: note: nothing was written"}},
+      {"paper.json in nothere",
+       1,
+       true,
+       {"save nothere\\\\PCBOnlineSettings.json failed!",
+        "save nothere\\\\PCBLearnSettings.json failed!",
+        "paramtrans: the output folder nothere does not exist", logLine()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove_all(dir() / "DebugMessage");
+    for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
+    EXPECT_EQ(run(std::string("--explain --json ") + c.arguments), c.status);
+    EXPECT_EQ(errLines(), c.errors);
+    json report;
+    ASSERT_NO_THROW(report = json::parse(out()));
+    EXPECT_TRUE(report.is_object());
+    EXPECT_EQ(report["documents"].size(), 2u);
+    // Without the library's call nothing is logged, also for files that cannot be read.
+    EXPECT_EQ(logged(), c.logs);
+    if (!c.logs) {
+      EXPECT_TRUE(entries("out").empty());
+    }
+  }
+  run("--explain --json bad.json in");
+  const json report = json::parse(out());
+  EXPECT_EQ(report["translation"]["at"], json({{"line", 2}, {"column", 13}}));
+  EXPECT_EQ(report["translation"]["stopped"], true);
 }

@@ -1,9 +1,15 @@
 // The driver's --explain and --schema: the report in both forms over the example configs, its
 // exit codes, and the schema checked by a real JSON Schema validator (python3-jsonschema).
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -144,6 +150,14 @@ TEST_F(ExplainDriverTest, SchemaRefusesADefectAtItsPlaceAndAllowsWhatTheTranslat
        {{"ValueType", "enum"}, {"Value", "SAMETYPE"}},
        json::array(),
        nullptr},
+      {"a \"$schema\" member that an editor attaches", "copper", "/$schema",
+       "https://example.org/paramtrans/copper.schema.json", json::array(), nullptr},
+      {"a \"$schema\" that is not a text",
+       "paper",
+       "/$schema",
+       json::object(),
+       {"$schema"},
+       "type"},
       {"a DOUBLE without \"ValueType\"",
        "paper",
        "/General/MergeDistance",
@@ -191,12 +205,115 @@ TEST_F(ExplainDriverTest, ExplainWithoutOutputDirWritesNothingAndLogsNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir() / "out"));
 }
 
-TEST_F(ExplainDriverTest, JsonReportParsesBackAndItsChangesAreTheWrittenDocuments) {
-  for (const char* name : {"copper.json", "paper.json"}) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(run("--explain " + example(name) + " " + settings()), 0) << err();
+namespace {
+
+// Every leaf of a document by its key path ("A.b[0].c"); an empty object or array holds none.
+void leaves(const json& value, const std::string& path, std::map<std::string, json>& out) {
+  if (value.is_object()) {
+    for (const auto& member : value.items()) {
+      leaves(member.value(), path.empty() ? member.key() : path + "." + member.key(), out);
+    }
+  } else if (value.is_array()) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      leaves(value[i], path + "[" + std::to_string(i) + "]", out);
+    }
+  } else {
+    out[path] = value;
+  }
+}
+
+// Two numbers are one value when they are one 32-bit float: a float setting is written as its
+// widened double.
+bool sameLeaf(const json& a, const json& b) {
+  const auto single = [](const json& n) -> std::optional<float> {
+    if (n.is_number_unsigned()) return static_cast<float>(n.get<uint64_t>());
+    if (n.is_number_integer()) return static_cast<float>(n.get<int64_t>());
+    const double d = n.get<double>();
+    if (std::abs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(d);
+  };
+  if (a.is_number() && b.is_number()) {
+    const std::optional<float> x = single(a);
+    const std::optional<float> y = single(b);
+    return x && y ? *x == *y : a == b;
+  }
+  return a == b;
+}
+
+// The key paths whose leaves differ between the document in the folder and the written one.
+std::vector<std::string> differences(const json& before, const json& after) {
+  std::map<std::string, json> was;
+  std::map<std::string, json> now;
+  leaves(before, "", was);
+  leaves(after, "", now);
+  std::vector<std::string> out;
+  for (const auto& [key, value] : was) {
+    const auto it = now.find(key);
+    if (it == now.end() || !sameLeaf(value, it->second)) out.push_back(key);
+  }
+  for (const auto& [key, value] : now) {
+    if (was.count(key) == 0) out.push_back(key);
+  }
+  return out;
+}
+
+bool within(const std::string& path, const std::string& key) {
+  return path == key || (path.size() > key.size() && path.compare(0, key.size(), key) == 0 &&
+                         (path[key.size()] == '.' || path[key.size()] == '['));
+}
+
+}  // namespace
+
+TEST_F(ExplainDriverTest, TheReportsChangesAreEveryDifferenceFromTheFolderToTheWrittenDocuments) {
+  const struct {
+    const char* name;
+    const char* userConfig;
+    std::vector<std::pair<std::string, json>> inspectEdits;  // pointer, value
+    std::vector<std::pair<std::string, json>> learnEdits;
+  } cases[] = {
+      {"copper over the example settings", "copper.json", {}, {}},
+      {"paper over the example settings", "paper.json", {}, {}},
+      // The loads stop early: every member after the stop takes its default (or, in the learn
+      // settings, is not written).
+      {"copper, a member of the wrong type in each document",
+       "copper.json",
+       {{"/GlobalSettings/winBorder", "16"}},
+       {{"/Etch/thinLength", "thin"}}},
+      {"paper, a member of the wrong type in each document",
+       "paper.json",
+       {{"/Binarization/relativeLowThresh", true}},
+       {{"/Binarization/relativeLowThresh", true}}},
+      // A folder translated in place before: the panel info is under the name it is written as.
+      {"paper over a folder that holds the written names",
+       "paper.json",
+       {{"/POnlinePanelInfo", {{"conductorThresh", 150.0}, {"laminateThresh", 60.0}}},
+        {"/OnlinePanelInfo", nullptr},
+        {"/OnlineAlign/errorFactor", {1.5, 2.5}},
+        {"/Comment", "kept by hand"}},
+       {{"/Stretching/initGrayWeight", 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path("in"));
+    std::filesystem::remove_all(path("out"));
+    std::filesystem::remove_all(path("DebugMessage"));
+    std::filesystem::create_directories(path("in"));
+    std::filesystem::create_directories(path("out"));
+    for (const auto& [file, edits] : {std::make_pair("PCBOnlineSettings.json", &c.inspectEdits),
+                                      std::make_pair("PCBLearnSettings.json", &c.learnEdits)}) {
+      json document = readJson(examplesPath(std::string("settings/") + file));
+      for (const auto& [pointer, value] : *edits) {
+        if (value.is_null()) {
+          document.erase(pointer.substr(1));
+        } else {
+          document[json::json_pointer(pointer)] = value;
+        }
+      }
+      writeJson(path(std::string("in/") + file), document);
+    }
+    ASSERT_EQ(run("--explain " + example(c.userConfig) + " in"), 0) << err();
     const std::string text = out();
-    ASSERT_EQ(run("--explain --json " + example(name) + " " + settings() + " out"), 0) << err();
+    ASSERT_EQ(run("--explain --json " + example(c.userConfig) + " in out"), 0) << err();
     const json report = json::parse(out());
 
     EXPECT_EQ(report["version"]["recognised"], true);
@@ -215,25 +332,41 @@ TEST_F(ExplainDriverTest, JsonReportParsesBackAndItsChangesAreTheWrittenDocument
     EXPECT_EQ(messages.front(), "Start transform");
 
     ASSERT_EQ(report["changes"].size(), 2u);
-    size_t values = 0;
     for (const json& document : report["changes"]) {
-      const json written = readJson(path("out/" + document["document"].get<std::string>()));
+      const std::string file = document["document"];
+      SCOPED_TRACE(file);
+      const json before = readJson(path("in/" + file));
+      const json written = readJson(path("out/" + file));
       for (const json& change : document["changes"]) {
         const std::string key = change["key"];
         EXPECT_NE(text.find("    " + change["line"].get<std::string>() + "\n"), std::string::npos)
             << key;
-        if (change["kind"] != "value" || !change["written"].get<bool>()) continue;
-        ++values;
-        const json* value = at(written, key);
+        if (change["kind"] != "value" && change["kind"] != "removed") continue;
+        // "old" is the folder's value as it stands, "new" the written one.
+        const json* old = at(before, key);
+        EXPECT_EQ(old != nullptr, change.contains("old")) << key;
+        if (old != nullptr && change.contains("old")) {
+          EXPECT_EQ(*old, change["old"]) << key;
+        }
+        const json* value = at(written, change.value("writtenAs", key));
         if (change.contains("new")) {
-          ASSERT_NE(value, nullptr) << key;
-          EXPECT_EQ(*value, change["new"]) << key;
-        } else {
+          EXPECT_TRUE(value != nullptr && *value == change["new"]) << key;
+        } else if (change["kind"] == "value") {
           EXPECT_EQ(value, nullptr) << key;
         }
       }
+      // Each difference, found here leaf by leaf, is a change or lies inside one.
+      const std::vector<std::string> found = differences(before, written);
+      for (const std::string& difference : found) {
+        const bool covered = std::any_of(
+            document["changes"].begin(), document["changes"].end(), [&](const json& change) {
+              return within(difference, change["key"]) ||
+                     (change.contains("writtenAs") && difference == change["writtenAs"]);
+            });
+        EXPECT_TRUE(covered) << difference << " is in no change";
+      }
+      EXPECT_FALSE(found.empty());
     }
-    EXPECT_GT(values, 0u);
   }
 }
 
@@ -246,7 +379,8 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
     const char* errorStart;  // nullptr: no error output
     const char* outputHas;
   } cases[] = {
-      {"--explain missing.json in", 1, nullptr, "cannot be opened"},
+      {"--explain missing.json in", 1, "paramtrans: missing.json: No such file or directory\n",
+       "cannot be opened"},
       {"--explain bad.json in", 2, "paramtrans: error: [json.exception.parse_error.101]", ""},
       {"--explain stuck.json in", 2, "paramtrans: error: [json.exception.invalid_iterator.207]",
        "\"DRC\" / \"Island\": is a number, not an object"},
@@ -268,7 +402,11 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
       EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
     }
     if (c.status == 2) {
-      EXPECT_EQ(error.find('\n'), error.size() - 1) << error;  // one line
+      // The one error line, then only notes.
+      for (size_t line = error.find('\n') + 1; line < error.size();
+           line = error.find('\n', line) + 1) {
+        EXPECT_EQ(error.compare(line, 18, "paramtrans: note: "), 0) << error;
+      }
     }
     EXPECT_NE(out().find(c.outputHas), std::string::npos) << out();
   }

@@ -5,10 +5,13 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "paramtrans/paramtrans.h"
 
 namespace {
 
@@ -89,6 +92,46 @@ TEST(Exports, LoadsByItsPathAloneWithTheLoggerBesideIt) {
   EXPECT_NE(dlsym(handle, "transParamsToSettings"), nullptr);
   EXPECT_EQ(dlsym(handle, "parseJsonText"), nullptr);
   dlclose(handle);
+}
+
+// The file carries the full version, its SONAME the major one; the unversioned name stays a
+// link to it for hosts that load the library by that path.
+TEST(Exports, VersionedSonameWithTheUnversionedNameKept) {
+  const std::string major = std::to_string(PARAMTRANS_VERSION_MAJOR);
+  const std::string library = PARAMTRANS_LIBRARY_PATH;
+  EXPECT_EQ(library.substr(library.rfind('/') + 1),
+            std::string("libparamtrans.so.") + PARAMTRANS_VERSION_STRING);
+  const std::string dynamic = commandOutput("readelf -d " + library);
+  EXPECT_NE(dynamic.find("(SONAME)             Library soname: [libparamtrans.so." + major + "]"),
+            std::string::npos)
+      << dynamic;
+  for (const std::string& name : {std::string("libparamtrans.so"), "libparamtrans.so." + major}) {
+    SCOPED_TRACE(name);
+    char resolved[4096];
+    ASSERT_NE(realpath(besideTheLibrary(name).c_str(), resolved), nullptr);
+    char target[4096];
+    ASSERT_NE(realpath(library.c_str(), target), nullptr);
+    EXPECT_EQ(std::string(resolved), std::string(target));
+    void* handle = dlopen(besideTheLibrary(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    EXPECT_NE(dlsym(handle, "transParamsToSettings"), nullptr);
+    dlclose(handle);
+  }
+}
+
+// --explain and --schema live in the driver: the library holds none of their code or texts,
+// while the driver holds them.
+TEST(Exports, ExplainIsInTheDriverNotInTheLibrary) {
+  const char* texts[] = {"nearest known key", "names no kind", "draft/2020-12"};
+  const std::string library = commandOutput("strings " + std::string(PARAMTRANS_LIBRARY_PATH));
+  const std::string driver = commandOutput("strings " + std::string(PARAMTRANS_DRIVER_PATH));
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(library.find(text), std::string::npos);
+    EXPECT_NE(driver.find(text), std::string::npos);
+  }
+  const std::string symbols = commandOutput("nm -C " + std::string(PARAMTRANS_LIBRARY_PATH));
+  EXPECT_EQ(symbols.find("explain::"), std::string::npos);
 }
 
 #endif

@@ -31,7 +31,7 @@ namespace {
 // A node that the parameter's use takes, with a value of its own (n) so that no two
 // parameters write the same number.
 template <class Record>
-json usableNode(const ParamSpec<Record>& param, const explain::ParamRole& role, int n) {
+json usableNode(const ParamSpec<Record>& param, const paramtrans::explain::ParamRole& role, int n) {
   const auto range = [](double low, double high) {
     return json{{"ValueType", "DOUBLE_RANGE"}, {"Value", {low, high}}};
   };
@@ -73,13 +73,13 @@ class ExplainTablesTest : public TempDirTest {
   // each with the node kind its use needs.
   template <class Record>
   void everyParameterIsKnown() {
-    using Tables = explain::VariantTables<Record>;
+    using Tables = paramtrans::explain::VariantTables<Record>;
     json config = {{"Version", Tables::kName}};
     struct Expected {
       json segments;
       const ParamSpec<Record>* param;
       const SubSectionSpec<Record>* sub;
-      explain::ParamRole role;
+      paramtrans::explain::ParamRole role;
     };
     std::vector<Expected> expected;
     int n = 0;
@@ -104,9 +104,10 @@ class ExplainTablesTest : public TempDirTest {
       }
     }
     writeJson(path("user.json"), config);
-    const explain::Explanation ex = explain::explainTranslation("user.json", "in");
+    const paramtrans::explain::Explanation ex =
+        paramtrans::explain::explainTranslation("user.json", "in");
     ASSERT_FALSE(ex.stopped) << ex.error;
-    const json schema = explain::userConfigSchema(Tables::kName);
+    const json schema = paramtrans::explain::userConfigSchema(Tables::kName);
 
     for (const Expected& e : expected) {
       SCOPED_TRACE(e.segments.dump());
@@ -135,7 +136,7 @@ class ExplainTablesTest : public TempDirTest {
       EXPECT_TRUE(!e.role.targets.empty() || !e.role.procedure.empty() || e.role.learn)
           << "no step of the tables reads it";
       EXPECT_EQ((*member)["properties"]["ValueType"]["examples"][0],
-                explain::kindName(explain::kindFor(e.param->use)));
+                paramtrans::explain::kindName(paramtrans::explain::kindFor(e.param->use)));
       if (e.param->use == ParamUse::kEnum) {
         ASSERT_FALSE(e.role.words.empty());
         EXPECT_EQ((*member)["properties"]["Value"]["examples"].size(), e.role.words.size());
@@ -209,28 +210,26 @@ TEST_F(ExplainTablesTest, EveryPaperParameterIsKnownToTheReportAndTheSchema) {
 TEST_F(ExplainTablesTest, EveryVariantOfTheImportHasItsTablesAndSchema) {
   for (const UserConfigVariant& variant : userConfigVariants()) {
     SCOPED_TRACE(variant.name);
-    EXPECT_TRUE(explain::userConfigSchema(variant.name).is_object());
+    EXPECT_TRUE(paramtrans::explain::userConfigSchema(variant.name).is_object());
     writeJson(path("user.json"), {{"Version", variant.name}});
-    const explain::Explanation ex = explain::explainTranslation("user.json", "in");
+    const paramtrans::explain::Explanation ex =
+        paramtrans::explain::explainTranslation("user.json", "in");
     EXPECT_FALSE(ex.stopped) << ex.error;
     EXPECT_EQ(ex.report["version"]["variant"], variant.name);
   }
 }
 
 TEST_F(ExplainTablesTest, EverySwitchStepOfTheTablesHasItsSubSection) {
-  // The report ties switches to sub-sections by their keys: a step whose keys name no
-  // sub-section of the tree would be reported nowhere.
-  for (const copper::Step& step : copper::conversionSteps()) {
-    if (step.subSection == nullptr) continue;
-    SCOPED_TRACE(step.number);
-    bool found = false;
-    for (const auto& section : copperUserConfigTree()) {
-      for (const auto& sub : section.subSections) {
-        found = found || (std::string(section.key) == step.section &&
-                          std::string(sub.key) == step.subSection);
-      }
-    }
-    EXPECT_TRUE(found);
+  // The report ties switches to sub-sections: a step whose flag the tree did not hold would
+  // be reported nowhere. The table finds each flag in the tree when it is built.
+  for (const auto& step : paramtrans::convert::copper::conversionTable().steps()) {
+    if (step.flag == nullptr) continue;
+    ASSERT_NE(step.subSection, nullptr);
+    SCOPED_TRACE(step.subSection->key);
+    EXPECT_FALSE(paramtrans::explain::VariantTables<CopperUserConfig>::switches(
+                     step.section->key, step.subSection->key)
+                     .empty() &&
+                 step.procedure.run == nullptr && step.values.empty());
   }
 }
 
@@ -243,8 +242,8 @@ TEST_F(ExplainTablesTest, TheListingIsTheWrittenDocument) {
   inspectSettingsToJson(settings, document);
 
   std::set<std::string> listed;
-  for (const explain::ListedItem& item : explain::listFields(settings)) {
-    if (item.kind != explain::ListedItem::Kind::kField || !item.value) continue;
+  for (const paramtrans::explain::ListedItem& item : paramtrans::explain::listFields(settings)) {
+    if (item.kind != paramtrans::explain::ListedItem::Kind::kField || !item.value) continue;
     if (!item.written) {
       EXPECT_EQ(item.path.rfind("LineDetector.criterions[rank 9]", 0), 0u) << item.path;
       continue;

@@ -3,7 +3,9 @@
 #include "explain/explainTranslation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,9 +33,9 @@ class ExplainTest : public TempDirTest {
     std::filesystem::create_directories(dir() / "out");
   }
 
-  explain::Explanation explainText(const std::string& userConfig) {
+  paramtrans::explain::Explanation explainText(const std::string& userConfig) {
     writeFile(path("user.json"), userConfig);
-    return explain::explainTranslation("user.json", "in");
+    return paramtrans::explain::explainTranslation("user.json", "in");
   }
 
   static std::vector<std::string> lines(const json& items) {
@@ -48,13 +50,16 @@ class ExplainTest : public TempDirTest {
 
   // The explained documents are the ones the library writes from the same inputs, and the
   // dry run wrote nothing and logged nothing.
-  void expectSameAsTheLibrary(const explain::Explanation& ex) {
+  void expectSameAsTheLibrary(const paramtrans::explain::Explanation& ex) {
     EXPECT_FALSE(std::filesystem::exists(dir() / "DebugMessage"));
     ASSERT_TRUE(transParamsToSettings("user.json", "in", "out"));
     EXPECT_EQ(readJson(path("out/PCBOnlineSettings.json")), ex.inspectDocument);
     EXPECT_EQ(readJson(path("out/PCBLearnSettings.json")), ex.learnDocument);
   }
 };
+
+const char* const kFromTheDefaults =
+    "(the document): absent -> written from the defaults, with the changes below";
 
 struct DefectCase {
   const char* name;
@@ -166,7 +171,7 @@ const DefectCase kDefects[] = {
 TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
   for (const DefectCase& c : kDefects) {
     SCOPED_TRACE(c.name);
-    const explain::Explanation ex = explainText(c.userConfig);
+    const paramtrans::explain::Explanation ex = explainText(c.userConfig);
     ASSERT_FALSE(ex.stopped) << ex.error;
     const json& notUsed = ex.report["notUsed"];
     bool found = false;
@@ -182,8 +187,57 @@ TEST_F(ExplainTest, EachDefectGetsItsReasonAndLine) {
   }
 }
 
+// The findings-only run, which the driver's warnings and --check use, finds what the full
+// report finds: the same version, document states, unused items and written documents.
+TEST_F(ExplainTest, TheFindingsAloneAreThoseOfTheFullReport) {
+  std::vector<std::pair<std::string, std::string>> configs;  // name, user config path
+  for (const DefectCase& c : kDefects) {
+    const std::string file = "defect" + std::to_string(configs.size()) + ".json";
+    writeFile(path(file), c.userConfig);
+    configs.emplace_back(c.name, file);
+  }
+  for (const char* name : {"userconfig/copper.json", "userconfig/paper.json"}) {
+    configs.emplace_back(name, examplesPath(name));
+  }
+  for (const char* name : {"copper_complete.json", "paper_complete.json"}) {
+    configs.emplace_back(name, testing_support::testDataPath(name));
+  }
+  for (const auto& [name, userConfig] : configs) {
+    SCOPED_TRACE(name);
+    for (const std::string& settings : {std::string("in"), examplesPath("settings")}) {
+      const paramtrans::explain::Explanation full =
+          paramtrans::explain::explainTranslation(userConfig, settings);
+      const paramtrans::explain::Explanation findings = paramtrans::explain::explainTranslation(
+          userConfig, settings, paramtrans::explain::Detail::kFindings);
+      for (const char* part : {"version", "documents", "notUsed", "translation"}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(findings.report[part], full.report[part]);
+      }
+      EXPECT_EQ(findings.inspectDocument, full.inspectDocument);
+      EXPECT_EQ(findings.learnDocument, full.learnDocument);
+      EXPECT_EQ(findings.stopped, full.stopped);
+      EXPECT_TRUE(findings.report["used"].empty());
+      EXPECT_TRUE(findings.report["changes"].empty());
+    }
+  }
+}
+
+TEST_F(ExplainTest, AnEditorsSchemaMemberIsNoFinding) {
+  for (const char* userConfig :
+       {R"({"$schema": "copper.schema.json", "Version": "Copper"})",
+        R"({"Version": "Paper", "$schema": {"any": "value"}, "General": {}})"}) {
+    SCOPED_TRACE(userConfig);
+    const paramtrans::explain::Explanation ex = explainText(userConfig);
+    ASSERT_FALSE(ex.stopped) << ex.error;
+    EXPECT_EQ(ex.report["notUsed"], json::array()) << ex.report["notUsed"].dump(2);
+    EXPECT_EQ(ex.report["used"], json::array());
+    expectSameAsTheLibrary(ex);
+    std::filesystem::remove_all(path("DebugMessage"));
+  }
+}
+
 TEST_F(ExplainTest, AValueTheLookupCannotSearchIsWhereTheTranslationStops) {
-  const explain::Explanation ex = explainText(
+  const paramtrans::explain::Explanation ex = explainText(
       R"({"Version": "Copper", "DRC": {"Space": {"Enable": false, "MinimumSpace": 75}}})");
   EXPECT_TRUE(ex.stopped);
   EXPECT_NE(ex.error.find("[json.exception.invalid_iterator.207]"), std::string::npos);
@@ -214,11 +268,12 @@ TEST_F(ExplainTest, VersionRecognisedOrWhyNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.userConfig);
-    const explain::Explanation ex = explainText(c.userConfig);
+    const paramtrans::explain::Explanation ex = explainText(c.userConfig);
     EXPECT_EQ(ex.report["version"]["recognised"], c.recognised);
     EXPECT_EQ(ex.report["version"]["line"], c.line);
     if (!c.recognised) {
-      EXPECT_TRUE(changeLines(ex.report, 0).empty());
+      // The folder holds no document: written from the defaults, nothing else changed.
+      EXPECT_EQ(changeLines(ex.report, 0), std::vector<std::string>{kFromTheDefaults});
       EXPECT_TRUE(ex.report["used"].empty());
     }
   }
@@ -226,7 +281,7 @@ TEST_F(ExplainTest, VersionRecognisedOrWhyNot) {
 
 TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
   // Over the defaults: the rank-0 line entry holds two elements and spacing 0.53.
-  const explain::Explanation ex = explainText(R"({"Version": "Copper",
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Copper",
     "DRC": {"Space": {"Enable": true, "MinimumSpace": {"Value": 75}}},
     "Line": {"Nick&Prot": {"Enable": true, "Nick&Prot": {"ValueType": "ARRAY", "Array": [
       {"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [0, 100]},
@@ -249,7 +304,8 @@ TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
   }
   EXPECT_EQ(
       changeLines(ex.report, 1),
-      std::vector<std::string>{"Binarization.relativeLowThresh: absent -> 0.10000000149011612"});
+      (std::vector<std::string>{kFromTheDefaults,
+                                "Binarization.relativeLowThresh: absent -> 0.10000000149011612"}));
   expectSameAsTheLibrary(ex);
 }
 
@@ -259,7 +315,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   writeJson(path("in/PCBOnlineSettings.json"),
             {{"RankOptions", {{"critical", 1}, {"default", 0}, {"extra", 5}}}});
   {
-    const explain::Explanation ex = explainText(R"({"Version": "Paper",
+    const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper",
       "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
         "Array": [{"Value": 50, "Rank": "EXTRA"}]}}}})");
     const std::vector<std::string> inspect = changeLines(ex.report, 0);
@@ -276,7 +332,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   }
   // No name for rank 0: what the Copper conversion writes there never reaches the document.
   writeJson(path("in/PCBOnlineSettings.json"), {{"RankOptions", {{"critical", 1}}}});
-  const explain::Explanation ex = explainText(
+  const paramtrans::explain::Explanation ex = explainText(
       R"({"Version": "Copper", "DRC": {"Space": {"Enable": true, "MinimumSpace": {"Value": 75}}}})");
   const std::vector<std::string> inspect = changeLines(ex.report, 0);
   EXPECT_EQ(std::count(inspect.begin(), inspect.end(),
@@ -291,7 +347,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
 }
 
 TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
-  const explain::Explanation ex = explainText(R"({"Version": "Paper",
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper",
     "General": {"MergeType": {"ValueType": "ENUM", "Value": "SameType"},
                 "ContourizeMiddleThreshold": {"Value": 0.1}},
     "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
@@ -316,7 +372,7 @@ TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
                 {{"critical", {{"nick", {{{"begin", 0}}, {{"begin", "0.1"}}}}}},
                  {"Critical", json::object()}}}}}});
   writeJson(path("in/PCBLearnSettings.json"), {{"Stretching", {{"mode", 1}}}});
-  const explain::Explanation ex = explainText(R"({"Version": "Paper"})");
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper"})");
   const json& inspect = ex.report["documents"][0];
   EXPECT_EQ(inspect["state"], "stopped");
   EXPECT_EQ(inspect["stoppedAt"], "LineDetector.criterions.critical.nick[1].begin");
@@ -327,7 +383,7 @@ TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
           R"(PCBOnlineSettings.json: "LineDetector.criterions.Critical" names no rank of RankOptions; it is not read and not carried)",
           R"(PCBOnlineSettings.json: "OnlineAlign.errorFactor" is written but never read; the loaded value is not carried)",
           R"(PCBOnlineSettings.json: "OnlineAlign.highThersh" is not a member the record knows; it is not carried into the written document)",
-          R"(PCBOnlineSettings.json: "POnlinePanelInfo" is not a member the record knows; it is not carried into the written document)",
+          R"(PCBOnlineSettings.json: "POnlinePanelInfo" is the name it is written under, and its values are not read: they are read from "OnlinePanelInfo", which this document lacks (a folder translated in place before?))",
       }));
   const json& learn = ex.report["documents"][1];
   EXPECT_EQ(learn["state"], "stopped");
@@ -336,9 +392,146 @@ TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
   expectSameAsTheLibrary(ex);
 }
 
+TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
+  // A user config that changes nothing: every change is the load's.
+  const char* const kNoVariant = R"({"Version": "none"})";
+  const struct {
+    const char* name;
+    json inspect;
+    json learn;
+    std::vector<std::string> lines;      // each among the changes
+    std::vector<std::string> unchanged;  // key paths that no change names
+    const char* documentLine = nullptr;  // how the inspect settings loaded, when it matters
+  } cases[] = {
+      {"a float written as its widened double, a number written in another form",
+       {{"DrillDetector",
+         {{"nickAbsolute", 0.07},
+          {"protAbsolute", 0.0500000001},
+          {"islandSizeAbsolute", 18014399583223809}}},
+        {"Binarization", {{"relativeLowThresh", 41}}},
+        {"GlobalSettings", {{"winBorder", 16.0}}}},
+       {{"Etch", {{"thinLength", 0.05}}}},
+       {},
+       {"DrillDetector.nickAbsolute", "DrillDetector.protAbsolute",
+        "DrillDetector.islandSizeAbsolute", "Binarization.relativeLowThresh",
+        "GlobalSettings.winBorder", "Etch.thinLength"}},
+      {"values the reading rules convert",
+       {{"GlobalSettings", {{"winBorder", 7.9}, {"border", true}}},
+        {"LineDetector", {{"maxSizeEnable", 0}}},
+        // A double cannot hold this integer; a float cannot hold 1e300.
+        {"Binarization", {{"relativeLowThresh", 18014399583223809}}},
+        {"DrillDetector", {{"nickAbsolute", 1e300}}}},
+       {{"GlobalSettings", {{"winBorder", 2.5}}}},
+       {"GlobalSettings.winBorder: 7.9 -> 7 (as read)",
+        "GlobalSettings.border: true -> 1 (as read)",
+        "LineDetector.maxSizeEnable: 0 -> false (as read)",
+        "Binarization.relativeLowThresh: 18014399583223809 -> 1.8014399583223808e+16 (as read)",
+        "DrillDetector.nickAbsolute: 1e+300 -> 3.4028234663852886e+38 (as read)",
+        "GlobalSettings.winBorder: 2.5 -> 2 (as read)"},
+       {}},
+      {"a load that stops part-way",
+       {{"GlobalSettings", {{"winBorder", "16"}, {"border", 20}}},
+        {"DrillDetector", {{"nickAbsolute", 0.07}}},
+        {"TopologyDetector", {{"criterions", {{"critical", {{"island", {{"size", 0.5}}}}}}}}},
+        {"LineDetector",
+         {{"criterions",
+           {{"default", {{"nick", {{{"begin", 0.0}}, {{"begin", 0.2}}, {{"begin", 0.6}}}}}}}}}}},
+       {{"Etch", {{"thinLength", "thin"}}}, {"Stretching", {{"mode", "auto"}}}},
+       {R"(GlobalSettings.winBorder: "16" -> 16 (the load stopped here; takes its default))",
+        "GlobalSettings.border: 20 -> 32 (not read; takes its default)",
+        "DrillDetector.nickAbsolute: 0.07 -> 0.05000000074505806 (not read; takes its default)",
+        "LineDetector.criterions.default.nick: 3 elements -> 2 elements (not read; keeps its "
+        "default elements)",
+        "LineDetector.criterions.default.nick[1].begin: 0.2 -> 0.10000000149011612 (not read; "
+        "takes its default)",
+        R"(TopologyDetector.criterions.critical: {"island":{"size":0.5}} -> absent (not read: the load stopped before it))",
+        R"(Etch.thinLength: "thin" -> absent (the load stopped here))",
+        R"(Stretching.mode: "auto" -> absent (not read))"},
+       {"LineDetector.criterions.default.nick[0].begin"},
+       "PCBOnlineSettings.json: load stopped at \"GlobalSettings.winBorder\": "
+       "[json.exception.type_error.302] type must be number, but is string; what was read before "
+       "it is kept, every member after it is not read and takes its default"},
+      {"the panel info, read under one name and written under another",
+       {{"OnlinePanelInfo", {{"conductorThresh", 12.5}}}},
+       json::object(),
+       {"OnlinePanelInfo.conductorThresh: 12.5 -> written as POnlinePanelInfo.conductorThresh = "
+        "12.5"},
+       {"POnlinePanelInfo.conductorThresh", "OnlinePanelInfo.laminateThresh"}},
+      {"a folder translated in place before: the panel info under its written name only",
+       {{"POnlinePanelInfo", {{"conductorThresh", 12.5}, {"laminateThresh", 3}}}},
+       json::object(),
+       {"POnlinePanelInfo.conductorThresh: 12.5 -> absent (not read: the value is read from "
+        "OnlinePanelInfo.conductorThresh)",
+        "POnlinePanelInfo.laminateThresh: 3 -> absent (not read: the value is read from "
+        "OnlinePanelInfo.laminateThresh)"},
+       {}},
+      {"the panel info under both names",
+       {{"OnlinePanelInfo", {{"conductorThresh", 12.5}}},
+        {"POnlinePanelInfo", {{"conductorThresh", 3}}}},
+       json::object(),
+       {"OnlinePanelInfo.conductorThresh: 12.5 -> written as POnlinePanelInfo.conductorThresh = "
+        "12.5",
+        "POnlinePanelInfo.conductorThresh: 3 -> 12.5 (replaced by "
+        "OnlinePanelInfo.conductorThresh)"},
+       {}},
+      {"members that are not carried",
+       {{"Comment", "by hand"},
+        {"OnlineAlign", {{"errorFactor", {1, 2}}}},
+        {"RankOptions", {{"cosmetic", 0}, {"default", 0}, {"critical", 1}}},
+        {"TopologyDetector",
+         {{"criterions",
+           {{"default", {{"island", {{"size", 0.5}}}}}, {"Critical", {{"island", 1}}}}}}},
+        {"SpacingDetector", 5},
+        {"LineDetector", {{"criterions", {{"cosmetic", {{"nick", {5, {{"begin", 0.2}}}}}}}}}},
+        {"PolygonDetector", {{"criterions", {{"critical", nullptr}}}}}},
+       {{"Stretching", {{"initGrayWeight", 5}}}},
+       {R"(Comment: "by hand" -> absent (not carried: not a member the record knows))",
+        "OnlineAlign.errorFactor: [1,2] -> absent (never read)",
+        R"(TopologyDetector.criterions.default: {"island":{"size":0.5}} -> absent (not carried: read into an entry written under another name))",
+        R"(TopologyDetector.criterions.Critical: {"island":1} -> absent (not carried: it names no rank of RankOptions))",
+        "SpacingDetector: 5 -> an object of 2 members (not carried: not an object)",
+        "Stretching.initGrayWeight: 5 -> absent (not carried: not an object)",
+        "LineDetector.criterions.cosmetic.nick[0]: 5 -> an object of 4 members (not carried: not "
+        "an object)",
+        "PolygonDetector.criterions.critical: null -> an object of 5 members (not carried: not an "
+        "object)"},
+       {"LineDetector.criterions.cosmetic.nick[1].begin", "PolygonDetector.criterions.critical."}},
+      {"documents that are no objects",
+       json::array({1, 2}),
+       "text",
+       {"(the document): [1,2] -> an object of 19 members (not carried: not an object)",
+        R"((the document): "text" -> null (not carried: not an object))"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeJson(path("in/PCBOnlineSettings.json"), c.inspect);
+    writeJson(path("in/PCBLearnSettings.json"), c.learn);
+    const paramtrans::explain::Explanation ex = explainText(kNoVariant);
+    std::vector<std::string> changes = changeLines(ex.report, 0);
+    const std::vector<std::string> learn = changeLines(ex.report, 1);
+    changes.insert(changes.end(), learn.begin(), learn.end());
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(std::find(changes.begin(), changes.end(), line), changes.end())
+          << line << "\n"
+          << ex.report["changes"].dump(2);
+    }
+    for (const std::string& key : c.unchanged) {
+      for (const std::string& line : changes) {
+        EXPECT_NE(line.rfind(key + ":", 0), 0u) << line;
+      }
+    }
+    if (c.documentLine != nullptr) {
+      EXPECT_EQ(ex.report["documents"][0]["line"], c.documentLine);
+    }
+    expectSameAsTheLibrary(ex);
+    std::filesystem::remove_all(path("DebugMessage"));
+  }
+}
+
 TEST_F(ExplainTest, MissingAndInvalidDocuments) {
   writeFile(path("in/PCBLearnSettings.json"), "{ not json");
-  const explain::Explanation ex = explainText(R"({"Version": "Copper"})");
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Copper"})");
   EXPECT_EQ(ex.report["documents"][0]["state"], "missing");
   // The path the system was given: on Windows the built path as it stands.
 #if defined(_WIN32)
@@ -353,19 +546,20 @@ TEST_F(ExplainTest, MissingAndInvalidDocuments) {
 }
 
 TEST_F(ExplainTest, AUserConfigThatCannotBeOpenedTranslatesNothing) {
-  const explain::Explanation ex = explain::explainTranslation("missing.json", "in");
+  const paramtrans::explain::Explanation ex =
+      paramtrans::explain::explainTranslation("missing.json", "in");
   EXPECT_FALSE(ex.userConfigOpened);
   EXPECT_EQ(ex.report["version"]["line"],
             "the user config missing.json cannot be opened: nothing is translated and nothing "
             "written");
   writeFile(path("bad.json"), "{ \"Version\": ");
-  EXPECT_THROW(explain::explainTranslation("bad.json", "in"), std::exception);
+  EXPECT_THROW(paramtrans::explain::explainTranslation("bad.json", "in"), std::exception);
 }
 
 TEST_F(ExplainTest, ExampleConfigsExplainTheRunTheLibraryMakes) {
   for (const char* name : {"copper.json", "paper.json"}) {
     SCOPED_TRACE(name);
-    const explain::Explanation ex = explain::explainTranslation(
+    const paramtrans::explain::Explanation ex = paramtrans::explain::explainTranslation(
         examplesPath(std::string("userconfig/") + name), examplesPath("settings"));
     ASSERT_FALSE(ex.stopped) << ex.error;
     EXPECT_EQ(ex.report["documents"][0]["state"], "loaded");

@@ -63,6 +63,7 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
   } targets[] = {
       {"paramTree", fuzzing::runParamTree},
       {"settingsDocument", fuzzing::runSettingsDocument},
+      {"stagedReader", fuzzing::runStagedReading},
       {"userConfig", fuzzing::runUserConfig},
   };
   for (const auto& target : targets) {
@@ -83,6 +84,7 @@ TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck)
     SCOPED_TRACE(document.string());
     const std::string bytes = readFile(document.string());
     EXPECT_NO_THROW(runBytes(fuzzing::runSettingsDocument, bytes));
+    EXPECT_NO_THROW(runBytes(fuzzing::runStagedReading, bytes));
     for (const char* selector : {"0", "1", "2"}) {
       SCOPED_TRACE(std::string("selector ") + selector);
       EXPECT_NO_THROW(runBytes(fuzzing::runUserConfig, selector + bytes));

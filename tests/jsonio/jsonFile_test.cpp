@@ -193,6 +193,53 @@ TEST_F(JsonFileTest, LoadRefusesNestingDeeperThanTheLimit) {
   }
 }
 
+// The refusal names the bracket that opens the level past the limit by line and column, as
+// the library names the place of its own errors: the same text with a stray byte in place of
+// that bracket must be refused at the same place.
+TEST(NestingLimitError, NamesTheLineAndColumnOfTheBracketPastTheLimit) {
+  struct Case {
+    const char* name;
+    std::string before;  // up to the bracket past the limit
+    std::string after;
+  };
+  const std::string opened = std::string(kMaxJsonDepth, '[');
+  std::string spread;  // one bracket a line, with carriage returns
+  for (int i = 0; i < kMaxJsonDepth; ++i) spread += "[\r\n";
+  const Case cases[] = {
+      {"one line", opened, std::string(kMaxJsonDepth + 1, ']')},
+      {"after a byte-order mark", "\xEF\xBB\xBF" + opened, ""},
+      {"one bracket a line", spread, "]"},
+      {"objects and text", R"({"a": [1, "[x", {"b":)" + std::string(kMaxJsonDepth - 3, '['), "0"},
+  };
+  const auto placeOf = [](const std::string& text) {
+    Json value;
+    try {
+      parseJsonText(text, value);
+    } catch (const Json::parse_error& error) {
+      const std::string what = error.what();
+      const size_t at = what.find(" at line ");
+      return at == std::string::npos ? what : what.substr(at, what.find(':', at) - at);
+    }
+    return std::string("no error");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string place = placeOf(c.before + "[" + c.after);
+    EXPECT_EQ(place, placeOf(c.before + "?" + c.after));
+    EXPECT_EQ(place.rfind(" at line ", 0), 0u) << place;
+  }
+  Json value;
+  try {
+    parseJsonText(opened + "[", value);
+    ADD_FAILURE() << "not refused";
+  } catch (const Json::parse_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "[json.exception.parse_error.101] parse error at line 1, column 129: syntax error "
+              "while parsing value - nesting depth exceeds the limit of 128");
+    EXPECT_EQ(error.byte, 129u);
+  }
+}
+
 TEST_F(JsonFileTest, ADocumentOfTheLimitRoundTrips) {
   writeFile("doc.json", nested(128));
   Json value;

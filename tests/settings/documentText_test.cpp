@@ -105,18 +105,19 @@ TEST(DocumentTextTest, EveryWriterCallGivesTheDumpOfItsDocument) {
                       c.memberOrNull("n", [](auto& e) { e.field("y", kTwo); });
                     });),
     WALK("a list written again replaces the first",
-         io.list("l", 2, [](std::size_t, auto& e) { e.field("a", kOne); });
-         io.list("l", 1, [](std::size_t, auto&) {});),
+         io.elements("l", 2, [](std::size_t, auto& e) { e.field("a", kOne); });
+         io.elements("l", 1, [](std::size_t, auto&) {});),
     WALK("members or null", io.section("criterions",
                                        [](auto& c) {
                                          c.memberOrNull("default",
                                                         [](auto& e) { e.field("x", kOne); });
                                          c.memberOrNull("critical", [](auto&) {});
                                        });),
-    WALK("lists with null elements", io.list("list", 3,
-                                             [](std::size_t i, auto& e) {
-                                               if (i != 1) e.field("begin", i == 0 ? kOne : kTwo);
-                                             });),
+    WALK("lists with null elements", io.elements("list", 3,
+                                                 [](std::size_t i, auto& e) {
+                                                   if (i != 1)
+                                                     e.field("begin", i == 0 ? kOne : kTwo);
+                                                 });),
     WALK("stored structures and pairs",
          io.store("table", Json{{"b", 2}, {"a", Json::array({1, 2.5})}});
          io.field("pair", std::optional<std::pair<float, float>>({0.5f, 0.25f}));

@@ -372,3 +372,58 @@ TEST(ParamParser, ParsesTheDeepestAcceptedDocument) {
 }
 
 }  // namespace
+
+// What the parser keeps for whoever explains a node: how it chose the kind and, for a node
+// without a value, which member left it so and how.
+TEST(ParamParser, RecordsHowItChoseTheKindAndWhyANodeHoldsNoValue) {
+  const struct {
+    const char* json;
+    std::int32_t type;
+    KindChoice choice;
+    NoValue noValue;
+    const char* member;  // nullptr: none
+    int badElement;
+  } cases[] = {
+      {R"({"ValueType": "double", "Value": 1})", kDoubleNode, KindChoice::kNamed, NoValue::kNone,
+       nullptr, 0},
+      {R"({"Value": 1})", kDoubleNode, KindChoice::kNoValueType, NoValue::kNone, nullptr, 0},
+      {R"({"ValueType": 3, "Value": 1})", kDoubleNode, KindChoice::kValueTypeNotText,
+       NoValue::kNone, nullptr, 0},
+      {R"({"ValueType": "FLOAT", "Value": "1"})", kDoubleNode, KindChoice::kUnknownName,
+       NoValue::kMemberWrongType, "Value", 0},
+      {R"({"ValueType": "BOOL"})", kBoolNode, KindChoice::kNamed, NoValue::kMemberAbsent, "Value",
+       0},
+      {R"({"ValueType": "ENUM", "Value": null})", kEnumNode, KindChoice::kNamed,
+       NoValue::kMemberAbsent, "Value", 0},
+      {R"({"ValueType": "ENUM", "Value": 2})", kEnumNode, KindChoice::kNamed,
+       NoValue::kMemberWrongType, "Value", 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": 2})", kDoubleRangeNode, KindChoice::kNamed,
+       NoValue::kMemberWrongType, "Value", 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3]})", kDoubleRangeNode, KindChoice::kNamed,
+       NoValue::kWrongCount, "Value", 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, "2"]})", kDoubleRangeNode, KindChoice::kNamed,
+       NoValue::kElementNotNumber, "Value", 1},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [true, "2"]})", kDoubleRangeNode,
+       KindChoice::kNamed, NoValue::kElementNotNumber, "Value", 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2]})", kDoubleRangeNode, KindChoice::kNamed,
+       NoValue::kNone, nullptr, 0},
+      {R"({"ValueType": "SECTION", "Value": {}})", kSectionNode, KindChoice::kNamed,
+       NoValue::kMemberAbsent, "Range", 0},
+      {R"({"ValueType": "SECTION", "Range": {}})", kSectionNode, KindChoice::kNamed,
+       NoValue::kMemberAbsent, "Value", 0},
+      {R"({"ValueType": "array", "Array": {}})", kArrayNode, KindChoice::kNamed,
+       NoValue::kMemberWrongType, "Array", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const ParamNodePtr node = parse(c.json);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->type, c.type);
+    EXPECT_EQ(node->kindChoice, c.choice);
+    EXPECT_EQ(node->noValue, c.noValue);
+    EXPECT_EQ(node->valid, c.noValue == NoValue::kNone);
+    EXPECT_EQ(node->missingMember == nullptr ? std::string("-") : node->missingMember,
+              c.member == nullptr ? std::string("-") : c.member);
+    EXPECT_EQ(node->badElement, c.badElement);
+  }
+}

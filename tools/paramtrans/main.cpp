@@ -1,127 +1,269 @@
-// paramtrans: runs one translation from the command line, explains one, or prints the JSON
-// Schema of a variant's user config.
+// paramtrans: runs one translation from the command line, checks or explains one, or prints
+// the JSON Schema of a variant's user config. Standard error says what went wrong and where.
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "diagnostics.h"
 #include "explain/explainTranslation.h"
 #include "explain/userConfigSchema.h"
+#include "jsonio/fileSystem.h"
 #include "paramtrans/paramtrans.h"
+#include "standardOutput.h"
 
 namespace {
 
+using driver::Lines;
+using driver::RunPaths;
+namespace jsonio = paramtrans::jsonio;
+
+constexpr int kDone = 0;
+constexpr int kNotWritten = 1;
+constexpr int kStopped = 2;
+constexpr int kMistakes = 3;
 constexpr int kUsageError = 64;  // EX_USAGE
 
 void printUsage(std::ostream& out) {
   out << "usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
+         "       paramtrans --check USER_CONFIG SETTINGS_DIR\n"
          "       paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n"
          "       paramtrans --schema copper|paper\n"
+         "       paramtrans --version | --help\n"
          "\n"
          "Reads PCBOnlineSettings.json and PCBLearnSettings.json from SETTINGS_DIR, lays the\n"
-         "user config over them and writes both into OUTPUT_DIR. The log is appended to\n"
-         "DebugMessage/Quarvel.log under the current directory.\n"
+         "user config over them and writes both into OUTPUT_DIR, which must exist. The log is\n"
+         "appended to DebugMessage/Quarvel.log under the current directory. Standard error\n"
+         "names each file that failed and why, each settings document that fell back to its\n"
+         "defaults, and counts the user config's mistakes that the translation skipped.\n"
+         "\n"
+         "--check translates in memory and writes nothing (no document, no log): it prints\n"
+         "each mistake of the user config (an unknown key, a node of the wrong kind or without\n"
+         "a value, an unknown word or rank, an \"Enable\" that is not a boolean, a key hidden by\n"
+         "the same key in another letter case).\n"
          "\n"
          "--explain runs the same translation and prints what it did: the version recognised,\n"
          "how each settings document loaded (where a load stopped, members not carried), every\n"
          "setting changed (key path: old -> new), what each given parameter set, and each key,\n"
          "node, rank, word or sub-section that was not used and why. Without OUTPUT_DIR it\n"
          "writes no file and no log line; with it, the documents are written as above.\n"
-         "--json prints the same report as one JSON document.\n"
+         "--json prints the same report as one JSON document, always, also for a user config\n"
+         "that is not JSON; the library's own standard-output lines then go to standard error.\n"
          "\n"
          "--schema prints a JSON Schema (draft 2020-12) of the variant's user config, for\n"
          "editors that validate and complete user configs.\n"
          "\n"
-         "exit status: 0 done (both documents written, when there is an OUTPUT_DIR),\n"
-         "             1 not written or the user config could not be opened (see the log),\n"
-         "             2 the translation stopped with an error, 64 wrong usage\n";
+         "exit status: 0 done (both documents written, when there is an OUTPUT_DIR;\n"
+         "               --check: no mistakes),\n"
+         "             1 not (all) written, or the user config could not be read,\n"
+         "             2 the translation stopped with an error (the user config is not JSON,\n"
+         "               or holds a value where an object must be): nothing was written,\n"
+         "             3 --check found mistakes in the user config,\n"
+         "             64 wrong usage\n";
 }
 
-int printError(const char* what) {
+void printLines(const Lines& lines) {
+  for (const std::string& line : lines) std::cerr << line << '\n';
+}
+
+int printError(const std::string& what, const RunPaths& paths,
+               const paramtrans::explain::Explanation* explanation) {
   std::cerr << "paramtrans: error: " << what << '\n';
-  return 2;
+  printLines(driver::errorNotes(paths, explanation, what));
+  return kStopped;
 }
 
-int translate(const char* userConfig, const char* settingsDir, const char* outputDir) {
-  try {
-    return transParamsToSettings(userConfig, settingsDir, outputDir) ? 0 : 1;
-  } catch (const std::exception& error) {
-    return printError(error.what());
-  } catch (...) {
-    return printError("unknown exception");
-  }
+int notWritten(const RunPaths& paths, const std::vector<driver::FileFailure>& failures,
+               bool logged) {
+  printLines(driver::failureLines(paths, failures));
+  if (logged) std::cerr << driver::logLine() << '\n';
+  return kNotWritten;
 }
 
-int explainRun(const std::vector<std::string>& args, bool json) {
-  explain::Explanation explanation;
+// The library's call with the file layer's failures collected.
+struct Outcome {
+  bool written = false;
+  std::vector<driver::FileFailure> failures;
+};
+
+Outcome runLibrary(const RunPaths& paths) {
+  Outcome outcome;
+  jsonio::FileFailureCollector collector;
+  outcome.written = transParamsToSettings(paths.userConfig.c_str(), paths.settingsDir.c_str(),
+                                          paths.outputDir.c_str());
+  outcome.failures = collector.failures();
+  return outcome;
+}
+
+int translate(const RunPaths& paths) {
+  // The explanation reads the files in memory and logs nothing; made first, it sees the
+  // settings documents as the translation reads them, also when it writes them in place.
+  const std::optional<paramtrans::explain::Explanation> explanation = driver::preview(paths);
+  const paramtrans::explain::Explanation* ex = explanation ? &*explanation : nullptr;
+  Outcome outcome;
   try {
-    explanation = explain::explainTranslation(args[0], args[1]);
+    outcome = runLibrary(paths);
   } catch (const std::exception& error) {
-    return printError(error.what());
+    return printError(error.what(), paths, ex);
   }
-  int status = explanation.userConfigOpened ? 0 : 1;
-  std::string error = explanation.stopped ? explanation.error : std::string();
-  if (args.size() == 3) {
-    try {
-      const bool written = transParamsToSettings(args[0].c_str(), args[1].c_str(), args[2].c_str());
-      explain::noteOutput(explanation, args[2], written);
-      if (!written) status = 1;
-    } catch (const std::exception& e) {
-      explain::noteOutputError(explanation, args[2], e.what());
-      error = e.what();
-    }
+  if (!outcome.written) return notWritten(paths, outcome.failures, true);
+  printLines(driver::documentWarnings(paths, ex, outcome.failures));
+  if (ex != nullptr && !ex->stopped) {
+    const std::string mistakes = driver::mistakesLine(paths, ex->report);
+    if (!mistakes.empty()) std::cerr << mistakes << '\n';
   }
-  if (json) {
-    std::cout << explanation.report.dump(4) << '\n';
-  } else {
-    std::cout << explain::reportText(explanation.report);
+  return kDone;
+}
+
+// Explains the run and says why the user config cannot be read; nothing when it can.
+std::optional<int> unreadableUserConfig(const RunPaths& paths,
+                                        const paramtrans::explain::Explanation& explanation) {
+  if (explanation.userConfigOpened) return std::nullopt;
+  RunPaths readOnly = paths;
+  readOnly.outputDir.clear();
+  printLines(driver::failureLines(readOnly, driver::readFailures(paths.userConfig)));
+  return kNotWritten;
+}
+
+int check(const RunPaths& paths) {
+  paramtrans::explain::Explanation explanation;
+  try {
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
+                                                          paramtrans::explain::Detail::kFindings);
+  } catch (const std::exception& error) {
+    return printError(error.what(), paths, nullptr);
+  }
+  if (const std::optional<int> status = unreadableUserConfig(paths, explanation)) return *status;
+  if (explanation.stopped) return printError(explanation.error, paths, &explanation);
+  printLines(driver::documentWarnings(paths, &explanation, {}));
+  const std::vector<nlohmann::json> mistakes = driver::realMistakes(explanation.report);
+  for (const nlohmann::json& finding : mistakes) {
+    std::cout << paths.userConfig << ": " << finding.value("line", std::string()) << '\n';
   }
   std::cout.flush();
-  if (!error.empty()) return printError(error.c_str());
-  return status;
+  return mistakes.empty() ? kDone : kMistakes;
 }
 
-int printSchema(const char* variant) {
-  const nlohmann::json schema = explain::userConfigSchema(variant);
+void printReport(const nlohmann::json& report, bool json) {
+  if (json) {
+    std::cout << report.dump(4) << '\n';
+  } else {
+    std::cout << paramtrans::explain::reportText(report);
+  }
+  std::cout.flush();
+}
+
+int explainRun(const RunPaths& paths, bool json) {
+  paramtrans::explain::Explanation explanation;
+  try {
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
+  } catch (const nlohmann::json::parse_error& error) {
+    printReport(driver::parseErrorReport(paths, error.what()), json);
+    return printError(error.what(), paths, nullptr);
+  } catch (const std::exception& error) {
+    return printError(error.what(), paths, nullptr);
+  }
+  if (!explanation.userConfigOpened) {
+    printReport(explanation.report, json);
+    return *unreadableUserConfig(paths, explanation);
+  }
+  std::optional<std::string> error;
+  Outcome outcome;
+  bool ran = false;
+  if (!paths.outputDir.empty()) {
+    // In --json the report alone goes to standard output.
+    std::optional<StandardOutputToError> redirect;
+    if (json) redirect.emplace();
+    try {
+      outcome = runLibrary(paths);
+      ran = true;
+      paramtrans::explain::noteOutput(explanation, paths.outputDir, outcome.written);
+    } catch (const std::exception& e) {
+      paramtrans::explain::noteOutputError(explanation, paths.outputDir, e.what());
+      error = e.what();
+    }
+  } else if (explanation.stopped) {
+    error = explanation.error;
+  }
+  printReport(explanation.report, json);
+  if (error) return printError(*error, paths, &explanation);
+  if (ran && !outcome.written) return notWritten(paths, outcome.failures, true);
+  return kDone;
+}
+
+int printSchema(const std::string& variant) {
+  const nlohmann::json schema = paramtrans::explain::userConfigSchema(variant);
   if (schema.is_null()) {
     std::cerr << "paramtrans: --schema takes copper or paper, not \"" << variant << "\"\n";
     return kUsageError;
   }
   std::cout << schema.dump(4) << '\n';
-  return 0;
+  return kDone;
+}
+
+int usageError() {
+  printUsage(std::cerr);
+  return kUsageError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    printUsage(std::cout);
-    return 0;
-  }
-  if (!args.empty() && args[0] == "--schema") {
-    if (args.size() != 2) {
-      printUsage(std::cerr);
-      return kUsageError;
-    }
-    return printSchema(args[1].c_str());
-  }
+  bool help = false;
+  bool version = false;
+  bool checkMode = false;
   bool explainMode = false;
   bool json = false;
-  while (!args.empty() && (args[0] == "--explain" || args[0] == "--json")) {
-    (args[0] == "--explain" ? explainMode : json) = true;
-    args.erase(args.begin());
-  }
-  if (explainMode) {
-    if (args.size() != 2 && args.size() != 3) {
-      printUsage(std::cerr);
+  bool schema = false;
+  std::vector<std::string> operands;
+  bool onlyOperands = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (onlyOperands || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+    } else if (arg == "--") {
+      onlyOperands = true;
+    } else if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (arg == "--check") {
+      checkMode = true;
+    } else if (arg == "--explain") {
+      explainMode = true;
+    } else if (arg == "--json") {
+      json = true;
+    } else if (arg == "--schema") {
+      schema = true;
+    } else {
+      std::cerr << "paramtrans: unknown option '" << arg << "'; see 'paramtrans --help'\n";
       return kUsageError;
     }
-    return explainRun(args, json);
   }
-  if (json || args.size() != 3) {
-    printUsage(std::cerr);
-    return kUsageError;
+  const int modes = help + version + checkMode + explainMode + schema;
+  if (modes > 1 || (json && !explainMode)) return usageError();
+  if (help || version) {
+    if (!operands.empty()) return usageError();
+    if (help) {
+      printUsage(std::cout);
+    } else {
+      std::cout << "paramtrans " << PARAMTRANS_VERSION_STRING << '\n';
+    }
+    return kDone;
   }
-  return translate(args[0].c_str(), args[1].c_str(), args[2].c_str());
+  if (schema) return operands.size() == 1 ? printSchema(operands[0]) : usageError();
+
+  RunPaths paths;
+  paths.program = argc > 0 ? argv[0] : "paramtrans";
+  const size_t needed = explainMode ? operands.size() : checkMode ? 2 : 3;
+  if (operands.size() != needed || operands.size() < 2 || operands.size() > 3) {
+    return usageError();
+  }
+  paths.userConfig = operands[0];
+  paths.settingsDir = operands[1];
+  if (operands.size() == 3) paths.outputDir = operands[2];
+  if (checkMode) return check(paths);
+  if (explainMode) return explainRun(paths, json);
+  return translate(paths);
 }

@@ -1,528 +1,230 @@
 #include "convert/copper/convertCopperUserConfig.h"
 
 #include "convert/copper/copperRangeLists.h"
+#include "convert/generalSteps.h"
 #include "settings/numbers.h"
 #include "usercfg/paramParser.h"
 
-namespace copper {
+namespace paramtrans::convert::copper {
 
 namespace {
 
 using Cfg = CopperUserConfig;
 using S = InspectSettings;
-using Use = ParamUse;
-using Rule = ValueRule;
+using T = TableOf<Cfg>;
+using General = GeneralSteps<Cfg>;
+using UF = S::PostProcessing::UncriticalFilter;
 using OptF = std::optional<float>;
-using OptD = std::optional<double>;
-using OptI = std::optional<std::int32_t>;
-using OptB = std::optional<bool>;
 
-// The copper config gives lengths in thousandths of the settings' unit.
-constexpr double kLengthScale = 1000.0;
+constexpr auto kUncritical = &S::PostProcessing::uncriticalFilter;
+constexpr auto kPost = &S::postProcessing;
 
 // Rank-0 entries of the detectors whose criteria a Copper config sets.
 TopologyCriterion& topology(S& s) {
-  return s.topologyDetector.criterions[0];
-}
-PolygonCriterion& polygon(S& s) {
-  return s.polygonDetector.criterions[0];
+  return s.topologyDetector.criterions[kScalarRank];
 }
 
-std::vector<Step> buildSteps() {
+std::vector<Step<Cfg>> buildSteps() {
   return {
-      {1,
-       "DRC",
-       "CosmeticIsland",
-       [](const Cfg& c) { return c.drc.cosmeticIsland.enable; },
-       {{"PostProcessing.UncriticalFilter.cosmeticIslandEnable",
-         [](S& s) -> OptB& { return s.postProcessing.uncriticalFilter.cosmeticIslandEnable; }}},
-       {{"SizeAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticIsland.sizeAbsolute; },
-         Rule::kLengthToFloat,
-         {{"PostProcessing.UncriticalFilter.cosmeticIsland",
-           [](S& s) -> OptF& { return s.postProcessing.uncriticalFilter.cosmeticIsland; }}}}}},
-      {2,
-       "DRC",
-       "CriticalIsland",
-       [](const Cfg& c) { return c.drc.criticalIsland.enable; },
-       {{"PostProcessing.UncriticalFilter.criticalIslandEnable",
-         [](S& s) -> OptB& { return s.postProcessing.uncriticalFilter.criticalIslandEnable; }}},
-       {{"SizeAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalIsland.sizeAbsolute; },
-         Rule::kLengthToFloat,
-         {{"PostProcessing.UncriticalFilter.criticalIsland",
-           [](S& s) -> OptF& { return s.postProcessing.uncriticalFilter.criticalIsland; }}}}}},
-      {3, "DRC", nullptr, nullptr, {}, {}, &compareIslands, "island comparison"},
-      {4,
-       "DRC",
-       "CosmeticPinhole",
-       [](const Cfg& c) { return c.drc.cosmeticPinhole.enable; },
-       {{"PostProcessing.UncriticalFilter.cosmeticPinholeEnable",
-         [](S& s) -> OptB& { return s.postProcessing.uncriticalFilter.cosmeticPinholeEnable; }}},
-       {{"SizeAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticPinhole.sizeAbsolute; },
-         Rule::kLengthToFloat,
-         {{"PostProcessing.UncriticalFilter.cosmeticPinhole",
-           [](S& s) -> OptF& { return s.postProcessing.uncriticalFilter.cosmeticPinhole; }}}}}},
-      {5,
-       "DRC",
-       "CriticalPinhole",
-       [](const Cfg& c) { return c.drc.criticalPinhole.enable; },
-       {{"PostProcessing.UncriticalFilter.criticalPinholeEnable",
-         [](S& s) -> OptB& { return s.postProcessing.uncriticalFilter.criticalPinholeEnable; }}},
-       {{"SizeAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalPinhole.sizeAbsolute; },
-         Rule::kLengthToFloat,
-         {{"PostProcessing.UncriticalFilter.criticalPinhole",
-           [](S& s) -> OptF& { return s.postProcessing.uncriticalFilter.criticalPinhole; }}}}}},
-      {6, "DRC", nullptr, nullptr, {}, {}, &comparePinholes, "pinhole comparison"},
-      {7,
-       "DRC",
-       "Space",
-       [](const Cfg& c) { return c.drc.space.enable; },
-       {{"SpacingDetector.enable", [](S& s) -> OptB& { return s.spacingDetector.enable; }}},
-       {{"MinimumSpace",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drc.space.minimumSpace; },
-         Rule::kLengthToFloat,
-         {{"SpacingDetector.criterions[0].distance",
-           [](S& s) -> OptF& { return s.spacingDetector.criterions[0].distance; }}}}}},
-      {8,
-       "DRC",
-       "Dishdown",
-       [](const Cfg& c) { return c.drc.dishdown.enable; },
+      {[](const Cfg& c) -> const bool& { return c.drc.cosmeticIsland.enable; },
+       {setting<kPost, kUncritical, &UF::cosmeticIslandEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticIsland.sizeAbsolute; },
+           setting<kPost, kUncritical, &UF::cosmeticIsland>)}},
+      {[](const Cfg& c) -> const bool& { return c.drc.criticalIsland.enable; },
+       {setting<kPost, kUncritical, &UF::criticalIslandEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalIsland.sizeAbsolute; },
+           setting<kPost, kUncritical, &UF::criticalIsland>)}},
+      {nullptr, {}, {}, {&compareIslands, "island comparison"}},
+      {[](const Cfg& c) -> const bool& { return c.drc.cosmeticPinhole.enable; },
+       {setting<kPost, kUncritical, &UF::cosmeticPinholeEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticPinhole.sizeAbsolute; },
+           setting<kPost, kUncritical, &UF::cosmeticPinhole>)}},
+      {[](const Cfg& c) -> const bool& { return c.drc.criticalPinhole.enable; },
+       {setting<kPost, kUncritical, &UF::criticalPinholeEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalPinhole.sizeAbsolute; },
+           setting<kPost, kUncritical, &UF::criticalPinhole>)}},
+      {nullptr, {}, {}, {&comparePinholes, "pinhole comparison"}},
+      {[](const Cfg& c) -> const bool& { return c.drc.space.enable; },
+       {setting<&S::spacingDetector, &S::SpacingDetector::enable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.space.minimumSpace; },
+           entry<&S::spacingDetector, &SpacingCriterion::distance>)}},
+      {[](const Cfg& c) -> const bool& { return c.drc.dishdown.enable; },
        {},
        {},
-       &applyOxideLevels,
-       "oxide-filter levels"},
-      {9,
-       "General",
-       nullptr,
-       nullptr,
+       {&applyOxideLevels, "oxide-filter levels", &oxideLevels()}},
+      General::highThreshold(),
+      {nullptr,
        {},
-       {{"ContourizeHighThreshold",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeHighThreshold; },
-         Rule::kThroughFloat,
-         {{"Binarization.multiHighThresh",
-           [](S& s) -> OptD& { return s.binarization.multiHighThresh; }}}}}},
-      {10,
-       "General",
-       nullptr,
-       nullptr,
+       {T::value<Rule::kThroughFloat>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeMiddleThreshold; },
+           setting<&S::binarization, &S::Binarization::relativeLowThresh>)}},
+      General::lowThreshold(),
+      General::mergeType(),
+      General::mergeDistance(),
+      {[](const Cfg& c) -> const bool& { return c.line.nickProt.enable; },
+       {setting<&S::lineDetector, &S::LineDetector::nickEnable>,
+        setting<&S::lineDetector, &S::LineDetector::protEnable>},
        {},
-       {{"ContourizeMiddleThreshold",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeMiddleThreshold; },
-         Rule::kThroughFloat,
-         {{"Binarization.relativeLowThresh",
-           [](S& s) -> OptD& { return s.binarization.relativeLowThresh; }}}}}},
-      {11,
-       "General",
-       nullptr,
-       nullptr,
+       {&convertLineNickProt, "nick-and-prot list"}},
+      {[](const Cfg& c) -> const bool& { return c.line.width.enable; },
+       {setting<&S::lineDetector, &S::LineDetector::minSizeEnable>,
+        setting<&S::lineDetector, &S::LineDetector::maxSizeEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.line.width.minLineWidth; },
+           entry<&S::lineDetector, &LineCriterion::minSizeAbsolute>)},
+       {&convertLineWidths, "size list"}},
+      {nullptr,
        {},
-       {{"ContourizeLowThreshold",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeLowThreshold; },
-         Rule::kThroughFloat,
-         {{"Binarization.multiLowThresh",
-           [](S& s) -> OptD& { return s.binarization.multiLowThresh; }}}}}},
-      {12,
-       "General",
-       nullptr,
-       nullptr,
+       {T::value<Rule::kFloat>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreqWHRatio; },
+           setting<&S::polygonDetector, &S::PolygonDetector::lowFreqWHRatio>)}},
+      {[](const Cfg& c) -> const bool& { return c.pg.lowFreq.enable; },
+       {setting<&S::polygonDetector, &S::PolygonDetector::lowFreqNickEnable>,
+        setting<&S::polygonDetector, &S::PolygonDetector::lowFreqProtEnable>},
+       {T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.nick; },
+            entry<&S::polygonDetector, &PolygonCriterion::lowFreqNick,
+                  &PolygonCriterion::Group::dis>),
+        T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.prot; },
+            entry<&S::polygonDetector, &PolygonCriterion::lowFreqProt,
+                  &PolygonCriterion::Group::dis>)}},
+      {[](const Cfg& c) -> const bool& { return c.pg.highFreq.enable; },
+       {setting<&S::polygonDetector, &S::PolygonDetector::highFreqNickEnable>,
+        setting<&S::polygonDetector, &S::PolygonDetector::highFreqProtEnable>},
+       {T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.nick; },
+            entry<&S::polygonDetector, &PolygonCriterion::highFreqNick,
+                  &PolygonCriterion::Group::dis>),
+        T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.prot; },
+            entry<&S::polygonDetector, &PolygonCriterion::highFreqProt,
+                  &PolygonCriterion::Group::dis>)}},
+      {[](const Cfg& c) -> const bool& { return c.pg.clearance.enable; },
+       {setting<&S::clearanceDetector, &S::ClearanceDetector::enable>},
+       {T::value<Rule::kThousandth>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.size; },
+            setting<&S::clearanceDetector, &S::ClearanceDetector::minSize>),
+        T::range<Rule::kAsGiven>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.tolerance; },
+            setting<&S::clearanceDetector, &S::ClearanceDetector::lower>,
+            setting<&S::clearanceDetector, &S::ClearanceDetector::upper>)}},
+      {[](const Cfg& c) -> const bool& { return c.pad.nickProt.enable; },
+       {setting<&S::circlePadDetector, &S::CirclePadDetector::nickEnable>,
+        setting<&S::circlePadDetector, &S::CirclePadDetector::protEnable>},
        {},
-       {{"MergeType",
-         Use::kEnum,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeType; },
-         Rule::kWord,
-         {{"Summerize.mode", [](S& s) -> OptI& { return s.summerize.mode; }}},
-         mergeTypeWords()}}},
-      {13,
-       "General",
-       nullptr,
-       nullptr,
+       {&convertPadNickProt, "nick-and-prot list"}},
+      {[](const Cfg& c) -> const bool& { return c.pad.radius.enable; },
+       {setting<&S::circlePadDetector, &S::CirclePadDetector::minSizeEnable>,
+        setting<&S::circlePadDetector, &S::CirclePadDetector::maxSizeEnable>},
        {},
-       {{"MergeDistance",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeDistance; },
-         Rule::kLengthAsDouble,
-         {{"Summerize.distance", [](S& s) -> OptD& { return s.summerize.distance; }}}}}},
-      {14,
-       "Line",
-       "Nick&Prot",
-       [](const Cfg& c) { return c.line.nickProt.enable; },
-       {{"LineDetector.nickEnable", [](S& s) -> OptB& { return s.lineDetector.nickEnable; }},
-        {"LineDetector.protEnable", [](S& s) -> OptB& { return s.lineDetector.protEnable; }}},
+       {&convertPadRadius, "size list"}},
+      {[](const Cfg& c) -> const bool& { return c.smt.nickProt.enable; },
+       {setting<&S::rectangleDetector, &S::RectangleDetector::nickEnable>,
+        setting<&S::rectangleDetector, &S::RectangleDetector::protEnable>},
        {},
-       &convertLineNickProt,
-       "nick-and-prot list"},
-      {15,
-       "Line",
-       "Width",
-       [](const Cfg& c) { return c.line.width.enable; },
-       {{"LineDetector.minSizeEnable", [](S& s) -> OptB& { return s.lineDetector.minSizeEnable; }},
-        {"LineDetector.maxSizeEnable", [](S& s) -> OptB& { return s.lineDetector.maxSizeEnable; }}},
-       {{"MinLineWidth",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.line.width.minLineWidth; },
-         Rule::kLengthToFloat,
-         {{"LineDetector.criterions[0].minSizeAbsolute",
-           [](S& s) -> OptF& { return s.lineDetector.criterions[0].minSizeAbsolute; }}}}},
-       &convertLineWidths,
-       "size list"},
-      {16,
-       "P&G",
-       nullptr,
-       nullptr,
+       {&convertSmtNickProt, "nick-and-prot list"}},
+      {[](const Cfg& c) -> const bool& { return c.filter.drillFilter.enable; },
+       {setting<&S::drillMatcher, &S::DrillMatcher::drillFilterEnable>},
+       {T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& {
+              return c.filter.drillFilter.conductorAbsolute;
+            },
+            setting<&S::drillMatcher, &S::DrillMatcher::conductorDrillFilterAbsolute>),
+        T::value<Rule::kFloat>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.conductorRatio; },
+            setting<&S::drillMatcher, &S::DrillMatcher::conductorDrillFilterRatio>),
+        T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& {
+              return c.filter.drillFilter.laminateAbsolute;
+            },
+            setting<&S::drillMatcher, &S::DrillMatcher::laminateDrillFilterAbsolute>),
+        T::value<Rule::kFloat>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.laminateRatio; },
+            setting<&S::drillMatcher, &S::DrillMatcher::laminateDrillFilterRatio>)}},
+      {nullptr,
        {},
-       {{"LowFreqWHRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreqWHRatio; },
-         Rule::kRatioToFloat,
-         {{"PolygonDetector.lowFreqWHRatio",
-           [](S& s) -> OptF& { return s.polygonDetector.lowFreqWHRatio; }}}}}},
-      {17,
-       "P&G",
-       "LowFreq",
-       [](const Cfg& c) { return c.pg.lowFreq.enable; },
-       {{"PolygonDetector.lowFreqNickEnable",
-         [](S& s) -> OptB& { return s.polygonDetector.lowFreqNickEnable; }},
-        {"PolygonDetector.lowFreqProtEnable",
-         [](S& s) -> OptB& { return s.polygonDetector.lowFreqProtEnable; }}},
-       {{"Nick",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.nick; },
-         Rule::kLengthToFloat,
-         {{"PolygonDetector.criterions[0].lowFreqNick.dis",
-           [](S& s) -> OptF& { return polygon(s).lowFreqNick.dis; }}}},
-        {"Prot",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.prot; },
-         Rule::kLengthToFloat,
-         {{"PolygonDetector.criterions[0].lowFreqProt.dis",
-           [](S& s) -> OptF& { return polygon(s).lowFreqProt.dis; }}}}}},
-      {18,
-       "P&G",
-       "HighFreq",
-       [](const Cfg& c) { return c.pg.highFreq.enable; },
-       {{"PolygonDetector.highFreqNickEnable",
-         [](S& s) -> OptB& { return s.polygonDetector.highFreqNickEnable; }},
-        {"PolygonDetector.highFreqProtEnable",
-         [](S& s) -> OptB& { return s.polygonDetector.highFreqProtEnable; }}},
-       {{"Nick",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.nick; },
-         Rule::kLengthToFloat,
-         {{"PolygonDetector.criterions[0].highFreqNick.dis",
-           [](S& s) -> OptF& { return polygon(s).highFreqNick.dis; }}}},
-        {"Prot",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.prot; },
-         Rule::kLengthToFloat,
-         {{"PolygonDetector.criterions[0].highFreqProt.dis",
-           [](S& s) -> OptF& { return polygon(s).highFreqProt.dis; }}}}}},
-      {19,
-       "P&G",
-       "Clearance",
-       [](const Cfg& c) { return c.pg.clearance.enable; },
-       {{"ClearanceDetector.enable", [](S& s) -> OptB& { return s.clearanceDetector.enable; }}},
-       {{"Size",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.size; },
-         Rule::kLengthAsDouble,
-         {{"ClearanceDetector.minSize",
-           [](S& s) -> OptD& { return s.clearanceDetector.minSize; }}}},
-        {"Tolerance",
-         Use::kDoubleRange,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.tolerance; },
-         Rule::kAsGiven,
-         {{"ClearanceDetector.lower", [](S& s) -> OptD& { return s.clearanceDetector.lower; }},
-          {"ClearanceDetector.upper", [](S& s) -> OptD& { return s.clearanceDetector.upper; }}}}}},
-      {20,
-       "Pad",
-       "Nick&Prot",
-       [](const Cfg& c) { return c.pad.nickProt.enable; },
-       {{"CirclePadDetector.nickEnable",
-         [](S& s) -> OptB& { return s.circlePadDetector.nickEnable; }},
-        {"CirclePadDetector.protEnable",
-         [](S& s) -> OptB& { return s.circlePadDetector.protEnable; }}},
-       {},
-       &convertPadNickProt,
-       "nick-and-prot list"},
-      {21,
-       "Pad",
-       "Radius",
-       [](const Cfg& c) { return c.pad.radius.enable; },
-       {{"CirclePadDetector.minSizeEnable",
-         [](S& s) -> OptB& { return s.circlePadDetector.minSizeEnable; }},
-        {"CirclePadDetector.maxSizeEnable",
-         [](S& s) -> OptB& { return s.circlePadDetector.maxSizeEnable; }}},
-       {},
-       &convertPadRadius,
-       "size list"},
-      {22,
-       "SMT",
-       "Nick&Prot",
-       [](const Cfg& c) { return c.smt.nickProt.enable; },
-       {{"RectangleDetector.nickEnable",
-         [](S& s) -> OptB& { return s.rectangleDetector.nickEnable; }},
-        {"RectangleDetector.protEnable",
-         [](S& s) -> OptB& { return s.rectangleDetector.protEnable; }}},
-       {},
-       &convertSmtNickProt,
-       "nick-and-prot list"},
-      {23,
-       "Filter",
-       "DrillFilter",
-       [](const Cfg& c) { return c.filter.drillFilter.enable; },
-       {{"DrillMatcher.drillFilterEnable",
-         [](S& s) -> OptB& { return s.drillMatcher.drillFilterEnable; }}},
-       {{"ConductorAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.conductorAbsolute; },
-         Rule::kLengthToFloat,
-         {{"DrillMatcher.conductorDrillFilterAbsolute",
-           [](S& s) -> OptF& { return s.drillMatcher.conductorDrillFilterAbsolute; }}}},
-        {"ConductorRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.conductorRatio; },
-         Rule::kRatioToFloat,
-         {{"DrillMatcher.conductorDrillFilterRatio",
-           [](S& s) -> OptF& { return s.drillMatcher.conductorDrillFilterRatio; }}}},
-        {"LaminateAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.laminateAbsolute; },
-         Rule::kLengthToFloat,
-         {{"DrillMatcher.laminateDrillFilterAbsolute",
-           [](S& s) -> OptF& { return s.drillMatcher.laminateDrillFilterAbsolute; }}}},
-        {"LaminateRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.laminateRatio; },
-         Rule::kRatioToFloat,
-         {{"DrillMatcher.laminateDrillFilterRatio",
-           [](S& s) -> OptF& { return s.drillMatcher.laminateDrillFilterRatio; }}}}}},
-      {24,
-       "Drill",
-       nullptr,
-       nullptr,
-       {},
-       {{"DetectDrillSizeRange",
-         Use::kDoubleRange,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.detectDrillSizeRange; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.minDrillRadius",
-           [](S& s) -> OptF& { return s.drillDetector.minDrillRadius; }},
-          {"DrillDetector.maxDrillRadius",
-           [](S& s) -> OptF& { return s.drillDetector.maxDrillRadius; }}}}}},
-      {25,
-       "Drill",
-       "Missing",
-       [](const Cfg& c) { return c.drill.missing.enable; },
-       {{"DrillDetector.missingEnable",
-         [](S& s) -> OptB& { return s.drillDetector.missingEnable; }}},
+       {T::range<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.detectDrillSizeRange; },
+           setting<&S::drillDetector, &S::DrillDetector::minDrillRadius>,
+           setting<&S::drillDetector, &S::DrillDetector::maxDrillRadius>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.missing.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::missingEnable>},
        {}},
-      {26,
-       "Drill",
-       "Size",
-       [](const Cfg& c) { return c.drill.size.enable; },
-       {{"DrillDetector.radiusEnable", [](S& s) -> OptB& { return s.drillDetector.radiusEnable; }}},
-       {{"SizeRatioRange",
-         Use::kDoubleRange,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.size.sizeRatioRange; },
-         Rule::kRatioToFloat,
-         {{"DrillDetector.radiusLower", [](S& s) -> OptF& { return s.drillDetector.radiusLower; }},
-          {"DrillDetector.radiusUpper",
-           [](S& s) -> OptF& { return s.drillDetector.radiusUpper; }}}}}},
-      {27,
-       "Drill",
-       "Nick&Prot",
-       [](const Cfg& c) { return c.drill.nickProt.enable; },
-       {{"DrillDetector.nickProtEnable",
-         [](S& s) -> OptB& { return s.drillDetector.nickProtEnable; }}},
-       {{"NickAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickAbsolute; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.nickAbsolute",
-           [](S& s) -> OptF& { return s.drillDetector.nickAbsolute; }}}},
-        {"NickRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickRatio; },
-         Rule::kRatioToFloat,
-         {{"DrillDetector.nickRatio", [](S& s) -> OptF& { return s.drillDetector.nickRatio; }}}},
-        {"ProtAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protAbsolute; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.protAbsolute",
-           [](S& s) -> OptF& { return s.drillDetector.protAbsolute; }}}},
-        {"ProtRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protRatio; },
-         Rule::kRatioToFloat,
-         {{"DrillDetector.protRatio", [](S& s) -> OptF& { return s.drillDetector.protRatio; }}}}}},
-      {28,
-       "Drill",
-       "Shift",
-       [](const Cfg& c) { return c.drill.shift.enable; },
-       {{"DrillDetector.shiftEnable", [](S& s) -> OptB& { return s.drillDetector.shiftEnable; }}},
-       {{"Distance",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.shift.distance; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.shiftThresh",
-           [](S& s) -> OptF& { return s.drillDetector.shiftThresh; }}}}}},
-      {29,
-       "Drill",
-       "Breakage",
-       [](const Cfg& c) { return c.drill.breakage.enable; },
-       {{"DrillDetector.breakageEnable",
-         [](S& s) -> OptB& { return s.drillDetector.breakageEnable; }}},
-       {{"Distance",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.breakage.distance; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.breakageThresh",
-           [](S& s) -> OptF& { return s.drillDetector.breakageThresh; }}}}}},
-      {30,
-       "Drill",
-       "RingThin",
-       [](const Cfg& c) { return c.drill.ringThin.enable; },
-       {{"DrillDetector.ringThinEnable",
-         [](S& s) -> OptB& { return s.drillDetector.ringThinEnable; }}},
-       {{"Distance",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.ringThin.distance; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.ringThinThresh",
-           [](S& s) -> OptF& { return s.drillDetector.ringThinThresh; }}}}}},
-      {31,
-       "Drill",
-       "Island",
-       [](const Cfg& c) { return c.drill.island.enable; },
-       {{"DrillDetector.islandEnable", [](S& s) -> OptB& { return s.drillDetector.islandEnable; }}},
-       {{"SizeAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeAbsolute; },
-         Rule::kLengthToFloat,
-         {{"DrillDetector.islandSizeAbsolute",
-           [](S& s) -> OptF& { return s.drillDetector.islandSizeAbsolute; }}}},
-        {"SizeRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeRatio; },
-         Rule::kRatioToFloat,
-         {{"DrillDetector.islandSizeRatio",
-           [](S& s) -> OptF& { return s.drillDetector.islandSizeRatio; }}}}}},
-      {32,
-       "Drill",
-       "Block",
-       [](const Cfg& c) { return c.drill.block.enable; },
-       {{"DrillDetector.blockEnable", [](S& s) -> OptB& { return s.drillDetector.blockEnable; }}},
-       {{"AreaRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.drill.block.areaRatio; },
-         Rule::kRatioToFloat,
-         {{"DrillDetector.blockAreaRatio",
-           [](S& s) -> OptF& { return s.drillDetector.blockAreaRatio; }}}}}},
-      {33,
-       "NonCircleDrill",
-       "Missing",
-       [](const Cfg& c) { return c.nonCircleDrill.missing.enable; },
-       {{"NonCircleDrillDetector.missingEnable",
-         [](S& s) -> OptB& { return s.nonCircleDrillDetector.missingEnable; }}},
+      {[](const Cfg& c) -> const bool& { return c.drill.size.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::radiusEnable>},
+       {T::range<Rule::kFloat>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.size.sizeRatioRange; },
+           setting<&S::drillDetector, &S::DrillDetector::radiusLower>,
+           setting<&S::drillDetector, &S::DrillDetector::radiusUpper>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.nickProt.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::nickProtEnable>},
+       {T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickAbsolute; },
+            setting<&S::drillDetector, &S::DrillDetector::nickAbsolute>),
+        T::value<Rule::kFloat>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickRatio; },
+            setting<&S::drillDetector, &S::DrillDetector::nickRatio>),
+        T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protAbsolute; },
+            setting<&S::drillDetector, &S::DrillDetector::protAbsolute>),
+        T::value<Rule::kFloat>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protRatio; },
+            setting<&S::drillDetector, &S::DrillDetector::protRatio>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.shift.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::shiftEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.shift.distance; },
+           setting<&S::drillDetector, &S::DrillDetector::shiftThresh>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.breakage.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::breakageEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.breakage.distance; },
+           setting<&S::drillDetector, &S::DrillDetector::breakageThresh>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.ringThin.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::ringThinEnable>},
+       {T::value<Rule::kLength>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.ringThin.distance; },
+           setting<&S::drillDetector, &S::DrillDetector::ringThinThresh>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.island.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::islandEnable>},
+       {T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeAbsolute; },
+            setting<&S::drillDetector, &S::DrillDetector::islandSizeAbsolute>),
+        T::value<Rule::kFloat>(
+            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeRatio; },
+            setting<&S::drillDetector, &S::DrillDetector::islandSizeRatio>)}},
+      {[](const Cfg& c) -> const bool& { return c.drill.block.enable; },
+       {setting<&S::drillDetector, &S::DrillDetector::blockEnable>},
+       {T::value<Rule::kFloat>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.block.areaRatio; },
+           setting<&S::drillDetector, &S::DrillDetector::blockAreaRatio>)}},
+      {[](const Cfg& c) -> const bool& { return c.nonCircleDrill.missing.enable; },
+       {setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::missingEnable>},
        {}},
-      {34,
-       "NonCircleDrill",
-       "Nick&Prot",
-       [](const Cfg& c) { return c.nonCircleDrill.nickProt.enable; },
-       {{"NonCircleDrillDetector.nickProtEnable",
-         [](S& s) -> OptB& { return s.nonCircleDrillDetector.nickProtEnable; }}},
-       {{"NickAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.nickProt.nickAbsolute; },
-         Rule::kLengthToFloat,
-         {{"NonCircleDrillDetector.nickAbsolute",
-           [](S& s) -> OptF& { return s.nonCircleDrillDetector.nickAbsolute; }}}},
-        {"ProtAbsolute",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.nickProt.protAbsolute; },
-         Rule::kLengthToFloat,
-         {{"NonCircleDrillDetector.protAbsolute",
-           [](S& s) -> OptF& { return s.nonCircleDrillDetector.protAbsolute; }}}}}},
-      {35,
-       "NonCircleDrill",
-       "Block",
-       [](const Cfg& c) { return c.nonCircleDrill.block.enable; },
-       {{"NonCircleDrillDetector.blockEnable",
-         [](S& s) -> OptB& { return s.nonCircleDrillDetector.blockEnable; }}},
-       {{"AreaRatio",
-         Use::kDouble,
-         [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.block.areaRatio; },
-         Rule::kRatioToFloat,
-         {{"NonCircleDrillDetector.blockAreaRatio",
-           [](S& s) -> OptF& { return s.nonCircleDrillDetector.blockAreaRatio; }}}}}},
+      {[](const Cfg& c) -> const bool& { return c.nonCircleDrill.nickProt.enable; },
+       {setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::nickProtEnable>},
+       {T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& {
+              return c.nonCircleDrill.nickProt.nickAbsolute;
+            },
+            setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::nickAbsolute>),
+        T::value<Rule::kLength>(
+            [](const Cfg& c) -> const ParamNodePtr& {
+              return c.nonCircleDrill.nickProt.protAbsolute;
+            },
+            setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::protAbsolute>)}},
+      {[](const Cfg& c) -> const bool& { return c.nonCircleDrill.block.enable; },
+       {setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::blockEnable>},
+       {T::value<Rule::kFloat>(
+           [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.block.areaRatio; },
+           setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::blockAreaRatio>)}},
   };
-}
-
-// The number a rule makes of a user value, before it is stored in its setting's type.
-double ruleValue(ValueRule rule, double v) {
-  switch (rule) {
-    case ValueRule::kLengthToFloat:
-    case ValueRule::kLengthAsDouble:
-      return v / kLengthScale;
-    case ValueRule::kThroughFloat:
-      return roundThroughFloat(v);
-    case ValueRule::kRatioToFloat:
-    case ValueRule::kAsGiven:
-    case ValueRule::kWord:
-      break;
-  }
-  return v;
-}
-
-void store(S& settings, const ValueTarget& target, double x) {
-  struct Store {
-    S& settings;
-    double x;
-    void operator()(FloatField field) const { field(settings) = roundToFloat(x); }
-    void operator()(DoubleField field) const { field(settings) = x; }
-    void operator()(Int32Field field) const { field(settings) = clampToInt32(x); }
-  };
-  std::visit(Store{settings, x}, target.field);
-}
-
-void applyValue(S& settings, const Cfg& config, const ValueStep& value) {
-  const ParamNodePtr& node = value.node(config);
-  switch (value.use) {
-    case ParamUse::kDouble:
-      if (const auto d = asDoubleNode(node)) {
-        store(settings, value.targets.at(0), ruleValue(value.rule, d->value));
-      }
-      break;
-    case ParamUse::kDoubleRange:
-      if (const auto r = asDoubleRangeNode(node)) {
-        store(settings, value.targets.at(0), ruleValue(value.rule, r->low));
-        store(settings, value.targets.at(1), ruleValue(value.rule, r->high));
-      }
-      break;
-    case ParamUse::kEnum:
-      if (const auto e = asEnumNode(node)) {
-        if (const auto word = wordValue(value.words, e->value)) {
-          for (const ValueTarget& target : value.targets) store(settings, target, *word);
-        }
-      }
-      break;
-    case ParamUse::kRankedList:
-    case ParamUse::kRangeList:
-    case ParamUse::kUnused:
-      break;
-  }
 }
 
 // Steps 3 and 6: the topology detector sees a defect kind only when both uncritical-filter
@@ -534,17 +236,9 @@ void copySmaller(OptF& target, const OptF& cosmetic, const OptF& critical) {
 
 }  // namespace
 
-const std::vector<Step>& conversionSteps() {
-  static const std::vector<Step> steps = buildSteps();
-  return steps;
-}
-
-void applyStep(InspectSettings& settings, const CopperUserConfig& config, const Step& step) {
-  const bool flag = step.flag == nullptr || step.flag(config);
-  for (const SwitchTarget& sw : step.switches) sw.field(settings) = flag;
-  if (!flag) return;
-  if (step.procedure != nullptr) step.procedure(settings, config);
-  for (const ValueStep& value : step.values) applyValue(settings, config, value);
+const ConversionTable<CopperUserConfig>& conversionTable() {
+  static const ConversionTable<CopperUserConfig> table(copperUserConfigTree(), buildSteps());
+  return table;
 }
 
 const std::vector<EnumWord>& oxideLevels() {
@@ -552,26 +246,30 @@ const std::vector<EnumWord>& oxideLevels() {
   return levels;
 }
 
-void compareIslands(InspectSettings& settings, const CopperUserConfig&) {
+void compareIslands(InspectSettings& settings, const CopperUserConfig&, const Report& report) {
   const auto& filter = settings.postProcessing.uncriticalFilter;
   const bool enable =
       filter.cosmeticIslandEnable.value_or(false) && filter.criticalIslandEnable.value_or(false);
   settings.topologyDetector.islandEnable = enable;
-  if (enable)
-    copySmaller(topology(settings).island.size, filter.cosmeticIsland, filter.criticalIsland);
+  report.wrote(&settings.topologyDetector.islandEnable);
+  if (!enable) return;
+  copySmaller(topology(settings).island.size, filter.cosmeticIsland, filter.criticalIsland);
+  report.wrote(&topology(settings).island.size);
 }
 
-void comparePinholes(InspectSettings& settings, const CopperUserConfig&) {
+void comparePinholes(InspectSettings& settings, const CopperUserConfig&, const Report& report) {
   const auto& filter = settings.postProcessing.uncriticalFilter;
   const bool enable =
       filter.cosmeticPinholeEnable.value_or(false) && filter.criticalPinholeEnable.value_or(false);
   settings.topologyDetector.pinholeEnable = enable;
-  if (enable) {
-    copySmaller(topology(settings).pinhole.size, filter.cosmeticPinhole, filter.criticalPinhole);
-  }
+  report.wrote(&settings.topologyDetector.pinholeEnable);
+  if (!enable) return;
+  copySmaller(topology(settings).pinhole.size, filter.cosmeticPinhole, filter.criticalPinhole);
+  report.wrote(&topology(settings).pinhole.size);
 }
 
-void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config) {
+void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
+                      const Report& report) {
   const auto senstivety = asEnumNode(config.drc.dishdown.senstivety);
   if (!senstivety) return;
   const auto level = wordValue(oxideLevels(), senstivety->value);
@@ -579,38 +277,64 @@ void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config)
   auto& oxide = settings.postProcessing.oxideFilter;
   for (OptF* field : {&oxide.circleNick, &oxide.lineNick, &oxide.pinhole, &oxide.polygonNick}) {
     *field = roundToFloat(*level);
+    report.wrote(field);
   }
 }
 
-void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config) {
+// The range-list procedures rebuild the lists of the rank-0 entry.
+template <typename Entry>
+void reportNickProt(const CriterionMap<Entry>& criterions, const Report& report) {
+  const Entry& entry = criterions.at(kScalarRank);
+  report.wrote(&entry.nick);
+  report.wrote(&entry.prot);
+}
+
+template <typename Entry>
+void reportSizes(const CriterionMap<Entry>& criterions, const Report& report) {
+  const Entry& entry = criterions.at(kScalarRank);
+  report.wrote(&entry.minSize);
+  report.wrote(&entry.maxSize);
+}
+
+void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                         const Report& report) {
   const auto& p = config.line.nickProt;
   convertNickProtList(settings.lineDetector.criterions, p.generalNick, p.generalProt, p.nickProt,
                       0.03f);
+  reportNickProt(settings.lineDetector.criterions, report);
 }
 
-void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config) {
+void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config,
+                       const Report& report) {
   convertSizeList(settings.lineDetector.criterions, config.line.width.widths);
+  reportSizes(settings.lineDetector.criterions, report);
 }
 
-void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config) {
+void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                        const Report& report) {
   const auto& p = config.pad.nickProt;
   convertNickProtList(settings.circlePadDetector.criterions, p.generalNick, p.generalProt,
                       p.nickProt, 3.0f);
+  reportNickProt(settings.circlePadDetector.criterions, report);
 }
 
-void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config) {
+void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config,
+                      const Report& report) {
   convertSizeList(settings.circlePadDetector.criterions, config.pad.radius.radius);
+  reportSizes(settings.circlePadDetector.criterions, report);
 }
 
-void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config) {
+void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config,
+                        const Report& report) {
   const auto& p = config.smt.nickProt;
   convertNickProtList(settings.rectangleDetector.criterions, p.generalNick, p.generalProt,
                       p.nickProt, 3.0f);
+  reportNickProt(settings.rectangleDetector.criterions, report);
 }
 
-}  // namespace copper
+}  // namespace paramtrans::convert::copper
 
 void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& config) {
-  for (const copper::Step& step : copper::conversionSteps())
-    copper::applyStep(settings, config, step);
+  paramtrans::convert::runConversion(paramtrans::convert::copper::conversionTable(), settings,
+                                     config);
 }

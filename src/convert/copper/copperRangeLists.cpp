@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "convert/conversionTable.h"
 #include "settings/numbers.h"
 #include "usercfg/paramParser.h"
 
 namespace {
 
-// The copper config gives lengths in thousandths of the settings' unit.
-constexpr double kLengthScale = 1000.0;
+using paramtrans::convert::kLengthScale;
 
 struct Band {
   double rangeLow, rangeHigh;  // the band of feature sizes, user units

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "convert/generalSection.h"
 #include "convert/treeReader.h"
@@ -101,11 +101,6 @@ const TreeSpec<PaperUserConfig>& paperUserConfigTree();
 // parameter that is neither an object, null nor an empty array raises the JSON library's
 // invalid-iterator error 207, which passes up.
 PaperUserConfig readPaperUserConfig(const nlohmann::json& userConfig);
-
-// Rank value that the settings' rank table gives a rank name, ignoring ASCII case, or
-// kNoRankValue when the table has no such name.
-inline constexpr std::int32_t kNoRankValue = -100;
-std::int32_t findRankValue(const InspectSettings& settings, const std::string& rankName);
 
 // Writes the Paper config's scalar settings, detector switches and per-rank criteria over the
 // settings; everything else keeps its loaded state. Logs nothing: unusable parameters,

@@ -2,22 +2,26 @@
 
 #include <string>
 
+#include "settings/documentText.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/readingRules.h"
+#include "settings/stagedReader.h"
 
-void mapRankOptions(fieldio::FieldReader& io, RankOptions& ranks) {
-  const fieldio::Json* member = io.member("RankOptions");
-  if (member == nullptr) return;
+namespace fieldio {
+
+void FieldRule<RankOptions>::read(const Json& v, RankOptions& ranks) {
   ranks.clear();
   // items() names an array's elements by their index and a lone number by "".
-  for (const auto& item : member->items()) ranks[item.key()] = reading::int32(item.value());
+  for (const auto& item : v.items()) ranks[item.key()] = reading::int32(item.value());
 }
 
-Json rankOptionsTable(const RankOptions& ranks) {
+Json FieldRule<RankOptions>::write(const RankOptions& ranks) {
   Json table = Json::object();
   for (const auto& [name, rank] : ranks) table[name] = writing::value(rank);
   return table;
 }
+
+}  // namespace fieldio
 
 const std::string* rankName(const RankOptions& ranks, std::int32_t rank) {
   for (const auto& [name, value] : ranks) {
@@ -46,5 +50,24 @@ std::string inspectSettingsText(const InspectSettings& settings) {
 bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {
   fieldio::FieldReader io(source);
   mapInspectSettings(io, settings);
+  return true;
+}
+
+namespace {
+
+// What the field list reads, noted once: it depends on the list alone.
+const fieldio::staged::Schema& inspectSettingsSchema() {
+  static const fieldio::staged::Schema schema = fieldio::staged::schemaOf<InspectSettings>(
+      [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); });
+  return schema;
+}
+
+}  // namespace
+
+bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
+                             std::string* stoppedAt) {
+  fieldio::readStaged(
+      inspectSettingsSchema(), text, settings,
+      [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); }, stoppedAt);
   return true;
 }

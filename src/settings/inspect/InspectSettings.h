@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "jsonio/loadRecord.h"
 #include "settings/inspect/criteria.h"
@@ -213,3 +213,10 @@ std::string inspectSettingsText(const InspectSettings& settings);
 // their values. A member of the wrong JSON type raises the library's type error 302 and stops
 // the reading there; what was read before it stays read. True otherwise.
 bool inspectSettingsFromJson(const Json& source, InspectSettings& settings);
+
+// Lays the document text over the record as inspectSettingsFromJson lays the parsed text, but
+// without building the document. A text that is not valid JSON raises the library's parse
+// error (as parseJsonText does) and leaves the record as it was. With stoppedAt set, it is
+// left naming the last member looked up: where a type error stopped the reading.
+bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
+                             std::string* stoppedAt = nullptr);

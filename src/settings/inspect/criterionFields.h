@@ -1,48 +1,66 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
-#include "settings/documentText.h"
 #include "settings/fieldIo.h"
 #include "settings/inspect/criteria.h"
 
-// The JSON form of one criterion entry, walked with the visitors of settings/fieldIo.h like
-// the record's own field list: each entry type lists its fields once, in reading order, and
-// a group such as "island" is a section of the entry. A list is read only from a non-empty
-// array, which replaces it whole; each array element starts from the list's element defaults.
-// An entry or element with nothing present is written as null.
+// The JSON form of the rank table and of the criterion entries, walked with the visitors of
+// settings/fieldIo.h like the record's own field list: each entry type lists its fields once,
+// in reading order, and a group such as "island" is a section of the entry. A list is read
+// only from a non-empty array, which replaces it whole; each array element starts from the
+// list's element defaults. An entry or element with nothing present is written as null.
 
-// Lists, for the reader: replaced only by a non-empty array. An element that is not an object
-// still gives one element, with the element defaults. An element that fails part-way is not
-// appended; the elements before it are.
-template <class Element, class NewElement, class MapElement>
-void mapList(fieldio::FieldReader& io, const char* key, std::vector<Element>& list,
-             NewElement newElement, MapElement mapElement) {
-  const fieldio::Json* member = io.member(key);
-  if (member == nullptr || !member->is_array() || member->empty()) return;
-  list.clear();
-  const fieldio::FieldReader listIo = io.child(*member, key);
-  for (std::size_t i = 0; i < member->size(); ++i) {
-    const fieldio::Json& item = (*member)[i];
-    Element element = newElement();
-    fieldio::FieldReader elementIo = listIo.child(item, "[" + std::to_string(i) + "]");
-    mapElement(elementIo, element);
-    list.push_back(std::move(element));
+// The name the document gives the entry of rank value `rank`: the first name, in ascending
+// order, whose value is rank. Null when there is none or that name is empty.
+const std::string* rankName(const RankOptions& ranks, std::int32_t rank);
+
+// "RankOptions" is one field. When the document holds it, the table is emptied and refilled
+// from its items (an object's members by name, an array's elements named "0", "1", ..., a
+// number or boolean as one item named ""). An item that is not a number or boolean raises the
+// type error, and the table stays as far as it got. An empty table is not written.
+namespace fieldio {
+template <>
+struct FieldRule<RankOptions> {
+  static void read(const Json& v, RankOptions& ranks);
+  static bool present(const RankOptions& ranks) { return !ranks.empty(); }
+  static Json write(const RankOptions& ranks);
+};
+}  // namespace fieldio
+
+// "criterions" of a detector as a keyed map. Reading: for each rank name, in ascending order,
+// the member of that name is read into the entry of its rank value, inserted with the
+// new-entry defaults when the map lacks it; entries no member names keep their values.
+// Writing: each entry with a rank name becomes the member of that name; entries without a name
+// are left out. Map is a CriterionMap, const for the writers.
+template <class Map>
+class CriterionEntries {
+ public:
+  using Entry = typename std::remove_const_t<Map>::mapped_type;
+
+  CriterionEntries(const RankOptions& ranks, Map& map) : ranks_(&ranks), map_(&map) {}
+
+  template <class Fn>
+  void forEachKey(Fn fn) const {
+    for (const auto& rank : *ranks_) {
+      fn(rank.first, [&]() -> Entry& { return (*map_)[rank.second]; });
+    }
   }
-}
 
-// Lists, for the writers: an empty list writes nothing, not even its key.
-template <class Writer, class Element, class NewElement, class MapElement>
-std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapList(Writer& io, const char* key,
-                                                             const std::vector<Element>& list,
-                                                             NewElement /*newElement*/,
-                                                             MapElement mapElement) {
-  if (list.empty()) return;
-  io.list(key, list.size(),
-          [&](std::size_t i, auto& elementIo) { mapElement(elementIo, list[i]); });
-}
+  template <class Fn>
+  void forEachItem(Fn fn) const {
+    for (const auto& item : *map_) fn(rankName(*ranks_, item.first), item.first, item.second);
+  }
+
+  static Entry newValue() { return Entry{}; }
+
+ private:
+  const RankOptions* ranks_;
+  Map* map_;
+};
 
 template <class Io, class E>
 void mapNickProtElement(Io& io, E& e) {
@@ -79,11 +97,11 @@ std::enable_if_t<kIsEntry<C, TopologyCriterion>> mapCriterion(Io& io, C& c) {
 template <class Io, class C>
 std::enable_if_t<kIsEntry<C, LineCriterion>> mapCriterion(Io& io, C& c) {
   const auto nickProt = [](auto& eio, auto& e) { mapNickProtElement(eio, e); };
-  mapList(io, "nick", c.nick, &LineCriterion::newNickProtElement, nickProt);
-  mapList(io, "prot", c.prot, &LineCriterion::newNickProtElement, nickProt);
-  mapList(io, "minSize", c.minSize, &LineCriterion::newSizeElement,
+  io.list("nick", c.nick, &LineCriterion::newNickProtElement, nickProt);
+  io.list("prot", c.prot, &LineCriterion::newNickProtElement, nickProt);
+  io.list("minSize", c.minSize, &LineCriterion::newSizeElement,
           [](auto& eio, auto& e) { mapSizeElement(eio, e, "sizeRatio"); });
-  mapList(io, "maxSize", c.maxSize, &LineCriterion::newSizeElement,
+  io.list("maxSize", c.maxSize, &LineCriterion::newSizeElement,
           [](auto& eio, auto& e) { mapSizeElement(eio, e, "ratio"); });
   io.field("minSizeAbsolute", c.minSizeAbsolute);
 }
@@ -92,17 +110,17 @@ template <class Io, class C>
 std::enable_if_t<kIsEntry<C, CirclePadCriterion>> mapCriterion(Io& io, C& c) {
   const auto nickProt = [](auto& eio, auto& e) { mapNickProtElement(eio, e); };
   const auto size = [](auto& eio, auto& e) { mapSizeElement(eio, e, "ratio"); };
-  mapList(io, "nick", c.nick, &CirclePadCriterion::newNickProtElement, nickProt);
-  mapList(io, "prot", c.prot, &CirclePadCriterion::newNickProtElement, nickProt);
-  mapList(io, "minSize", c.minSize, &CirclePadCriterion::newSizeElement, size);
-  mapList(io, "maxSize", c.maxSize, &CirclePadCriterion::newSizeElement, size);
+  io.list("nick", c.nick, &CirclePadCriterion::newNickProtElement, nickProt);
+  io.list("prot", c.prot, &CirclePadCriterion::newNickProtElement, nickProt);
+  io.list("minSize", c.minSize, &CirclePadCriterion::newSizeElement, size);
+  io.list("maxSize", c.maxSize, &CirclePadCriterion::newSizeElement, size);
 }
 
 template <class Io, class C>
 std::enable_if_t<kIsEntry<C, RectangleCriterion>> mapCriterion(Io& io, C& c) {
   const auto nickProt = [](auto& eio, auto& e) { mapNickProtElement(eio, e); };
-  mapList(io, "nick", c.nick, &RectangleCriterion::newNickProtElement, nickProt);
-  mapList(io, "prot", c.prot, &RectangleCriterion::newNickProtElement, nickProt);
+  io.list("nick", c.nick, &RectangleCriterion::newNickProtElement, nickProt);
+  io.list("prot", c.prot, &RectangleCriterion::newNickProtElement, nickProt);
 }
 
 template <class Io, class G>
@@ -141,4 +159,10 @@ std::enable_if_t<kIsEntry<C, AnomalyColorCriterion>> mapCriterion(Io& io, C& c) 
 template <class Io, class C>
 std::enable_if_t<kIsEntry<C, SpacingCriterion>> mapCriterion(Io& io, C& c) {
   io.field("distance", c.distance);
+}
+
+template <class Io, class Map>
+void mapCriterions(Io& io, const RankOptions& ranks, Map& map) {
+  io.keyedMap("criterions", CriterionEntries<Map>(ranks, map),
+              [](auto& entryIo, auto& entry) { mapCriterion(entryIo, entry); });
 }

@@ -7,61 +7,13 @@
 // The one field list of the inspect settings document, in reading order. Walked with a
 // fieldio::FieldReader it reads a document over a record, with a fieldio::FieldWriter (over a
 // const record) it writes one; the JSON object sorts its members, so the reading order serves
-// writing too. RankOptions and the criterion maps are no fields: each visitor has its own
-// short mapRankOptions and mapCriterions below.
-
-// "RankOptions": when the document holds it, the table is emptied and refilled from its items
-// (an object's members by name, an array's elements named "0", "1", ..., a number or boolean
-// as one item named ""). An item that is not a number or boolean raises the type error, and
-// the table stays as far as it got.
-void mapRankOptions(fieldio::FieldReader& io, RankOptions& ranks);
-// One member per rank name; an empty table writes no "RankOptions".
-fieldio::Json rankOptionsTable(const RankOptions& ranks);
-template <class Writer>
-std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapRankOptions(Writer& io,
-                                                                    const RankOptions& ranks) {
-  if (!ranks.empty()) io.store("RankOptions", rankOptionsTable(ranks));
-}
-
-// The name the document gives the entry of rank value `rank`: the first name, in ascending
-// order, whose value is rank. Null when there is none or that name is empty.
-const std::string* rankName(const RankOptions& ranks, std::int32_t rank);
-
-// "criterions" of a detector: for each rank name, in ascending order, the member of that name
-// is read into the entry of its rank value, inserted with the new-entry defaults when the map
-// lacks it. Entries no member names keep their values.
-template <class Entry>
-void mapCriterions(fieldio::FieldReader& io, const RankOptions& ranks, CriterionMap<Entry>& map) {
-  const fieldio::Json* criterions = io.member("criterions");
-  if (criterions == nullptr || !criterions->is_object()) return;
-  for (const auto& [name, rank] : ranks) {
-    const auto member = criterions->find(name);
-    if (member == criterions->end()) continue;
-    fieldio::FieldReader entryIo = io.child(*member, "criterions." + name);
-    mapCriterion(entryIo, map[rank]);
-  }
-}
-
-// Each entry with a rank name becomes the member of that name in "criterions" (null when
-// nothing of it is present); entries without a name are left out.
-template <class Writer, class Entry>
-std::enable_if_t<fieldio::kIsDocumentWriter<Writer>> mapCriterions(Writer& io,
-                                                                   const RankOptions& ranks,
-                                                                   const CriterionMap<Entry>& map) {
-  io.section("criterions", [&](auto& criterions) {
-    for (const auto& item : map) {
-      const std::string* name = rankName(ranks, item.first);
-      if (name == nullptr) continue;
-      const Entry& entry = item.second;
-      criterions.memberOrNull(*name, [&](auto& entryIo) { mapCriterion(entryIo, entry); });
-    }
-  });
-}
+// writing too. The rank table is a field, the criterion maps are keyed maps
+// (settings/inspect/criterionFields.h).
 
 template <class Io, class Settings>
 void mapInspectSettings(Io& io, Settings& s) {
   io.field("DebugView", s.debugView);
-  mapRankOptions(io, s.rankOptions);
+  io.field("RankOptions", s.rankOptions);
   io.sectionAs("OnlinePanelInfo", "POnlinePanelInfo", [&](auto& o) {
     o.field("conductorThresh", s.onlinePanelInfo.conductorThresh);
     o.field("laminateThresh", s.onlinePanelInfo.laminateThresh);

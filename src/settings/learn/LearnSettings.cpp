@@ -3,6 +3,7 @@
 #include "settings/documentText.h"
 #include "settings/fieldIo.h"
 #include "settings/learn/learnSettingsFields.h"
+#include "settings/stagedReader.h"
 
 bool learnSettingsToJson(const LearnSettings& settings, Json& target) {
   target.clear();
@@ -21,5 +22,24 @@ std::string learnSettingsText(const LearnSettings& settings) {
 bool learnSettingsFromJson(const Json& source, LearnSettings& settings) {
   const fieldio::FieldReader reader(source);
   mapLearnSettings(reader, settings);
+  return true;
+}
+
+namespace {
+
+// What the field list reads, noted once: it depends on the list alone.
+const fieldio::staged::Schema& learnSettingsSchema() {
+  static const fieldio::staged::Schema schema = fieldio::staged::schemaOf<LearnSettings>(
+      [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); });
+  return schema;
+}
+
+}  // namespace
+
+bool learnSettingsFromText(const std::string& text, LearnSettings& settings,
+                           std::string* stoppedAt) {
+  fieldio::readStaged(
+      learnSettingsSchema(), text, settings,
+      [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); }, stoppedAt);
   return true;
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "jsonio/loadRecord.h"
 
@@ -112,3 +112,8 @@ std::string learnSettingsText(const LearnSettings& settings);
 // the record does not know are ignored. A member of the wrong JSON type raises the library's
 // type error 302; the fields read before it stay set.
 bool learnSettingsFromJson(const Json& source, LearnSettings& settings);
+
+// Lays the document text over the record as learnSettingsFromJson lays the parsed text, but
+// without building the document; see inspectSettingsFromText.
+bool learnSettingsFromText(const std::string& text, LearnSettings& settings,
+                           std::string* stoppedAt = nullptr);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversionSteps.h"
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/copper/convertCopperUserConfig.h"
 #include "copperNodes.h"
@@ -44,122 +45,83 @@ struct SwitchCheck {
 const std::vector<SwitchCheck>& allSwitches() {
   static const std::vector<SwitchCheck> switches = {
       {"PostProcessing.UncriticalFilter.cosmeticIslandEnable",
-       [](S & s) -> auto& {return s.postProcessing.uncriticalFilter.cosmeticIslandEnable;
-}
-}  // namespace
-, {"PostProcessing.UncriticalFilter.criticalIslandEnable",
-   [](S& s) -> auto& {return s.postProcessing.uncriticalFilter.criticalIslandEnable;
-}
-}
-, {"TopologyDetector.islandEnable", [](S& s) -> auto& {return s.topologyDetector.islandEnable;
-}
-}
-, {"PostProcessing.UncriticalFilter.cosmeticPinholeEnable",
-   [](S& s) -> auto& {return s.postProcessing.uncriticalFilter.cosmeticPinholeEnable;
-}
-}
-, {"PostProcessing.UncriticalFilter.criticalPinholeEnable",
-   [](S& s) -> auto& {return s.postProcessing.uncriticalFilter.criticalPinholeEnable;
-}
-}
-, {"TopologyDetector.pinholeEnable", [](S& s) -> auto& {return s.topologyDetector.pinholeEnable;
-}
-}
-, {"SpacingDetector.enable", [](S& s) -> auto& {return s.spacingDetector.enable;
-}
-}
-, {"LineDetector.nickEnable", [](S& s) -> auto& {return s.lineDetector.nickEnable;
-}
-}
-, {"LineDetector.protEnable", [](S& s) -> auto& {return s.lineDetector.protEnable;
-}
-}
-, {"LineDetector.minSizeEnable", [](S& s) -> auto& {return s.lineDetector.minSizeEnable;
-}
-}
-, {"LineDetector.maxSizeEnable", [](S& s) -> auto& {return s.lineDetector.maxSizeEnable;
-}
-}
-, {"PolygonDetector.lowFreqNickEnable",
-   [](S& s) -> auto& {return s.polygonDetector.lowFreqNickEnable;
-}
-}
-, {"PolygonDetector.lowFreqProtEnable",
-   [](S& s) -> auto& {return s.polygonDetector.lowFreqProtEnable;
-}
-}
-, {"PolygonDetector.highFreqNickEnable",
-   [](S& s) -> auto& {return s.polygonDetector.highFreqNickEnable;
-}
-}
-, {"PolygonDetector.highFreqProtEnable",
-   [](S& s) -> auto& {return s.polygonDetector.highFreqProtEnable;
-}
-}
-, {"ClearanceDetector.enable", [](S& s) -> auto& {return s.clearanceDetector.enable;
-}
-}
-, {"CirclePadDetector.nickEnable", [](S& s) -> auto& {return s.circlePadDetector.nickEnable;
-}
-}
-, {"CirclePadDetector.protEnable", [](S& s) -> auto& {return s.circlePadDetector.protEnable;
-}
-}
-, {"CirclePadDetector.minSizeEnable", [](S& s) -> auto& {return s.circlePadDetector.minSizeEnable;
-}
-}
-, {"CirclePadDetector.maxSizeEnable", [](S& s) -> auto& {return s.circlePadDetector.maxSizeEnable;
-}
-}
-, {"RectangleDetector.nickEnable", [](S& s) -> auto& {return s.rectangleDetector.nickEnable;
-}
-}
-, {"RectangleDetector.protEnable", [](S& s) -> auto& {return s.rectangleDetector.protEnable;
-}
-}
-, {"DrillMatcher.drillFilterEnable", [](S& s) -> auto& {return s.drillMatcher.drillFilterEnable;
-}
-}
-, {"DrillDetector.missingEnable", [](S& s) -> auto& {return s.drillDetector.missingEnable;
-}
-}
-, {"DrillDetector.radiusEnable", [](S& s) -> auto& {return s.drillDetector.radiusEnable;
-}
-}
-, {"DrillDetector.nickProtEnable", [](S& s) -> auto& {return s.drillDetector.nickProtEnable;
-}
-}
-, {"DrillDetector.shiftEnable", [](S& s) -> auto& {return s.drillDetector.shiftEnable;
-}
-}
-, {"DrillDetector.breakageEnable", [](S& s) -> auto& {return s.drillDetector.breakageEnable;
-}
-}
-, {"DrillDetector.ringThinEnable", [](S& s) -> auto& {return s.drillDetector.ringThinEnable;
-}
-}
-, {"DrillDetector.islandEnable", [](S& s) -> auto& {return s.drillDetector.islandEnable;
-}
-}
-, {"DrillDetector.blockEnable", [](S& s) -> auto& {return s.drillDetector.blockEnable;
-}
-}
-, {"NonCircleDrillDetector.missingEnable",
-   [](S& s) -> auto& {return s.nonCircleDrillDetector.missingEnable;
-}
-}
-, {"NonCircleDrillDetector.nickProtEnable",
-   [](S& s) -> auto& {return s.nonCircleDrillDetector.nickProtEnable;
-}
-}
-, {"NonCircleDrillDetector.blockEnable",
-   [](S& s) -> auto& {return s.nonCircleDrillDetector.blockEnable;
-}
-}
-,
-}
-;
-return switches;
+       [](S& s) -> std::optional<bool>& {
+         return s.postProcessing.uncriticalFilter.cosmeticIslandEnable;
+       }},
+      {"PostProcessing.UncriticalFilter.criticalIslandEnable",
+       [](S& s) -> std::optional<bool>& {
+         return s.postProcessing.uncriticalFilter.criticalIslandEnable;
+       }},
+      {"TopologyDetector.islandEnable",
+       [](S& s) -> std::optional<bool>& { return s.topologyDetector.islandEnable; }},
+      {"PostProcessing.UncriticalFilter.cosmeticPinholeEnable",
+       [](S& s) -> std::optional<bool>& {
+         return s.postProcessing.uncriticalFilter.cosmeticPinholeEnable;
+       }},
+      {"PostProcessing.UncriticalFilter.criticalPinholeEnable",
+       [](S& s) -> std::optional<bool>& {
+         return s.postProcessing.uncriticalFilter.criticalPinholeEnable;
+       }},
+      {"TopologyDetector.pinholeEnable",
+       [](S& s) -> std::optional<bool>& { return s.topologyDetector.pinholeEnable; }},
+      {"SpacingDetector.enable",
+       [](S& s) -> std::optional<bool>& { return s.spacingDetector.enable; }},
+      {"LineDetector.nickEnable",
+       [](S& s) -> std::optional<bool>& { return s.lineDetector.nickEnable; }},
+      {"LineDetector.protEnable",
+       [](S& s) -> std::optional<bool>& { return s.lineDetector.protEnable; }},
+      {"LineDetector.minSizeEnable",
+       [](S& s) -> std::optional<bool>& { return s.lineDetector.minSizeEnable; }},
+      {"LineDetector.maxSizeEnable",
+       [](S& s) -> std::optional<bool>& { return s.lineDetector.maxSizeEnable; }},
+      {"PolygonDetector.lowFreqNickEnable",
+       [](S& s) -> std::optional<bool>& { return s.polygonDetector.lowFreqNickEnable; }},
+      {"PolygonDetector.lowFreqProtEnable",
+       [](S& s) -> std::optional<bool>& { return s.polygonDetector.lowFreqProtEnable; }},
+      {"PolygonDetector.highFreqNickEnable",
+       [](S& s) -> std::optional<bool>& { return s.polygonDetector.highFreqNickEnable; }},
+      {"PolygonDetector.highFreqProtEnable",
+       [](S& s) -> std::optional<bool>& { return s.polygonDetector.highFreqProtEnable; }},
+      {"ClearanceDetector.enable",
+       [](S& s) -> std::optional<bool>& { return s.clearanceDetector.enable; }},
+      {"CirclePadDetector.nickEnable",
+       [](S& s) -> std::optional<bool>& { return s.circlePadDetector.nickEnable; }},
+      {"CirclePadDetector.protEnable",
+       [](S& s) -> std::optional<bool>& { return s.circlePadDetector.protEnable; }},
+      {"CirclePadDetector.minSizeEnable",
+       [](S& s) -> std::optional<bool>& { return s.circlePadDetector.minSizeEnable; }},
+      {"CirclePadDetector.maxSizeEnable",
+       [](S& s) -> std::optional<bool>& { return s.circlePadDetector.maxSizeEnable; }},
+      {"RectangleDetector.nickEnable",
+       [](S& s) -> std::optional<bool>& { return s.rectangleDetector.nickEnable; }},
+      {"RectangleDetector.protEnable",
+       [](S& s) -> std::optional<bool>& { return s.rectangleDetector.protEnable; }},
+      {"DrillMatcher.drillFilterEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillMatcher.drillFilterEnable; }},
+      {"DrillDetector.missingEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.missingEnable; }},
+      {"DrillDetector.radiusEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.radiusEnable; }},
+      {"DrillDetector.nickProtEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.nickProtEnable; }},
+      {"DrillDetector.shiftEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.shiftEnable; }},
+      {"DrillDetector.breakageEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.breakageEnable; }},
+      {"DrillDetector.ringThinEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.ringThinEnable; }},
+      {"DrillDetector.islandEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.islandEnable; }},
+      {"DrillDetector.blockEnable",
+       [](S& s) -> std::optional<bool>& { return s.drillDetector.blockEnable; }},
+      {"NonCircleDrillDetector.missingEnable",
+       [](S& s) -> std::optional<bool>& { return s.nonCircleDrillDetector.missingEnable; }},
+      {"NonCircleDrillDetector.nickProtEnable",
+       [](S& s) -> std::optional<bool>& { return s.nonCircleDrillDetector.nickProtEnable; }},
+      {"NonCircleDrillDetector.blockEnable",
+       [](S& s) -> std::optional<bool>& { return s.nonCircleDrillDetector.blockEnable; }},
+  };
+  return switches;
 }
 
 Json document(const S& settings) {
@@ -430,75 +392,73 @@ TEST(ConvertCopperUserConfig, IslandAndPinholeTakeTheSmallerSizeWhenBothFiltersA
   };
   const Kind kinds[] = {
       {"island", "CosmeticIsland", "CriticalIsland",
-       [](S & s) -> auto& {return s.postProcessing.uncriticalFilter.cosmeticIsland;
-}
-, [](S& s) -> auto& {
-  return s.postProcessing.uncriticalFilter.criticalIsland;
-}
-, [](const S& s) { return s.topologyDetector.islandEnable; },
-    [](const TopologyCriterion& c) { return c.island.size; },
-    [](const TopologyCriterion& c) { return c.pinhole.size; }
-}
-, {"pinhole", "CosmeticPinhole", "CriticalPinhole",
-   [](S& s) -> auto& {return s.postProcessing.uncriticalFilter.cosmeticPinhole;
-}
-, [](S& s) -> auto& {
-  return s.postProcessing.uncriticalFilter.criticalPinhole;
-}
-, [](const S& s) { return s.topologyDetector.pinholeEnable; },
-    [](const TopologyCriterion& c) { return c.pinhole.size; },
-    [](const TopologyCriterion& c) { return c.island.size; }
-}
-,
-}
-;
-struct Case {
-  const char* name;
-  bool cosmeticOn, criticalOn;
-  std::optional<double> cosmetic, critical;  // "SizeAbsolute", when given
-  float loadedCosmetic, loadedCritical;
-  bool enable;
-  std::optional<double> size;  // nothing: the criterion map is not touched
-};
-const Case cases[] = {
-    {"cosmetic greater: critical copied", true, true, 50, 30, 0.07f, 0.07f, true,
-     0.029999999329447746},
-    {"cosmetic smaller: cosmetic copied", true, true, 30, 50, 0.07f, 0.07f, true,
-     0.029999999329447746},
-    {"equal: cosmetic copied", true, true, 40, 40, 0.07f, 0.07f, true, 0.03999999910593033},
-    {"cosmetic missing: its loaded value takes part", true, true, std::nullopt, 80, 0.07f, 0.07f,
-     true, 0.07000000029802322},
-    {"critical missing: its loaded value takes part", true, true, 50, std::nullopt, 0.07f, 0.02f,
-     true, 0.019999999552965164},
-    {"only cosmetic on", true, false, 50, 30, 0.07f, 0.07f, false, std::nullopt},
-    {"only critical on", false, true, 50, 30, 0.07f, 0.07f, false, std::nullopt},
-    {"both off", false, false, 50, 30, 0.07f, 0.07f, false, std::nullopt},
-};
-for (const Kind& k : kinds) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(k.name) + ": " + c.name);
-    Json root = versionOnly();
-    root["DRC"][k.cosmetic]["Enable"] = c.cosmeticOn;
-    root["DRC"][k.critical]["Enable"] = c.criticalOn;
-    if (c.cosmetic) root["DRC"][k.cosmetic]["SizeAbsolute"] = dbl(*c.cosmetic);
-    if (c.critical) root["DRC"][k.critical]["SizeAbsolute"] = dbl(*c.critical);
-    S loaded;
-    k.loadedCosmetic(loaded) = c.loadedCosmetic;
-    k.loadedCritical(loaded) = c.loadedCritical;
-    loaded.topologyDetector.criterions.clear();
-    const S s = converted(root, loaded);
-    EXPECT_EQ(k.enable(s), std::optional<bool>(c.enable));
-    if (!c.size) {
-      EXPECT_TRUE(s.topologyDetector.criterions.empty());
-      continue;
+       [](S& s) -> std::optional<float>& {
+         return s.postProcessing.uncriticalFilter.cosmeticIsland;
+       },
+       [](S& s) -> std::optional<float>& {
+         return s.postProcessing.uncriticalFilter.criticalIsland;
+       },
+       [](const S& s) { return s.topologyDetector.islandEnable; },
+       [](const TopologyCriterion& c) { return c.island.size; },
+       [](const TopologyCriterion& c) { return c.pinhole.size; }},
+      {"pinhole", "CosmeticPinhole", "CriticalPinhole",
+       [](S& s) -> std::optional<float>& {
+         return s.postProcessing.uncriticalFilter.cosmeticPinhole;
+       },
+       [](S& s) -> std::optional<float>& {
+         return s.postProcessing.uncriticalFilter.criticalPinhole;
+       },
+       [](const S& s) { return s.topologyDetector.pinholeEnable; },
+       [](const TopologyCriterion& c) { return c.pinhole.size; },
+       [](const TopologyCriterion& c) { return c.island.size; }},
+  };
+  struct Case {
+    const char* name;
+    bool cosmeticOn, criticalOn;
+    std::optional<double> cosmetic, critical;  // "SizeAbsolute", when given
+    float loadedCosmetic, loadedCritical;
+    bool enable;
+    std::optional<double> size;  // nothing: the criterion map is not touched
+  };
+  const Case cases[] = {
+      {"cosmetic greater: critical copied", true, true, 50, 30, 0.07f, 0.07f, true,
+       0.029999999329447746},
+      {"cosmetic smaller: cosmetic copied", true, true, 30, 50, 0.07f, 0.07f, true,
+       0.029999999329447746},
+      {"equal: cosmetic copied", true, true, 40, 40, 0.07f, 0.07f, true, 0.03999999910593033},
+      {"cosmetic missing: its loaded value takes part", true, true, std::nullopt, 80, 0.07f, 0.07f,
+       true, 0.07000000029802322},
+      {"critical missing: its loaded value takes part", true, true, 50, std::nullopt, 0.07f, 0.02f,
+       true, 0.019999999552965164},
+      {"only cosmetic on", true, false, 50, 30, 0.07f, 0.07f, false, std::nullopt},
+      {"only critical on", false, true, 50, 30, 0.07f, 0.07f, false, std::nullopt},
+      {"both off", false, false, 50, 30, 0.07f, 0.07f, false, std::nullopt},
+  };
+  for (const Kind& k : kinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(k.name) + ": " + c.name);
+      Json root = versionOnly();
+      root["DRC"][k.cosmetic]["Enable"] = c.cosmeticOn;
+      root["DRC"][k.critical]["Enable"] = c.criticalOn;
+      if (c.cosmetic) root["DRC"][k.cosmetic]["SizeAbsolute"] = dbl(*c.cosmetic);
+      if (c.critical) root["DRC"][k.critical]["SizeAbsolute"] = dbl(*c.critical);
+      S loaded;
+      k.loadedCosmetic(loaded) = c.loadedCosmetic;
+      k.loadedCritical(loaded) = c.loadedCritical;
+      loaded.topologyDetector.criterions.clear();
+      const S s = converted(root, loaded);
+      EXPECT_EQ(k.enable(s), std::optional<bool>(c.enable));
+      if (!c.size) {
+        EXPECT_TRUE(s.topologyDetector.criterions.empty());
+        continue;
+      }
+      ASSERT_EQ(s.topologyDetector.criterions.count(0), 1u);
+      const TopologyCriterion& entry = s.topologyDetector.criterions.at(0);
+      EXPECT_EQ(written(k.size(entry)), c.size);
+      // The entry was inserted new: the other kind keeps its new-entry size.
+      EXPECT_EQ(written(k.otherSize(entry)), std::optional<double>(0.009999999776482582));
     }
-    ASSERT_EQ(s.topologyDetector.criterions.count(0), 1u);
-    const TopologyCriterion& entry = s.topologyDetector.criterions.at(0);
-    EXPECT_EQ(written(k.size(entry)), c.size);
-    // The entry was inserted new: the other kind keeps its new-entry size.
-    EXPECT_EQ(written(k.otherSize(entry)), std::optional<double>(0.009999999776482582));
   }
-}
 }
 
 TEST(ConvertCopperUserConfig, TheComparisonCopiesPresenceToo) {
@@ -676,38 +636,62 @@ TEST(ConvertCopperUserConfig, WidthsWithoutMinLineWidthKeepMinSizeAbsolute) {
   EXPECT_EQ(line.minSizeAbsolute, std::optional<float>(0.125f));
 }
 
-// The step table is what a later reader walks to explain a conversion; a float setting fed by a
-// double rule (or the other way round) would store a value rounded the wrong way.
-TEST(CopperConversionSteps, RulesMatchTheirSettingsTypes) {
-  int expectedNumber = 1;
-  for (const copper::Step& step : copper::conversionSteps()) {
-    SCOPED_TRACE(step.number);
-    EXPECT_EQ(step.number, expectedNumber++);
-    EXPECT_EQ(step.flag == nullptr, step.subSection == nullptr);
-    for (const copper::ValueStep& value : step.values) {
-      SCOPED_TRACE(value.param);
-      EXPECT_EQ(value.targets.size(), value.use == ParamUse::kDoubleRange ? 2u : 1u);
-      for (const copper::ValueTarget& target : value.targets) {
-        SCOPED_TRACE(target.key);
-        switch (value.rule) {
-          case copper::ValueRule::kLengthToFloat:
-          case copper::ValueRule::kRatioToFloat:
-            EXPECT_TRUE(std::holds_alternative<copper::FloatField>(target.field));
-            break;
-          case copper::ValueRule::kThroughFloat:
-          case copper::ValueRule::kLengthAsDouble:
-          case copper::ValueRule::kAsGiven:
-            EXPECT_TRUE(std::holds_alternative<copper::DoubleField>(target.field));
-            break;
-          case copper::ValueRule::kWord:
-            EXPECT_EQ(value.use, ParamUse::kEnum);
-            EXPECT_FALSE(value.words.empty());
-            break;
-        }
+// The steps run in the documented order; each value's rule yields the type of its fields (the
+// factories make a mismatch fail to compile) and a range has two targets, low and high.
+TEST(CopperConversionSteps, RunInTheDocumentedOrderWithRulesThatFitTheirTargets) {
+  const std::vector<std::string> documented = {
+      "DRC/CosmeticIsland",
+      "DRC/CriticalIsland",
+      "island comparison",
+      "DRC/CosmeticPinhole",
+      "DRC/CriticalPinhole",
+      "pinhole comparison",
+      "DRC/Space",
+      "DRC/Dishdown",
+      "ContourizeHighThreshold",
+      "ContourizeMiddleThreshold",
+      "ContourizeLowThreshold",
+      "MergeType",
+      "MergeDistance",
+      "Line/Nick&Prot",
+      "Line/Width",
+      "LowFreqWHRatio",
+      "P&G/LowFreq",
+      "P&G/HighFreq",
+      "P&G/Clearance",
+      "Pad/Nick&Prot",
+      "Pad/Radius",
+      "SMT/Nick&Prot",
+      "Filter/DrillFilter",
+      "DetectDrillSizeRange",
+      "Drill/Missing",
+      "Drill/Size",
+      "Drill/Nick&Prot",
+      "Drill/Shift",
+      "Drill/Breakage",
+      "Drill/RingThin",
+      "Drill/Island",
+      "Drill/Block",
+      "NonCircleDrill/Missing",
+      "NonCircleDrill/Nick&Prot",
+      "NonCircleDrill/Block",
+  };
+  std::vector<std::string> names;
+  for (const auto& step : paramtrans::convert::copper::conversionTable().steps()) {
+    names.push_back(testing_support::stepName(step));
+    SCOPED_TRACE(names.back());
+    for (const auto& value : step.values) {
+      SCOPED_TRACE(value.spec->key);
+      EXPECT_EQ(value.targets.size(), value.spec->use == ParamUse::kDoubleRange ? 2u : 1u);
+      EXPECT_TRUE(testing_support::ruleFitsTargets(value));
+      EXPECT_EQ(value.rule == paramtrans::convert::Rule::kWord, value.spec->use == ParamUse::kEnum);
+      if (value.spec->use == ParamUse::kEnum) {
+        ASSERT_NE(value.words, nullptr);
+        EXPECT_FALSE(value.words->empty());
       }
     }
   }
-  EXPECT_EQ(expectedNumber, 36);
+  EXPECT_EQ(names, documented);
 }
 
 }  // namespace

@@ -62,44 +62,35 @@ const Json kValueOfThree = {{"ValueType", "SECTION"},
                             {"Value", {{"ValueType", "DOUBLE_RANGE"}, {"Value", {0.8, 1.0, 1.2}}}}};
 const Json kNoValue = {{"ValueType", "SECTION"}, {"Range", range(0, 100)}};
 
+using NickProtList = std::vector<NickProtElement>;
+using SizeList = std::vector<SizeElement>;
+
 struct Detector {
   const char* section;
   double d;  // the default absolute deviation, as written
-  const std::vector<NickProtElement>& (*nick)(const S&);
-  const std::vector<NickProtElement>& (*prot)(const S&);
+  const NickProtList& (*nick)(const S&);
+  const NickProtList& (*prot)(const S&);
   void (*loadRankOne)(S&);  // an entry of another rank, which must be left alone
   std::size_t (*rankOneNickSize)(const S&);
 };
 
 const Detector kDetectors[] = {
     {"Line", 0.029999999329447746,
-     [](const S& s) -> auto& {return s.lineDetector.criterions.at(0).nick;
-}  // namespace
-, [](const S& s) -> auto& {
-  return s.lineDetector.criterions.at(0).prot;
-}
-, [](S& s) { s.lineDetector.criterions[1].nick.resize(5); },
-    [](const S& s) { return s.lineDetector.criterions.at(1).nick.size(); }
-}
-, {"Pad", 3.0, [](const S& s) -> auto& {return s.circlePadDetector.criterions.at(0).nick;
-}
-, [](const S& s) -> auto& {
-  return s.circlePadDetector.criterions.at(0).prot;
-}
-, [](S& s) { s.circlePadDetector.criterions[1].nick.resize(5); },
-    [](const S& s) { return s.circlePadDetector.criterions.at(1).nick.size(); }
-}
-, {"SMT", 3.0, [](const S& s) -> auto& {return s.rectangleDetector.criterions.at(0).nick;
-}
-, [](const S& s) -> auto& {
-  return s.rectangleDetector.criterions.at(0).prot;
-}
-, [](S& s) { s.rectangleDetector.criterions[1].nick.resize(5); },
-    [](const S& s) { return s.rectangleDetector.criterions.at(1).nick.size(); }
-}
-,
-}
-;
+     [](const S& s) -> const NickProtList& { return s.lineDetector.criterions.at(0).nick; },
+     [](const S& s) -> const NickProtList& { return s.lineDetector.criterions.at(0).prot; },
+     [](S& s) { s.lineDetector.criterions[1].nick.resize(5); },
+     [](const S& s) { return s.lineDetector.criterions.at(1).nick.size(); }},
+    {"Pad", 3.0,
+     [](const S& s) -> const NickProtList& { return s.circlePadDetector.criterions.at(0).nick; },
+     [](const S& s) -> const NickProtList& { return s.circlePadDetector.criterions.at(0).prot; },
+     [](S& s) { s.circlePadDetector.criterions[1].nick.resize(5); },
+     [](const S& s) { return s.circlePadDetector.criterions.at(1).nick.size(); }},
+    {"SMT", 3.0,
+     [](const S& s) -> const NickProtList& { return s.rectangleDetector.criterions.at(0).nick; },
+     [](const S& s) -> const NickProtList& { return s.rectangleDetector.criterions.at(0).prot; },
+     [](S& s) { s.rectangleDetector.criterions[1].nick.resize(5); },
+     [](const S& s) { return s.rectangleDetector.criterions.at(1).nick.size(); }},
+};
 
 constexpr double kD = -1;  // stands for the detector's default deviation in the cases below
 
@@ -182,59 +173,49 @@ TEST(CopperRangeLists, SizeListsAreRebuiltFromUsableChildren) {
     const char* section;
     const char* sub;
     const char* key;
-    const std::vector<SizeElement>& (*minSize)(const S&);
-    const std::vector<SizeElement>& (*maxSize)(const S&);
+    const SizeList& (*minSize)(const S&);
+    const SizeList& (*maxSize)(const S&);
   };
   const Target targets[] = {
       {"Line", "Width", "Widths",
-       [](const S& s) -> auto& {return s.lineDetector.criterions.at(0).minSize;
-}
-, [](const S& s) -> auto& {
-  return s.lineDetector.criterions.at(0).maxSize;
-}
-}
-, {"Pad", "Radius", "Radius",
-   [](const S& s) -> auto& {return s.circlePadDetector.criterions.at(0).minSize;
-}
-, [](const S& s) -> auto& {
-  return s.circlePadDetector.criterions.at(0).maxSize;
-}
-}
-,
-}
-;
-struct Case {
-  const char* name;
-  Json rangeList;  // nothing: not given
-  std::vector<Written> minSize, maxSize;
-};
-const Case cases[] = {
-    {"usable and unusable children",
-     list({kNoValue, band(0, 100, 0.8, 1.2), kNotASection, band(100, 600, 0.7, 1.25),
-           kValueOfThree}),
-     {{0.0, 0.10000000149011612, {}, 0.20000000298023224, {}, {}},
-      {0.10000000149011612, 0.6000000238418579, {}, 0.30000001192092896, {}, {}}},
-     {{0.0, 0.10000000149011612, {}, 0.20000000298023224, {}, {}},
-      {0.10000000149011612, 0.6000000238418579, {}, 0.25, {}, {}}}},
-    {"descending bounds",
-     list({band(600, 100, 0.8, 1.2)}),
-     {{0.6000000238418579, 0.10000000149011612, {}, 0.20000000298023224, {}, {}}},
-     {{0.6000000238418579, 0.10000000149011612, {}, 0.20000000298023224, {}, {}}}},
-    {"not given", Json(), {}, {}},
-    {"of another kind", range(0, 100), {}, {}},
-};
-for (const Target& t : targets) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(t.section) + ": " + c.name);
-    Json root = versionOnly();
-    root[t.section][t.sub]["Enable"] = true;
-    if (!c.rangeList.is_null()) root[t.section][t.sub][t.key] = c.rangeList;
-    S settings;
-    convertCopperUserConfig(settings, readCopperUserConfig(root));
-    EXPECT_EQ(written(t.minSize(settings)), c.minSize);
-    EXPECT_EQ(written(t.maxSize(settings)), c.maxSize);
+       [](const S& s) -> const SizeList& { return s.lineDetector.criterions.at(0).minSize; },
+       [](const S& s) -> const SizeList& { return s.lineDetector.criterions.at(0).maxSize; }},
+      {"Pad", "Radius", "Radius",
+       [](const S& s) -> const SizeList& { return s.circlePadDetector.criterions.at(0).minSize; },
+       [](const S& s) -> const SizeList& { return s.circlePadDetector.criterions.at(0).maxSize; }},
+  };
+  struct Case {
+    const char* name;
+    Json rangeList;  // nothing: not given
+    std::vector<Written> minSize, maxSize;
+  };
+  const Case cases[] = {
+      {"usable and unusable children",
+       list({kNoValue, band(0, 100, 0.8, 1.2), kNotASection, band(100, 600, 0.7, 1.25),
+             kValueOfThree}),
+       {{0.0, 0.10000000149011612, {}, 0.20000000298023224, {}, {}},
+        {0.10000000149011612, 0.6000000238418579, {}, 0.30000001192092896, {}, {}}},
+       {{0.0, 0.10000000149011612, {}, 0.20000000298023224, {}, {}},
+        {0.10000000149011612, 0.6000000238418579, {}, 0.25, {}, {}}}},
+      {"descending bounds",
+       list({band(600, 100, 0.8, 1.2)}),
+       {{0.6000000238418579, 0.10000000149011612, {}, 0.20000000298023224, {}, {}}},
+       {{0.6000000238418579, 0.10000000149011612, {}, 0.20000000298023224, {}, {}}}},
+      {"not given", Json(), {}, {}},
+      {"of another kind", range(0, 100), {}, {}},
+  };
+  for (const Target& t : targets) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(t.section) + ": " + c.name);
+      Json root = versionOnly();
+      root[t.section][t.sub]["Enable"] = true;
+      if (!c.rangeList.is_null()) root[t.section][t.sub][t.key] = c.rangeList;
+      S settings;
+      convertCopperUserConfig(settings, readCopperUserConfig(root));
+      EXPECT_EQ(written(t.minSize(settings)), c.minSize);
+      EXPECT_EQ(written(t.maxSize(settings)), c.maxSize);
+    }
   }
-}
 }
 
 // What reaches the document: the line minSize ratio under "sizeRatio", every other under

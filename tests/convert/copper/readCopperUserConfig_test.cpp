@@ -24,188 +24,114 @@ struct ParamPlace {
 
 const std::vector<ParamPlace>& paramPlaces() {
   static const std::vector<ParamPlace> places = {
-      {"DRC", "Dishdown", "Senstivety", [](const Cfg& c) -> auto& {return c.drc.dishdown.senstivety;
-}
-}  // namespace
-, {"DRC", "Fineshort", "Senstivety", [](const Cfg& c) -> auto& {return c.drc.fineshort.senstivety;
-}
-}
-, {"DRC", "CosmeticIsland", "SizeAbsolute",
-   [](const Cfg& c) -> auto& {return c.drc.cosmeticIsland.sizeAbsolute;
-}
-}
-, {"DRC", "CriticalIsland", "SizeAbsolute",
-   [](const Cfg& c) -> auto& {return c.drc.criticalIsland.sizeAbsolute;
-}
-}
-, {"DRC", "CosmeticPinhole", "SizeAbsolute",
-   [](const Cfg& c) -> auto& {return c.drc.cosmeticPinhole.sizeAbsolute;
-}
-}
-, {"DRC", "CriticalPinhole", "SizeAbsolute",
-   [](const Cfg& c) -> auto& {return c.drc.criticalPinhole.sizeAbsolute;
-}
-}
-, {"DRC", "Space", "MinimumSpace", [](const Cfg& c) -> auto& {return c.drc.space.minimumSpace;
-}
-}
-, {"Drill", "Block", "AreaRatio", [](const Cfg& c) -> auto& {return c.drill.block.areaRatio;
-}
-}
-, {"Drill", "Breakage", "Distance", [](const Cfg& c) -> auto& {return c.drill.breakage.distance;
-}
-}
-, {"Drill", "", "DetectDrillSizeRange",
-   [](const Cfg& c) -> auto& {return c.drill.detectDrillSizeRange;
-}
-}
-, {"Drill", "Island", "SizeAbsolute", [](const Cfg& c) -> auto& {return c.drill.island.sizeAbsolute;
-}
-}
-, {"Drill", "Island", "SizeRatio", [](const Cfg& c) -> auto& {return c.drill.island.sizeRatio;
-}
-}
-, {"Drill", "Nick&Prot", "NickAbsolute",
-   [](const Cfg& c) -> auto& {return c.drill.nickProt.nickAbsolute;
-}
-}
-, {"Drill", "Nick&Prot", "NickRatio", [](const Cfg& c) -> auto& {return c.drill.nickProt.nickRatio;
-}
-}
-, {"Drill", "Nick&Prot", "ProtAbsolute",
-   [](const Cfg& c) -> auto& {return c.drill.nickProt.protAbsolute;
-}
-}
-, {"Drill", "Nick&Prot", "ProtRatio", [](const Cfg& c) -> auto& {return c.drill.nickProt.protRatio;
-}
-}
-, {"Drill", "RingThin", "Distance", [](const Cfg& c) -> auto& {return c.drill.ringThin.distance;
-}
-}
-, {"Drill", "Shift", "Distance", [](const Cfg& c) -> auto& {return c.drill.shift.distance;
-}
-}
-, {"Drill", "Size", "SizeRatioRange", [](const Cfg& c) -> auto& {return c.drill.size.sizeRatioRange;
-}
-}
-, {"NonCircleDrill", "Block", "AreaRatio",
-   [](const Cfg& c) -> auto& {return c.nonCircleDrill.block.areaRatio;
-}
-}
-, {"NonCircleDrill", "Nick&Prot", "NickAbsolute",
-   [](const Cfg& c) -> auto& {return c.nonCircleDrill.nickProt.nickAbsolute;
-}
-}
-, {"NonCircleDrill", "Nick&Prot", "ProtAbsolute",
-   [](const Cfg& c) -> auto& {return c.nonCircleDrill.nickProt.protAbsolute;
-}
-}
-, {"Filter", "DrillFilter", "ConductorAbsolute",
-   [](const Cfg& c) -> auto& {return c.filter.drillFilter.conductorAbsolute;
-}
-}
-, {"Filter", "DrillFilter", "ConductorRatio",
-   [](const Cfg& c) -> auto& {return c.filter.drillFilter.conductorRatio;
-}
-}
-, {"Filter", "DrillFilter", "LaminateAbsolute",
-   [](const Cfg& c) -> auto& {return c.filter.drillFilter.laminateAbsolute;
-}
-}
-, {"Filter", "DrillFilter", "LaminateRatio",
-   [](const Cfg& c) -> auto& {return c.filter.drillFilter.laminateRatio;
-}
-}
-, {"General", "", "ContourizeHighThreshold",
-   [](const Cfg& c) -> auto& {return c.general.contourizeHighThreshold;
-}
-}
-, {"General", "", "ContourizeMiddleThreshold",
-   [](const Cfg& c) -> auto& {return c.general.contourizeMiddleThreshold;
-}
-}
-, {"General", "", "ContourizeLowThreshold",
-   [](const Cfg& c) -> auto& {return c.general.contourizeLowThreshold;
-}
-}
-, {"General", "", "EtchValue", [](const Cfg& c) -> auto& {return c.general.etchValue;
-}
-}
-, {"General", "", "MergeDistance", [](const Cfg& c) -> auto& {return c.general.mergeDistance;
-}
-}
-, {"General", "", "MergeType", [](const Cfg& c) -> auto& {return c.general.mergeType;
-}
-}
-, {"General", "", "Thinkness", [](const Cfg& c) -> auto& {return c.general.thinkness;
-}
-}
-, {"Line", "Nick&Prot", "GeneralNick",
-   [](const Cfg& c) -> auto& {return c.line.nickProt.generalNick;
-}
-}
-, {"Line", "Nick&Prot", "GeneralProt",
-   [](const Cfg& c) -> auto& {return c.line.nickProt.generalProt;
-}
-}
-, {"Line", "Nick&Prot", "Nick&Prot", [](const Cfg& c) -> auto& {return c.line.nickProt.nickProt;
-}
-}
-, {"Line", "Width", "MinLineWidth", [](const Cfg& c) -> auto& {return c.line.width.minLineWidth;
-}
-}
-, {"Line", "Width", "Widths", [](const Cfg& c) -> auto& {return c.line.width.widths;
-}
-}
-, {"P&G", "Clearance", "Size", [](const Cfg& c) -> auto& {return c.pg.clearance.size;
-}
-}
-, {"P&G", "Clearance", "Tolerance", [](const Cfg& c) -> auto& {return c.pg.clearance.tolerance;
-}
-}
-, {"P&G", "HighFreq", "Nick", [](const Cfg& c) -> auto& {return c.pg.highFreq.nick;
-}
-}
-, {"P&G", "HighFreq", "Prot", [](const Cfg& c) -> auto& {return c.pg.highFreq.prot;
-}
-}
-, {"P&G", "LowFreq", "Nick", [](const Cfg& c) -> auto& {return c.pg.lowFreq.nick;
-}
-}
-, {"P&G", "LowFreq", "Prot", [](const Cfg& c) -> auto& {return c.pg.lowFreq.prot;
-}
-}
-, {"P&G", "", "LowFreqWHRatio", [](const Cfg& c) -> auto& {return c.pg.lowFreqWHRatio;
-}
-}
-, {"Pad", "Nick&Prot", "GeneralNick", [](const Cfg& c) -> auto& {return c.pad.nickProt.generalNick;
-}
-}
-, {"Pad", "Nick&Prot", "GeneralProt", [](const Cfg& c) -> auto& {return c.pad.nickProt.generalProt;
-}
-}
-, {"Pad", "Nick&Prot", "Nick&Prot", [](const Cfg& c) -> auto& {return c.pad.nickProt.nickProt;
-}
-}
-, {"Pad", "Radius", "Radius", [](const Cfg& c) -> auto& {return c.pad.radius.radius;
-}
-}
-, {"SMT", "Nick&Prot", "GeneralNick", [](const Cfg& c) -> auto& {return c.smt.nickProt.generalNick;
-}
-}
-, {"SMT", "Nick&Prot", "GeneralProt", [](const Cfg& c) -> auto& {return c.smt.nickProt.generalProt;
-}
-}
-, {"SMT", "Nick&Prot", "Nick&Prot", [](const Cfg& c) -> auto& {return c.smt.nickProt.nickProt;
-}
-}
-, {"SMT", "Size", "Tolerance", [](const Cfg& c) -> auto& {return c.smt.size.tolerance;
-}
-}
-,
-}
-;
-return places;
+      {"DRC", "Dishdown", "Senstivety",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.dishdown.senstivety; }},
+      {"DRC", "Fineshort", "Senstivety",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.fineshort.senstivety; }},
+      {"DRC", "CosmeticIsland", "SizeAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticIsland.sizeAbsolute; }},
+      {"DRC", "CriticalIsland", "SizeAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalIsland.sizeAbsolute; }},
+      {"DRC", "CosmeticPinhole", "SizeAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticPinhole.sizeAbsolute; }},
+      {"DRC", "CriticalPinhole", "SizeAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalPinhole.sizeAbsolute; }},
+      {"DRC", "Space", "MinimumSpace",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drc.space.minimumSpace; }},
+      {"Drill", "Block", "AreaRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.block.areaRatio; }},
+      {"Drill", "Breakage", "Distance",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.breakage.distance; }},
+      {"Drill", "", "DetectDrillSizeRange",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.detectDrillSizeRange; }},
+      {"Drill", "Island", "SizeAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeAbsolute; }},
+      {"Drill", "Island", "SizeRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeRatio; }},
+      {"Drill", "Nick&Prot", "NickAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickAbsolute; }},
+      {"Drill", "Nick&Prot", "NickRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickRatio; }},
+      {"Drill", "Nick&Prot", "ProtAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protAbsolute; }},
+      {"Drill", "Nick&Prot", "ProtRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protRatio; }},
+      {"Drill", "RingThin", "Distance",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.ringThin.distance; }},
+      {"Drill", "Shift", "Distance",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.shift.distance; }},
+      {"Drill", "Size", "SizeRatioRange",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.drill.size.sizeRatioRange; }},
+      {"NonCircleDrill", "Block", "AreaRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.block.areaRatio; }},
+      {"NonCircleDrill", "Nick&Prot", "NickAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.nickProt.nickAbsolute; }},
+      {"NonCircleDrill", "Nick&Prot", "ProtAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.nickProt.protAbsolute; }},
+      {"Filter", "DrillFilter", "ConductorAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.conductorAbsolute; }},
+      {"Filter", "DrillFilter", "ConductorRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.conductorRatio; }},
+      {"Filter", "DrillFilter", "LaminateAbsolute",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.laminateAbsolute; }},
+      {"Filter", "DrillFilter", "LaminateRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.laminateRatio; }},
+      {"General", "", "ContourizeHighThreshold",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeHighThreshold; }},
+      {"General", "", "ContourizeMiddleThreshold",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeMiddleThreshold; }},
+      {"General", "", "ContourizeLowThreshold",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeLowThreshold; }},
+      {"General", "", "EtchValue",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.etchValue; }},
+      {"General", "", "MergeDistance",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeDistance; }},
+      {"General", "", "MergeType",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.mergeType; }},
+      {"General", "", "Thinkness",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.general.thinkness; }},
+      {"Line", "Nick&Prot", "GeneralNick",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.line.nickProt.generalNick; }},
+      {"Line", "Nick&Prot", "GeneralProt",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.line.nickProt.generalProt; }},
+      {"Line", "Nick&Prot", "Nick&Prot",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.line.nickProt.nickProt; }},
+      {"Line", "Width", "MinLineWidth",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.line.width.minLineWidth; }},
+      {"Line", "Width", "Widths",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.line.width.widths; }},
+      {"P&G", "Clearance", "Size",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.size; }},
+      {"P&G", "Clearance", "Tolerance",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.tolerance; }},
+      {"P&G", "HighFreq", "Nick",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.nick; }},
+      {"P&G", "HighFreq", "Prot",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.prot; }},
+      {"P&G", "LowFreq", "Nick",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.nick; }},
+      {"P&G", "LowFreq", "Prot",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.prot; }},
+      {"P&G", "", "LowFreqWHRatio",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreqWHRatio; }},
+      {"Pad", "Nick&Prot", "GeneralNick",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pad.nickProt.generalNick; }},
+      {"Pad", "Nick&Prot", "GeneralProt",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pad.nickProt.generalProt; }},
+      {"Pad", "Nick&Prot", "Nick&Prot",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pad.nickProt.nickProt; }},
+      {"Pad", "Radius", "Radius",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.pad.radius.radius; }},
+      {"SMT", "Nick&Prot", "GeneralNick",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.smt.nickProt.generalNick; }},
+      {"SMT", "Nick&Prot", "GeneralProt",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.smt.nickProt.generalProt; }},
+      {"SMT", "Nick&Prot", "Nick&Prot",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.smt.nickProt.nickProt; }},
+      {"SMT", "Size", "Tolerance",
+       [](const Cfg& c) -> const ParamNodePtr& { return c.smt.size.tolerance; }},
+  };
+  return places;
 }
 
 struct FlagPlace {

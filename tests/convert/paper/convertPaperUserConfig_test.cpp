@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -5,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "conversionSteps.h"
 #include "convert/paper/PaperUserConfig.h"
-#include "convert/paper/paperSteps.h"
+#include "convert/paper/convertPaperUserConfig.h"
+#include "convert/targetPaths.h"
 #include "settings/inspect/InspectSettings.h"
 #include "testSupport.h"
 
@@ -24,6 +27,20 @@ Json toJson(const InspectSettings& settings) {
 
 void convert(InspectSettings& settings, const std::string& userConfig) {
   convertPaperUserConfig(settings, readPaperUserConfig(Json::parse(userConfig)));
+}
+
+using paramtrans::convert::findRankValue;
+using paramtrans::convert::kNoRankValue;
+
+// Every switch of the Paper steps with its key path.
+std::vector<std::pair<std::string, paramtrans::convert::Target<bool>>> paperSwitches() {
+  std::vector<std::pair<std::string, paramtrans::convert::Target<bool>>> switches;
+  for (const auto& step : paramtrans::convert::paper::conversionTable().steps()) {
+    for (const auto& target : step.switches) {
+      switches.emplace_back(paramtrans::convert::keyPathOf(target).path, target);
+    }
+  }
+  return switches;
 }
 
 // A ranked list written out: {"ValueType": "ARRAY", "Array": [children]}.
@@ -64,7 +81,8 @@ TEST(ConvertPaperUserConfig, WritesEverySwitchAndAppliesListsOnlyWhenEnabled) {
   // Loaded state: every switch true, and rank-1 entries that must stay as they are unless an
   // enabled sub-section writes them.
   InspectSettings loaded;
-  for (const PaperSwitchStep& step : paperSwitchSteps()) step.switchField(loaded) = true;
+  const auto switches = paperSwitches();
+  for (const auto& [key, target] : switches) target.field(loaded, 0) = true;
   loaded.topologyDetector.criterions[1].island.size = 0.5f;
   loaded.polygonDetector.criterions[1].lowFreqNick.dis = 0.5f;
   loaded.lineDetector.criterions[1].minSizeAbsolute = 0.5f;
@@ -100,10 +118,10 @@ TEST(ConvertPaperUserConfig, WritesEverySwitchAndAppliesListsOnlyWhenEnabled) {
     SCOPED_TRACE(c.name);
     InspectSettings settings = loaded;
     convert(settings, c.userConfig);
-    for (const PaperSwitchStep& step : paperSwitchSteps()) {
-      SCOPED_TRACE(step.setting);
-      ASSERT_TRUE(step.switchField(settings).has_value());
-      EXPECT_EQ(*step.switchField(settings), c.trueSwitches.count(step.setting) == 1);
+    for (const auto& [key, target] : switches) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(target.field(settings, 0).has_value());
+      EXPECT_EQ(*target.field(settings, 0), c.trueSwitches.count(key) == 1);
     }
     // Only the enabled "Island" writes its list; the disabled ones leave the entries as loaded.
     const float islandSize = c.trueSwitches.count("TopologyDetector.islandEnable") ? 0.09f : 0.5f;
@@ -114,8 +132,8 @@ TEST(ConvertPaperUserConfig, WritesEverySwitchAndAppliesListsOnlyWhenEnabled) {
 
     // Nothing but the switches and that one list differs from the loaded state.
     InspectSettings reference = loaded;
-    for (const PaperSwitchStep& step : paperSwitchSteps()) {
-      step.switchField(reference) = c.trueSwitches.count(step.setting) == 1;
+    for (const auto& [key, target] : switches) {
+      target.field(reference, 0) = c.trueSwitches.count(key) == 1;
     }
     reference.topologyDetector.criterions.at(1).island.size = islandSize;
     EXPECT_EQ(toJson(settings), toJson(reference));
@@ -351,70 +369,68 @@ TEST(ConvertPaperUserConfig, RatiosAndThresholdsFollowTheirRules) {
   }
 }
 
-// The step tables name the same record members as the reader's tree, each used parameter of
-// the tree appears in exactly one step, and every rule yields the type of its field.
-TEST(PaperSteps, AgreeWithTheTreeAndTheirFields) {
-  PaperUserConfig cfg;
-  std::map<std::string, std::pair<const void*, ParamUse>> params;
-  std::map<std::string, bool*> flags;
-  for (const auto& section : paperUserConfigTree()) {
-    for (const auto& item : section.items()) {
-      if (item.param != nullptr) {
-        params[std::string(section.key) + "/" + item.param->key] = {&item.param->member(cfg),
-                                                                    item.param->use};
-        continue;
-      }
-      const std::string sub = std::string(section.key) + "/" + item.sub->key;
-      flags[sub] = &item.sub->flag(cfg);
-      for (const auto& p : item.sub->params) params[sub + "/" + p.key] = {&p.member(cfg), p.use};
-    }
-  }
-  const auto fieldIndex = [](PaperValueRule rule) {
-    const auto node = std::make_shared<DoubleNode>();
-    node->valid = true;
-    const auto text = std::make_shared<EnumNode>();
-    text->valid = true;
-    text->value = "none";
-    const auto value =
-        paperRuleValue(rule, rule == PaperValueRule::kMergeType ? ParamNodePtr(text) : node);
-    return value ? static_cast<int>(value->index()) : -1;
+// The steps run in the documented order: the five scalar steps, then one step per
+// sub-section. Each used parameter of the tree appears in exactly one step, every rule yields
+// the type of its field, and the lists of a switch step are ranked lists of its own
+// sub-section.
+TEST(PaperSteps, RunInTheDocumentedOrderAndCoverTheTree) {
+  const std::vector<std::string> documented = {
+      "ContourizeHighThreshold",
+      "ContourizeLowThreshold",
+      "MergeType",
+      "MergeDistance",
+      "LowFreqLWRatio",
+      "PAndG/LowFreqNick",
+      "PAndG/LowFreqProt",
+      "PAndG/HighFreqNick",
+      "PAndG/HighFreqProt",
+      "DRC/Island",
+      "DRC/Pinhole",
+      "Pad/Nick",
+      "Pad/Prot",
+      "Pad/MinSize",
+      "Pad/MaxSize",
+      "Line/Nick",
+      "Line/Prot",
+      "Line/MinWidth",
+      "Line/MaxWidth",
+      "DRC/AnomalyColorOnConductor",
+      "DRC/AnomalyColorOnLaminate",
+      "DRC/Space",
   };
-
-  std::set<std::string> used;
-  for (const PaperScalarStep& step : paperScalarSteps()) {
-    const std::string key = std::string(step.section) + "/" + step.param;
-    SCOPED_TRACE(key);
-    ASSERT_EQ(params.count(key), 1u);
-    EXPECT_EQ(params[key].first, &step.node(cfg));
-    EXPECT_EQ(params[key].second, step.use);
-    EXPECT_EQ(fieldIndex(step.rule), static_cast<int>(step.field.index()));
-    EXPECT_TRUE(used.insert(key).second);
-  }
-  for (const PaperSwitchStep& step : paperSwitchSteps()) {
-    const std::string sub = std::string(step.section) + "/" + step.subSection;
-    SCOPED_TRACE(sub);
-    ASSERT_EQ(flags.count(sub), 1u);
-    // The step's flag reads the tree's flag member.
-    bool& flag = *flags[sub];
-    flag = true;
-    EXPECT_TRUE(step.flag(cfg));
-    flag = false;
-    EXPECT_FALSE(step.flag(cfg));
-    for (const PaperRankedList& list : step.lists) {
-      const std::string key = sub + "/" + list.param;
-      SCOPED_TRACE(key);
-      ASSERT_EQ(params.count(key), 1u);
-      EXPECT_EQ(params[key].first, &list.node(cfg));
-      EXPECT_EQ(params[key].second, ParamUse::kRankedList);
-      EXPECT_EQ(fieldIndex(list.rule), static_cast<int>(list.field.index()));
-      EXPECT_TRUE(used.insert(key).second);
+  const auto& table = paramtrans::convert::paper::conversionTable();
+  std::vector<std::string> names;
+  std::map<const ParamSpec<PaperUserConfig>*, int> uses;
+  for (const auto& step : table.steps()) {
+    names.push_back(testing_support::stepName(step));
+    SCOPED_TRACE(names.back());
+    EXPECT_EQ(step.switches.size(), step.flag == nullptr ? 0u : 1u);
+    for (const auto& value : step.values) {
+      SCOPED_TRACE(value.spec->key);
+      EXPECT_TRUE(testing_support::ruleFitsTargets(value));
+      ++uses[value.spec];
+      if (step.subSection == nullptr) continue;
+      EXPECT_EQ(value.spec->use, ParamUse::kRankedList);
+      const auto& params = step.subSection->params;
+      EXPECT_TRUE(std::any_of(params.begin(), params.end(),
+                              [&](const auto& p) { return &p == value.spec; }));
     }
   }
-  for (const auto& [key, member] : params) {
-    SCOPED_TRACE(key);
-    const bool usedHere =
-        member.second != ParamUse::kUnused && key != "General/ContourizeMiddleThreshold";
-    EXPECT_EQ(used.count(key) == 1, usedHere);
+  EXPECT_EQ(names, documented);
+  for (const auto& section : table.tree()) {
+    for (const auto& item : section.items()) {
+      std::vector<const ParamSpec<PaperUserConfig>*> params;
+      if (item.param != nullptr) params.push_back(item.param);
+      if (item.sub != nullptr) {
+        for (const auto& p : item.sub->params) params.push_back(&p);
+      }
+      for (const auto* param : params) {
+        SCOPED_TRACE(std::string(section.key) + "/" + param->key);
+        const bool usedHere = param->use != ParamUse::kUnused &&
+                              std::string(param->key) != "ContourizeMiddleThreshold";
+        EXPECT_EQ(uses[param], usedHere ? 1 : 0);
+      }
+    }
   }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "convert/conversionTable.h"
+#include "settings/fieldPaths.h"
+#include "settings/inspect/inspectSettingsFields.h"
+
+// The key path of a conversion target, from the inspect settings' field list: the index that
+// lets a step name its setting by the typed reference alone. A target inside a criterion entry
+// is found in the entry of kScalarRank; its path is split into the map's path and the path
+// inside the entry, for the entry of any rank.
+
+namespace paramtrans::convert {
+
+template <typename T>
+fieldio::FieldPath keyPathOf(const Target<T>& target) {
+  InspectSettings probe;
+  const std::optional<T>& field = target.field(probe, kScalarRank);
+  std::optional<fieldio::FieldPath> found;
+  fieldio::FieldPathFinder finder(&field, found);
+  mapInspectSettings(finder, std::as_const(probe));
+  if (!found) throw std::logic_error("a conversion target is no field of the field list");
+  return *found;
+}
+
+inline fieldio::FieldPath keyPathOf(const AnyTarget& target) {
+  return std::visit([](const auto& typed) { return keyPathOf(typed); }, target);
+}
+
+}  // namespace paramtrans::convert

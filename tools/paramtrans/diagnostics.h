@@ -1,0 +1,70 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "explain/explainTranslation.h"
+#include "jsonio/fileSystem.h"
+
+// What the driver adds on standard error to the library's results: the causes of a failed run
+// (from the file layer's failures), the settings that fell back to defaults and the user
+// config's mistakes (from the explain machinery), and notes on an error. Every function returns
+// whole lines, each starting "paramtrans: ", without the line break.
+
+namespace driver {
+
+using Lines = std::vector<std::string>;
+using paramtrans::jsonio::FileFailure;
+
+// The paths of one run as the user gave them, and how the driver was called.
+struct RunPaths {
+  std::string program;  // argv[0], for the commands suggested
+  std::string userConfig;
+  std::string settingsDir;
+  std::string outputDir;  // empty when nothing is written
+};
+
+// The explanation of the run, made before it in memory: nothing when it cannot be made (a user
+// config that is not JSON, a system error).
+std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths);
+
+// Why a file cannot be read, asked of the file layer again; none when it can.
+std::vector<FileFailure> readFailures(const std::string& path);
+
+// One line for each cause of a run that did not write both documents, then none more: the
+// caller adds logLine(). Failures on the settings documents that were only read are left out.
+Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failures);
+
+// "paramtrans: the log is <absolute path>".
+std::string logLine();
+
+// A warning for each settings document that was missing, could not be read, was not JSON or
+// stopped part-way; failures are those of the run, explanation its preview (if any).
+Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
+                       const std::vector<FileFailure>& failures);
+
+// The findings of the report that are mistakes of the user config, not harmless ones.
+std::vector<nlohmann::json> realMistakes(const nlohmann::json& report);
+
+// The one line that counts the mistakes and gives the command that shows them; empty for none.
+std::string mistakesLine(const RunPaths& paths, const nlohmann::json& report);
+
+// The notes after "paramtrans: error: <what>" for the JSON library's error text what: the
+// file, and where a value must be an object.
+Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
+                 const std::string& what);
+
+// "at line L, column C" from a parse error's text, or empty.
+std::string placeOfParseError(const std::string& what);
+
+// The report of --explain for a user config that is not JSON: the settings documents as they
+// load, and the error with its line and column.
+nlohmann::json parseErrorReport(const RunPaths& paths, const std::string& what);
+
+// A word for a POSIX shell: as it is when it holds only safe characters, else single-quoted.
+std::string shellQuote(const std::string& word);
+
+}  // namespace driver
