@@ -1,9 +1,11 @@
 // The command-line driver run as a process: its exit status, what it says on standard error,
 // and that it writes nothing where nothing may be written.
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#endif
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -17,8 +19,11 @@
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::documentPath;
 using testing_support::examplesPath;
+using testing_support::FileError;
 using testing_support::readFile;
+using testing_support::systemReason;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
 using testing_support::writeJson;
@@ -194,21 +199,21 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
       {"missing user config",
        [] {},
        "missing.json in out",
-       {"paramtrans: missing.json: No such file or directory"},
+       {"paramtrans: missing.json: " + systemReason(FileError::kNotFound)},
        "out",
        {},
        ""},
       {"a user config that is a folder",
        [this] { fs::create_directory(dir() / "folder.json"); },
        "folder.json in out",
-       {"paramtrans: folder.json: Is a directory"},
+       {"paramtrans: folder.json: " + systemReason(FileError::kIsAFolder)},
        "out",
        {},
        ""},
       {"a path after --",
        [] {},
        "-- -paper.json in out",
-       {"paramtrans: -paper.json: No such file or directory"},
+       {"paramtrans: -paper.json: " + systemReason(FileError::kNotFound)},
        "out",
        {},
        ""},
@@ -223,8 +228,10 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
       {"an output folder that is a file",
        [this] { writeFile(path("afile"), "kept"); },
        "paper.json in afile",
-       {"paramtrans: afile/PCBOnlineSettings.json: Not a directory",
-        "paramtrans: afile/PCBLearnSettings.json: Not a directory"},
+       {"paramtrans: " + documentPath("afile", "PCBOnlineSettings.json") + ": " +
+            systemReason(FileError::kUnderAFile),
+        "paramtrans: " + documentPath("afile", "PCBLearnSettings.json") + ": " +
+            systemReason(FileError::kUnderAFile)},
        "out",
        {},
        "save afile\\\\PCBOnlineSettings.json failed!\nsave afile\\\\PCBLearnSettings.json "
@@ -232,14 +239,15 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
       {"one of two documents",
        [this] { fs::create_directory(dir() / "out/PCBOnlineSettings.json"); },
        "paper.json in out",
-       {"paramtrans: out/PCBOnlineSettings.json: Is a directory"},
+       {"paramtrans: " + documentPath("out", "PCBOnlineSettings.json") + ": " +
+        systemReason(FileError::kIsAFolder)},
        "out",
        kBothDocuments,
        "save out\\\\PCBOnlineSettings.json failed!\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(dir() / "DebugMessage");
+    clearLog();
     c.prepare();
     EXPECT_EQ(run(c.arguments), 1);
     Lines expected = c.causes;
@@ -254,6 +262,9 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
   EXPECT_EQ(readFile(path("afile")), "kept");
 }
 
+// POSIX permission bits, made with chmod: Windows has none (a read-only document of its own is
+// in the Windows table).
+#if !defined(_WIN32)
 // Permission bits stop neither reads nor writes of the superuser: there, this is skipped.
 TEST_F(DriverTest, NotWrittenForWantOfPermission) {
   writeFile(path("probe"), "");
@@ -286,12 +297,19 @@ TEST_F(DriverTest, NotWrittenForWantOfPermission) {
     EXPECT_TRUE(entries("locked").empty());
   }
 }
+#endif
 
 // Exit 0: a warning for each settings document that fell back to defaults, and one line that
 // counts the user config's mistakes; the run writes and logs exactly what the library's own
 // call does.
 TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
-  const std::string explain = std::string(PARAMTRANS_DRIVER_PATH) + " --explain ";
+  const std::string explain = testing_support::commandPath(PARAMTRANS_DRIVER_PATH) + " --explain ";
+  // The paths that need quoting, as the system's shell quotes them in the suggested command.
+#if defined(_WIN32)
+  const std::string quotedPaths = "\"my user's.json\" \"the settings\"";
+#else
+  const std::string quotedPaths = "'my user'\\''s.json' 'the settings'";
+#endif
   const struct {
     const char* name;
     std::function<void()> prepare;
@@ -306,8 +324,10 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        "paper.json",
        "empty",
        "paper.json empty out",
-       {"paramtrans: warning: empty/PCBOnlineSettings.json was not found; its defaults are used",
-        "paramtrans: warning: empty/PCBLearnSettings.json was not found; its defaults are used"}},
+       {"paramtrans: warning: " + documentPath("empty", "PCBOnlineSettings.json") +
+            " was not found; its defaults are used",
+        "paramtrans: warning: " + documentPath("empty", "PCBLearnSettings.json") +
+            " was not found; its defaults are used"}},
       {"a document that is not JSON",
        [this] {
          fs::create_directory(dir() / "broken");
@@ -318,14 +338,15 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        "paper.json",
        "broken",
        "paper.json broken out",
-       {"paramtrans: warning: broken/PCBLearnSettings.json is not valid JSON (at line 3, column "
-        "3); its defaults are used"}},
+       {"paramtrans: warning: " + documentPath("broken", "PCBLearnSettings.json") +
+        " is not valid JSON (at line 3, column 3); its defaults are used"}},
       {"a document that stops part-way",
        [this] { writeStoppedSettings("stopped"); },
        "paper.json",
        "stopped",
        "paper.json stopped out",
-       {"paramtrans: warning: stopped/PCBOnlineSettings.json: reading stopped at "
+       {"paramtrans: warning: " + documentPath("stopped", "PCBOnlineSettings.json") +
+        ": reading stopped at "
         "\"CirclePadDetector.maxSizeEnable\": [json.exception.type_error.302] type must be number, "
         "but is string; the members after it take their defaults"}},
       {"a document that is a folder",
@@ -336,7 +357,8 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        "paper.json",
        "odd",
        "paper.json odd out",
-       {"paramtrans: warning: odd/PCBOnlineSettings.json: Is a directory; its defaults are used"}},
+       {"paramtrans: warning: " + documentPath("odd", "PCBOnlineSettings.json") + ": " +
+        systemReason(FileError::kIsAFolder) + "; its defaults are used"}},
       {"a \"$schema\" member for an editor is no mistake",
        [this] {
          writeFile(path("schema.json"),
@@ -361,19 +383,19 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        },
        "my user's.json",
        "the settings",
-       "\"my user's.json\" 'the settings' out",
-       {"paramtrans: warning: the settings/PCBOnlineSettings.json was not found; its defaults are "
-        "used",
-        "paramtrans: warning: the settings/PCBLearnSettings.json was not found; its defaults are "
-        "used",
+       "\"my user's.json\" \"the settings\" out",
+       {"paramtrans: warning: " + documentPath("the settings", "PCBOnlineSettings.json") +
+            " was not found; its defaults are used",
+        "paramtrans: warning: " + documentPath("the settings", "PCBLearnSettings.json") +
+            " was not found; its defaults are used",
         "paramtrans: warning: the user config my user's.json has 1 mistake that the translation "
         "skipped; to see it: " +
-            explain + "'my user'\\''s.json' 'the settings'"}},
+            explain + quotedPaths}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
-    fs::remove_all(dir() / "DebugMessage");
+    clearLog();
     for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
     EXPECT_EQ(run(c.arguments), 0);
     EXPECT_EQ(errLines(), c.warnings);
@@ -382,7 +404,7 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
     // The same call made directly: the same documents and the same log.
     const std::string written = documents("out");
     const Lines log = logMessages();
-    fs::remove_all(dir() / "DebugMessage");
+    clearLog();
     for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
     EXPECT_TRUE(transParamsToSettings(c.userConfig.c_str(), c.settingsDir.c_str(), "out"));
     EXPECT_EQ(documents("out"), written);
@@ -453,8 +475,11 @@ TEST_F(DriverTest, CheckWritesNothingAndCountsByItsStatus) {
   } cases[] = {
       {"paper.json in", 0, 0, {}},
       {"mistakes.json in", 3, 7, {}},
-      {"missing.json in", 1, 0, {"paramtrans: missing.json: No such file or directory"}},
-      {"folder.json in", 1, 0, {"paramtrans: folder.json: Is a directory"}},
+      {"missing.json in",
+       1,
+       0,
+       {"paramtrans: missing.json: " + systemReason(FileError::kNotFound)}},
+      {"folder.json in", 1, 0, {"paramtrans: folder.json: " + systemReason(FileError::kIsAFolder)}},
       {"bad.json in",
        2,
        0,
@@ -471,14 +496,17 @@ TEST_F(DriverTest, CheckWritesNothingAndCountsByItsStatus) {
       {"mistakes.json stopped",
        3,
        7,
-       {"paramtrans: warning: stopped/PCBOnlineSettings.json: reading stopped at "
+       {"paramtrans: warning: " + documentPath("stopped", "PCBOnlineSettings.json") +
+        ": reading stopped at "
         "\"CirclePadDetector.maxSizeEnable\": [json.exception.type_error.302] type must be number, "
         "but is string; the members after it take their defaults"}},
       {"paper.json odd",
        0,
        0,
-       {"paramtrans: warning: odd/PCBOnlineSettings.json: Is a directory; its defaults are used",
-        "paramtrans: warning: odd/PCBLearnSettings.json was not found; its defaults are used"}},
+       {"paramtrans: warning: " + documentPath("odd", "PCBOnlineSettings.json") + ": " +
+            systemReason(FileError::kIsAFolder) + "; its defaults are used",
+        "paramtrans: warning: " + documentPath("odd", "PCBLearnSettings.json") +
+            " was not found; its defaults are used"}},
   };
   const std::string settings = documents("in");
   std::set<std::string> before = entries(".");
@@ -529,8 +557,14 @@ TEST_F(DriverTest, ExplainJsonAlwaysPrintsOneDocument) {
        {kNotJsonError,
         "paramtrans: note: the user config bad.json is not valid JSON (at line 2, "
         "column 13); nothing was written"}},
-      {"missing.json in", 1, false, {"paramtrans: missing.json: No such file or directory"}},
-      {"folder.json odd", 1, false, {"paramtrans: folder.json: Is a directory"}},
+      {"missing.json in",
+       1,
+       false,
+       {"paramtrans: missing.json: " + systemReason(FileError::kNotFound)}},
+      {"folder.json odd",
+       1,
+       false,
+       {"paramtrans: folder.json: " + systemReason(FileError::kIsAFolder)}},
       {"island.json in out",
        2,
        true,
@@ -547,7 +581,7 @@ TEST_F(DriverTest, ExplainJsonAlwaysPrintsOneDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    fs::remove_all(dir() / "DebugMessage");
+    clearLog();
     for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
     EXPECT_EQ(run(std::string("--explain --json ") + c.arguments), c.status);
     EXPECT_EQ(errLines(), c.errors);

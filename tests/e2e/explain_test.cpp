@@ -376,10 +376,12 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
   const struct {
     const char* arguments;
     int status;
-    const char* errorStart;  // nullptr: no error output
+    std::string errorStart;  // empty: no error output
     const char* outputHas;
   } cases[] = {
-      {"--explain missing.json in", 1, "paramtrans: missing.json: No such file or directory\n",
+      {"--explain missing.json in", 1,
+       "paramtrans: missing.json: " +
+           testing_support::systemReason(testing_support::FileError::kNotFound) + "\n",
        "cannot be opened"},
       {"--explain bad.json in", 2, "paramtrans: error: [json.exception.parse_error.101]", ""},
       {"--explain stuck.json in", 2, "paramtrans: error: [json.exception.invalid_iterator.207]",
@@ -396,7 +398,7 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(run(c.arguments), c.status);
     const std::string error = err();
-    if (c.errorStart == nullptr) {
+    if (c.errorStart.empty()) {
       EXPECT_EQ(error, "");
     } else {
       EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;

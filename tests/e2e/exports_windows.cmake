@@ -1,6 +1,7 @@
 # The export tables of the Windows DLLs, read with objdump as the application's loader sees
 # them: paramtrans.dll exports the entry and the logging class's own members, tracewell.dll
 # put and sync, and neither needs another DLL than tracewell.dll and the system's.
+# The explain texts are in the driver, not in the DLL.
 #   cmake -DOBJDUMP=... -DPARAMTRANS_DLL=... -DTRACEWELL_DLL=... -DDRIVER=... -P exports_windows.cmake
 cmake_minimum_required(VERSION 3.16)
 
@@ -69,3 +70,16 @@ expect_system_imports(${TRACEWELL_DLL} "${imports}")
 
 read_table(${DRIVER} names imports)
 expect_system_imports(${DRIVER} "${imports}")
+
+# --explain and --schema live in the driver: the DLL holds none of their texts, the driver
+# holds them.
+foreach(text "nearest known key" "names no kind" "draft/2020-12")
+  file(STRINGS ${PARAMTRANS_DLL} in_dll REGEX "${text}")
+  file(STRINGS ${DRIVER} in_driver REGEX "${text}")
+  if(in_dll)
+    message(SEND_ERROR "paramtrans.dll holds the explain text \"${text}\"")
+  endif()
+  if(NOT in_driver)
+    message(SEND_ERROR "paramtrans.exe lacks the explain text \"${text}\"")
+  endif()
+endforeach()

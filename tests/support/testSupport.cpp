@@ -11,6 +11,8 @@
 #include <system_error>
 
 #if defined(_WIN32)
+#include <windows.h>
+
 #include <sys/utime.h>
 #else
 #include <sys/wait.h>
@@ -151,6 +153,45 @@ int runCommand(const std::string& command) {
 #else
   const int status = std::system((command + " </dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+std::string commandPath(const std::string& program) {
+  std::string path = program;
+#if defined(_WIN32)
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
+std::string documentPath(const std::string& folder, const std::string& name) {
+#if defined(_WIN32)
+  return folder + "\\\\" + name;
+#else
+  return folder + "/" + name;
+#endif
+}
+
+std::string systemReason(FileError error) {
+#if defined(_WIN32)
+  const DWORD code = error == FileError::kNotFound    ? ERROR_FILE_NOT_FOUND
+                     : error == FileError::kIsAFolder ? ERROR_ACCESS_DENIED
+                                                      : ERROR_PATH_NOT_FOUND;
+  char text[512];
+  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+  while (length > 0 &&
+         (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) {
+    --length;
+  }
+  return std::string(text, length);
+#else
+  const int code = error == FileError::kNotFound    ? ENOENT
+                   : error == FileError::kIsAFolder ? EISDIR
+                                                    : ENOTDIR;
+  return std::generic_category().message(code);
 #endif
 }
 

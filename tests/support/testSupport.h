@@ -53,4 +53,18 @@ std::string asWritten(const std::string& text);
 // with "/" separators.
 int runCommand(const std::string& command);
 
+// A program's path as runCommand gives it to the system: on Windows with "\\" separators.
+std::string commandPath(const std::string& program);
+
+// A document's path in a folder as the library gives it to the system and the driver shows it:
+// the library joins the two with two backslashes, which POSIX takes as one separator (shown
+// as "/") and Windows takes as they stand.
+std::string documentPath(const std::string& folder, const std::string& name);
+
+// The failures the tests provoke, and the system's own text for each as the file layer reports
+// it: Windows names a folder opened as a file "access denied", and a file created under a file
+// a path not found.
+enum class FileError { kNotFound, kIsAFolder, kUnderAFile };
+std::string systemReason(FileError error);
+
 }  // namespace testing_support

@@ -20,6 +20,13 @@ namespace {
 
 const char kPrefix[] = "paramtrans: ";
 
+// What ends a folder's part of a path as the system is given it: Windows takes both.
+#if defined(_WIN32)
+const char kSeparators[] = "\\/";
+#else
+const char kSeparators[] = "/";
+#endif
+
 void addOnce(Lines& lines, const std::string& line) {
   if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
 }
@@ -38,7 +45,7 @@ bool contains(const std::vector<std::string>& paths, const std::string& path) {
 // beside it), or the path itself.
 std::string savedDocument(const std::string& path, const std::vector<std::string>& documents) {
   for (const std::string& document : documents) {
-    const size_t slash = document.rfind('/');
+    const size_t slash = document.find_last_of(kSeparators);
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::string prefix =
         document.substr(0, nameStart) + "." + document.substr(nameStart) + ".";
@@ -300,11 +307,21 @@ Json parseErrorReport(const RunPaths& paths, const std::string& what) {
 }
 
 std::string shellQuote(const std::string& word) {
-  const bool safe = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+#if defined(_WIN32)
+  // cmd.exe: backslashes and drive letters are plain; a word with a space or a character the
+  // shell reads is double-quoted (no Windows path holds a double quote).
+  const std::string safeMarks = "_@%+=:,./-\\";
+#else
+  const std::string safeMarks = "_@%+=:,./-";
+#endif
+  const bool safe = !word.empty() && std::all_of(word.begin(), word.end(), [&](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string("_@%+=:,./-").find(c) != std::string::npos;
+           safeMarks.find(c) != std::string::npos;
   });
   if (safe) return word;
+#if defined(_WIN32)
+  return "\"" + word + "\"";
+#else
   std::string quotedWord = "'";
   for (const char c : word) {
     if (c == '\'') {
@@ -314,6 +331,7 @@ std::string shellQuote(const std::string& word) {
     }
   }
   return quotedWord + "'";
+#endif
 }
 
 }  // namespace driver

@@ -64,7 +64,8 @@ std::string placeOfParseError(const std::string& what);
 // load, and the error with its line and column.
 nlohmann::json parseErrorReport(const RunPaths& paths, const std::string& what);
 
-// A word for a POSIX shell: as it is when it holds only safe characters, else single-quoted.
+// A word for the system's shell: as it is when it holds only safe characters, else quoted
+// (single quotes for a POSIX shell, double quotes for cmd.exe).
 std::string shellQuote(const std::string& word);
 
 }  // namespace driver
