@@ -167,7 +167,7 @@ void compareReaders(const std::string& text, MapRecord map, FromText fromText, T
       [&](Record& record, std::string& last) {
         Json document;
         parseJsonText(text, document);
-        fieldio::FieldReader io(document, &last);
+        paramtrans::settings::FieldReader io(document, &last);
         map(io, record);
       },
       toText);

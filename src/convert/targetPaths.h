@@ -16,17 +16,17 @@
 namespace paramtrans::convert {
 
 template <typename T>
-fieldio::FieldPath keyPathOf(const Target<T>& target) {
+paramtrans::settings::FieldPath keyPathOf(const Target<T>& target) {
   InspectSettings probe;
   const std::optional<T>& field = target.field(probe, kScalarRank);
-  std::optional<fieldio::FieldPath> found;
-  fieldio::FieldPathFinder finder(&field, found);
+  std::optional<paramtrans::settings::FieldPath> found;
+  paramtrans::settings::FieldPathFinder finder(&field, found);
   mapInspectSettings(finder, std::as_const(probe));
   if (!found) throw std::logic_error("a conversion target is no field of the field list");
   return *found;
 }
 
-inline fieldio::FieldPath keyPathOf(const AnyTarget& target) {
+inline paramtrans::settings::FieldPath keyPathOf(const AnyTarget& target) {
   return std::visit([](const auto& typed) { return keyPathOf(typed); }, target);
 }
 

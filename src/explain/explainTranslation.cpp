@@ -204,7 +204,7 @@ class VariantExplainer {
   // ranked list) or a skip and why.
   struct Told {
     bool wrote = false;
-    fieldio::FieldPath path;
+    paramtrans::settings::FieldPath path;
     std::int32_t rank = 0;
     std::size_t child = 0;
     Skip why = Skip::kNotUsable;
@@ -618,7 +618,7 @@ class VariantExplainer {
 
   // A target's key path, in the entry of rank for a criterion entry's field, with the rank's
   // name as the document gives it.
-  std::string rankKey(const fieldio::FieldPath& path, std::int32_t rank) const {
+  std::string rankKey(const paramtrans::settings::FieldPath& path, std::int32_t rank) const {
     if (!path.inItem) return path.path;
     return joinKeyPath(joinKeyPath(path.mapPath, entryKey(after_.rankOptions, rank)),
                        path.itemPath);

@@ -20,7 +20,7 @@ const Json* lookUp(const Json& document, const Json& at) {
 }
 
 std::optional<Json> rereadAsSwitch(const Json& member) {
-  return writing::value(reading::floatAsSwitch(member));
+  return paramtrans::settings::writing::value(paramtrans::settings::reading::floatAsSwitch(member));
 }
 
 std::string entryKey(const RankOptions& ranks, std::int32_t rank) {

@@ -16,7 +16,7 @@
 // written JSON value, the items of a keyed map (the criterion entries) by document key (or
 // "[rank r]" for one that is not written) and the list elements by index. In shape mode it
 // lists what a document can hold instead: one item "criterions.*" and one element "list[*]"
-// each. (Where a read stopped is told by fieldio::FieldReader itself.)
+// each. (Where a read stopped is told by paramtrans::settings::FieldReader itself.)
 
 namespace paramtrans::explain {
 
@@ -48,8 +48,9 @@ const Json* lookUp(const Json& document, const Json& at);
 template <typename Field>
 std::optional<Json> rereadAs(const Json& member) {
   Field field{};
-  fieldio::FieldRule<Field>::read(member, field);
-  if (fieldio::FieldRule<Field>::present(field)) return fieldio::FieldRule<Field>::write(field);
+  paramtrans::settings::FieldRule<Field>::read(member, field);
+  if (paramtrans::settings::FieldRule<Field>::present(field))
+    return paramtrans::settings::FieldRule<Field>::write(field);
   if constexpr (std::is_same_v<Field, RankOptions>) return Json();
   return std::nullopt;
 }
@@ -197,8 +198,8 @@ class FieldLister {
     if constexpr (!std::is_same_v<Field, FloatPair>) {
       if (read) item.reread = &rereadAs<Field>;
     }
-    if (fieldio::FieldRule<Field>::present(value)) {
-      item.value = fieldio::FieldRule<Field>::write(value);
+    if (paramtrans::settings::FieldRule<Field>::present(value)) {
+      item.value = paramtrans::settings::FieldRule<Field>::write(value);
     }
     return item;
   }

@@ -262,7 +262,7 @@ Json loadDocument(const std::string& path, const char* file, Record& record, Jso
     Record scratch;
     std::string last;
     try {
-      fieldio::FieldReader io(document, &last);
+      paramtrans::settings::FieldReader io(document, &last);
       map(io, scratch);
     } catch (const std::exception&) {
     }
@@ -443,7 +443,8 @@ bool sameValue(const Json& was, const Json& now, bool single) {
     if (was.is_number_float() && std::abs(was.get<double>()) > std::numeric_limits<float>::max()) {
       return false;
     }
-    return reading::float32(was) == reading::float32(now);
+    return paramtrans::settings::reading::float32(was) ==
+           paramtrans::settings::reading::float32(now);
   }
   if (was.type() != now.type() || was.size() != now.size()) return false;
   if (was.is_array()) {
@@ -812,16 +813,16 @@ Json loadAndExplain(const std::string& path, InspectSettings& record, Json& docu
   static const Listing shape = shapeOfInspect();
   return loadDocument(
       path, kInspectSettingsFileName, record, document, readInspectSettingsFile,
-      [](fieldio::FieldReader& io, InspectSettings& s) { mapInspectSettings(io, s); }, shape,
-      "is not read and takes its default");
+      [](paramtrans::settings::FieldReader& io, InspectSettings& s) { mapInspectSettings(io, s); },
+      shape, "is not read and takes its default");
 }
 
 Json loadAndExplain(const std::string& path, LearnSettings& record, Json& document) {
   static const Listing shape = shapeOfLearn();
   return loadDocument(
       path, kLearnSettingsFileName, record, document, readLearnSettingsFile,
-      [](fieldio::FieldReader& io, LearnSettings& s) { mapLearnSettings(io, s); }, shape,
-      "is not read and, as the learn settings have no defaults, not written");
+      [](paramtrans::settings::FieldReader& io, LearnSettings& s) { mapLearnSettings(io, s); },
+      shape, "is not read and, as the learn settings have no defaults, not written");
 }
 
 }  // namespace paramtrans::explain

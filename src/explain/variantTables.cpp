@@ -33,7 +33,7 @@ bool atSubSection(const convert::Step<Record>& step, const char* section, const 
          sameKey(step.subSection->key, subSection);
 }
 
-std::string targetText(const fieldio::FieldPath& path, bool ranked) {
+std::string targetText(const paramtrans::settings::FieldPath& path, bool ranked) {
   if (!path.inItem) return path.path;
   return path.mapPath + (ranked ? ".{rank}." : "[0].") + path.itemPath;
 }

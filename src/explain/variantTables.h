@@ -27,7 +27,7 @@ struct ParamRole {
   // The inspect settings it goes to, and the same as text: a criterion entry's field written
   // as "Detector.criterions[0].field" for the rank-0 entry, "Detector.criterions.{rank}.field"
   // for each child's rank when ranked.
-  std::vector<fieldio::FieldPath> paths;
+  std::vector<paramtrans::settings::FieldPath> paths;
   std::vector<std::string> targets;
   bool ranked = false;          // per child rank
   std::vector<EnumWord> words;  // an enum parameter's words

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace fieldio {
+namespace paramtrans::settings {
 
 namespace {
 
@@ -189,4 +189,4 @@ void DocumentParts::apply(std::size_t at, Json& slot) const {
   }
 }
 
-}  // namespace fieldio
+}  // namespace paramtrans::settings

@@ -13,15 +13,15 @@
 
 // The document text of a record, written without building the document first.
 //
-// A record's field list walked with a fieldio::TextWriter gives the same text, byte for byte,
-// as the document that fieldio::FieldWriter builds from it gives with Json::dump(4): members
-// in ascending order of their keys, four spaces of indent per level, values (and keys that
-// need escaping) written by the JSON library's own serializer, with its error for a text that
-// is not valid UTF-8. Building and freeing that document costs an allocation for every member
-// and a search for every key; the writer instead notes each part in one growing list, sorts
+// A record's field list walked with a paramtrans::settings::TextWriter gives the same text, byte
+// for byte, as the document that paramtrans::settings::FieldWriter builds from it gives with
+// Json::dump(4): members in ascending order of their keys, four spaces of indent per level, values
+// (and keys that need escaping) written by the JSON library's own serializer, with its error for a
+// text that is not valid UTF-8. Building and freeing that document costs an allocation for every
+// member and a search for every key; the writer instead notes each part in one growing list, sorts
 // each object's few members when the text is made, and writes them out.
 
-namespace fieldio {
+namespace paramtrans::settings {
 
 // The indent of one level in a written document, as Json::dump(kDocumentIndent) gives it.
 inline constexpr unsigned kDocumentIndent = 4;
@@ -104,4 +104,4 @@ class TextWriter : public FieldWriting<TextWriter> {
   DocumentParts* parts_;
 };
 
-}  // namespace fieldio
+}  // namespace paramtrans::settings

@@ -37,7 +37,7 @@
 //                            held; an item without a document key is not written
 //   Mapping::newValue()      what an item the document adds starts from
 
-namespace fieldio {
+namespace paramtrans::settings {
 
 using Json = nlohmann::json;
 
@@ -294,4 +294,4 @@ class FieldWriter : public FieldWriting<FieldWriter> {
   const char* key_ = nullptr;
 };
 
-}  // namespace fieldio
+}  // namespace paramtrans::settings

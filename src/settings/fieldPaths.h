@@ -12,7 +12,7 @@
 // with one more visitor of the protocol in settings/fieldIo.h. The field is told by its
 // address in the record walked.
 
-namespace fieldio {
+namespace paramtrans::settings {
 
 struct FieldPath {
   // The key path as written, e.g. "Binarization.multiHighThresh". Inside an item of a keyed
@@ -99,4 +99,4 @@ class FieldPathFinder {
   std::string mapPath_;
 };
 
-}  // namespace fieldio
+}  // namespace paramtrans::settings

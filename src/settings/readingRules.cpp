@@ -2,7 +2,7 @@
 
 #include "settings/numbers.h"
 
-namespace reading {
+namespace paramtrans::settings::reading {
 
 void typeMismatch(const char* expected, const Json& found) {
   throw Json::type_error::create(
@@ -76,9 +76,9 @@ bool floatAsSwitch(const Json& value) {
   return float32(value) != 0.0f;
 }
 
-}  // namespace reading
+}  // namespace paramtrans::settings::reading
 
-namespace writing {
+namespace paramtrans::settings::writing {
 
 Json value(const std::pair<std::int32_t, std::int32_t>& v) {
   return Json::array({value(v.first), value(v.second)});
@@ -92,4 +92,4 @@ Json value(const std::vector<std::string>& v) {
   return Json(v);
 }
 
-}  // namespace writing
+}  // namespace paramtrans::settings::writing

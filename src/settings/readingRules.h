@@ -10,7 +10,7 @@
 // How a settings document's member becomes a field value, one rule per value type. A member
 // of a type the rule does not take raises the JSON library's type error 302 ("type must be
 // number, but is string" and its siblings); a JSON null is such a type, not a missing member.
-namespace reading {
+namespace paramtrans::settings::reading {
 
 using Json = nlohmann::json;
 
@@ -26,10 +26,10 @@ bool floatAsSwitch(const Json& value);                   // read as float32(); t
 // Raises the JSON library's type error 302 "type must be <expected>, but is <found>".
 [[noreturn]] void typeMismatch(const char* expected, const Json& found);
 
-}  // namespace reading
+}  // namespace paramtrans::settings::reading
 
 // How a field value is stored in a settings document.
-namespace writing {
+namespace paramtrans::settings::writing {
 
 using Json = nlohmann::json;
 
@@ -52,4 +52,4 @@ Json value(const std::pair<std::int32_t, std::int32_t>& v);
 Json value(const std::pair<float, float>& v);
 Json value(const std::vector<std::string>& v);
 
-}  // namespace writing
+}  // namespace paramtrans::settings::writing

@@ -5,7 +5,7 @@
 
 #include "jsonio/jsonSax.h"
 
-namespace fieldio {
+namespace paramtrans::settings {
 namespace staged {
 
 std::uint32_t Schema::memberOf(std::uint32_t section, std::string_view key,
@@ -263,4 +263,4 @@ Object stage(const Schema& schema, const std::string& text) {
 }
 
 }  // namespace staged
-}  // namespace fieldio
+}  // namespace paramtrans::settings

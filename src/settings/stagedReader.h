@@ -22,14 +22,14 @@
 // parse is the field list walked again, by a StagedReader, which takes the same numbers in the
 // same order and reads each staged value by the field's own rule. So a text that is not valid
 // JSON leaves the record as it was, and a member of the wrong type stops the reading at the
-// same place, with the same error, as fieldio::FieldReader over the document does.
+// same place, with the same error, as paramtrans::settings::FieldReader over the document does.
 //
 // What the document's own building does with a repeated key is done here too: the later one
 // replaces the earlier, a repeated section or list with everything in it, whatever the types.
 // A field's value is staged as the library's value type: a scalar, or a container of scalars
 // whose own containers are staged empty (the reading rules look no deeper than their type).
 
-namespace fieldio {
+namespace paramtrans::settings {
 namespace staged {
 
 enum class NodeKind : std::uint8_t { kField, kSection, kList, kKeyedMap };
@@ -157,7 +157,8 @@ struct Object {
 // The text parsed and staged by schema; raises the parse errors that parseJsonText raises.
 Object stage(const Schema& schema, const std::string& text);
 
-// Walks a field list over a staged object, as fieldio::FieldReader walks it over a document.
+// Walks a field list over a staged object, as paramtrans::settings::FieldReader walks it over a
+// document.
 class StagedReader {
  public:
   explicit StagedReader(const Object& object, std::string* lastPath = nullptr)
@@ -271,4 +272,4 @@ void readStaged(const staged::Schema& schema, const std::string& text, Record& r
   mapRecord(io, record);
 }
 
-}  // namespace fieldio
+}  // namespace paramtrans::settings

@@ -163,7 +163,7 @@ TEST(ConversionTable, TheObserverIsToldWhatTheWalkerDid) {
 
 TEST(ConversionTable, KeyPathsComeFromTheFieldLists) {
   const struct {
-    fieldio::FieldPath path;
+    paramtrans::settings::FieldPath path;
     const char* expected;
     const char* expectedItem;
   } cases[] = {

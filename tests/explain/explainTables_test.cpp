@@ -275,7 +275,7 @@ TEST_F(ExplainTablesTest, TheTracingReaderReadsAsTheDocumentReader) {
     std::string last;
     std::string error;
     try {
-      fieldio::FieldReader io(document, &last);
+      paramtrans::settings::FieldReader io(document, &last);
       mapInspectSettings(io, traced);
     } catch (const std::exception& e) {
       error = e.what();

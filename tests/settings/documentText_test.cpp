@@ -16,9 +16,9 @@
 
 namespace {
 
-using fieldio::FieldWriter;
-using fieldio::Json;
-using fieldio::TextWriter;
+using paramtrans::settings::FieldWriter;
+using paramtrans::settings::Json;
+using paramtrans::settings::TextWriter;
 using testing_support::examplesPath;
 using testing_support::readJson;
 using testing_support::testDataPath;
@@ -40,7 +40,7 @@ std::string dumped(Walk walk) {
 template <typename Walk>
 std::string direct(Walk walk) {
   try {
-    fieldio::DocumentParts parts;
+    paramtrans::settings::DocumentParts parts;
     TextWriter io(parts);
     walk(io);
     return parts.text();

@@ -49,7 +49,7 @@ TEST(ReadingRulesTest, IntegersBecomeTheNearestFloatInOneRounding) {
     SCOPED_TRACE(c.name);
     const Json value = Json::parse(c.json);
     ASSERT_TRUE(value.is_number_integer());
-    EXPECT_EQ(static_cast<double>(reading::float32(value)), c.nearestFloat);
+    EXPECT_EQ(static_cast<double>(paramtrans::settings::reading::float32(value)), c.nearestFloat);
   }
 }
 
@@ -77,12 +77,13 @@ TEST(ReadingRulesTest, EveryFloatReadingRuleRoundsIntegersOnce) {
 
 // A floating number still goes through f(x), and booleans read as 0 and 1.
 TEST(ReadingRulesTest, FloatingNumbersAndBooleansKeepTheirRule) {
-  EXPECT_EQ(reading::float32(Json::parse("0.1")), 0.1f);
-  EXPECT_EQ(reading::float32(Json::parse("1e39")), std::numeric_limits<float>::max());
-  EXPECT_EQ(reading::float32(Json(true)), 1.0f);
-  EXPECT_EQ(reading::float32(Json(false)), 0.0f);
-  EXPECT_THROW(reading::float32(Json("1")), Json::type_error);
-  EXPECT_THROW(reading::float32(Json()), Json::type_error);
+  EXPECT_EQ(paramtrans::settings::reading::float32(Json::parse("0.1")), 0.1f);
+  EXPECT_EQ(paramtrans::settings::reading::float32(Json::parse("1e39")),
+            std::numeric_limits<float>::max());
+  EXPECT_EQ(paramtrans::settings::reading::float32(Json(true)), 1.0f);
+  EXPECT_EQ(paramtrans::settings::reading::float32(Json(false)), 0.0f);
+  EXPECT_THROW(paramtrans::settings::reading::float32(Json("1")), Json::type_error);
+  EXPECT_THROW(paramtrans::settings::reading::float32(Json()), Json::type_error);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void expectSameReading(const std::string& text, const Record& start, MapRecord m
       [&](Record& record, std::string& last) {
         Json document;
         parseJsonText(text, document);
-        fieldio::FieldReader io(document, &last);
+        paramtrans::settings::FieldReader io(document, &last);
         map(io, record);
       },
       recordText);

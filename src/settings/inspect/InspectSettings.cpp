@@ -7,7 +7,7 @@
 #include "settings/readingRules.h"
 #include "settings/stagedReader.h"
 
-namespace fieldio {
+namespace paramtrans::settings {
 
 void FieldRule<RankOptions>::read(const Json& v, RankOptions& ranks) {
   ranks.clear();
@@ -21,7 +21,7 @@ Json FieldRule<RankOptions>::write(const RankOptions& ranks) {
   return table;
 }
 
-}  // namespace fieldio
+}  // namespace paramtrans::settings
 
 const std::string* rankName(const RankOptions& ranks, std::int32_t rank) {
   for (const auto& [name, value] : ranks) {
@@ -35,20 +35,20 @@ bool inspectSettingsToJson(const InspectSettings& settings, Json& target) {
   // A scalar or an array cannot take members; start such a target afresh so that writing
   // never fails.
   if (!target.is_object()) target = Json();
-  fieldio::FieldWriter io(target);
+  paramtrans::settings::FieldWriter io(target);
   mapInspectSettings(io, settings);
   return true;
 }
 
 std::string inspectSettingsText(const InspectSettings& settings) {
-  fieldio::DocumentParts parts;
-  fieldio::TextWriter io(parts);
+  paramtrans::settings::DocumentParts parts;
+  paramtrans::settings::TextWriter io(parts);
   mapInspectSettings(io, settings);
   return parts.text();
 }
 
 bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {
-  fieldio::FieldReader io(source);
+  paramtrans::settings::FieldReader io(source);
   mapInspectSettings(io, settings);
   return true;
 }
@@ -56,9 +56,10 @@ bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {
 namespace {
 
 // What the field list reads, noted once: it depends on the list alone.
-const fieldio::staged::Schema& inspectSettingsSchema() {
-  static const fieldio::staged::Schema schema = fieldio::staged::schemaOf<InspectSettings>(
-      [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); });
+const paramtrans::settings::staged::Schema& inspectSettingsSchema() {
+  static const paramtrans::settings::staged::Schema schema =
+      paramtrans::settings::staged::schemaOf<InspectSettings>(
+          [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); });
   return schema;
 }
 
@@ -66,7 +67,7 @@ const fieldio::staged::Schema& inspectSettingsSchema() {
 
 bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
                              std::string* stoppedAt) {
-  fieldio::readStaged(
+  paramtrans::settings::readStaged(
       inspectSettingsSchema(), text, settings,
       [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); }, stoppedAt);
   return true;

@@ -22,14 +22,14 @@ const std::string* rankName(const RankOptions& ranks, std::int32_t rank);
 // from its items (an object's members by name, an array's elements named "0", "1", ..., a
 // number or boolean as one item named ""). An item that is not a number or boolean raises the
 // type error, and the table stays as far as it got. An empty table is not written.
-namespace fieldio {
+namespace paramtrans::settings {
 template <>
 struct FieldRule<RankOptions> {
   static void read(const Json& v, RankOptions& ranks);
   static bool present(const RankOptions& ranks) { return !ranks.empty(); }
   static Json write(const RankOptions& ranks);
 };
-}  // namespace fieldio
+}  // namespace paramtrans::settings
 
 // "criterions" of a detector as a keyed map. Reading: for each rank name, in ascending order,
 // the member of that name is read into the entry of its rank value, inserted with the

@@ -5,10 +5,10 @@
 #include "settings/inspect/criterionFields.h"
 
 // The one field list of the inspect settings document, in reading order. Walked with a
-// fieldio::FieldReader it reads a document over a record, with a fieldio::FieldWriter (over a
-// const record) it writes one; the JSON object sorts its members, so the reading order serves
-// writing too. The rank table is a field, the criterion maps are keyed maps
-// (settings/inspect/criterionFields.h).
+// paramtrans::settings::FieldReader it reads a document over a record, with a
+// paramtrans::settings::FieldWriter (over a const record) it writes one; the JSON object sorts its
+// members, so the reading order serves writing too. The rank table is a field, the criterion maps
+// are keyed maps (settings/inspect/criterionFields.h).
 
 template <class Io, class Settings>
 void mapInspectSettings(Io& io, Settings& s) {

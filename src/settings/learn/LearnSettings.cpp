@@ -7,20 +7,20 @@
 
 bool learnSettingsToJson(const LearnSettings& settings, Json& target) {
   target.clear();
-  fieldio::FieldWriter writer(target);
+  paramtrans::settings::FieldWriter writer(target);
   mapLearnSettings(writer, settings);
   return true;
 }
 
 std::string learnSettingsText(const LearnSettings& settings) {
-  fieldio::DocumentParts parts;
-  fieldio::TextWriter writer(parts);
+  paramtrans::settings::DocumentParts parts;
+  paramtrans::settings::TextWriter writer(parts);
   mapLearnSettings(writer, settings);
   return parts.text();
 }
 
 bool learnSettingsFromJson(const Json& source, LearnSettings& settings) {
-  const fieldio::FieldReader reader(source);
+  const paramtrans::settings::FieldReader reader(source);
   mapLearnSettings(reader, settings);
   return true;
 }
@@ -28,9 +28,10 @@ bool learnSettingsFromJson(const Json& source, LearnSettings& settings) {
 namespace {
 
 // What the field list reads, noted once: it depends on the list alone.
-const fieldio::staged::Schema& learnSettingsSchema() {
-  static const fieldio::staged::Schema schema = fieldio::staged::schemaOf<LearnSettings>(
-      [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); });
+const paramtrans::settings::staged::Schema& learnSettingsSchema() {
+  static const paramtrans::settings::staged::Schema schema =
+      paramtrans::settings::staged::schemaOf<LearnSettings>(
+          [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); });
   return schema;
 }
 
@@ -38,7 +39,7 @@ const fieldio::staged::Schema& learnSettingsSchema() {
 
 bool learnSettingsFromText(const std::string& text, LearnSettings& settings,
                            std::string* stoppedAt) {
-  fieldio::readStaged(
+  paramtrans::settings::readStaged(
       learnSettingsSchema(), text, settings,
       [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); }, stoppedAt);
   return true;

@@ -3,9 +3,10 @@
 #include "settings/fieldIo.h"
 #include "settings/learn/LearnSettings.h"
 
-// The learn settings' one field list, in reading order. Walked with a fieldio::FieldReader
-// over a LearnSettings it reads a document; with a fieldio::FieldWriter over a const
-// LearnSettings it writes one. Settings is LearnSettings or const LearnSettings.
+// The learn settings' one field list, in reading order. Walked with a
+// paramtrans::settings::FieldReader over a LearnSettings it reads a document; with a
+// paramtrans::settings::FieldWriter over a const LearnSettings it writes one. Settings is
+// LearnSettings or const LearnSettings.
 template <typename Io, typename Settings>
 void mapLearnSettings(Io& io, Settings& s) {
   io.section("Binarization", [&](auto& b) {

@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 template <class Entry>
 Json writeEntry(const Entry& entry) {
   Json out;
-  fieldio::FieldWriter io(out);
+  paramtrans::settings::FieldWriter io(out);
   mapCriterion(io, entry);
   return out;
 }
@@ -22,7 +22,7 @@ Json writeEntry(const Entry& entry) {
 template <class Entry>
 Entry readEntry(const std::string& text, Entry entry = Entry{}) {
   const Json source = Json::parse(text);
-  fieldio::FieldReader io(source);
+  paramtrans::settings::FieldReader io(source);
   mapCriterion(io, entry);
   return entry;
 }
@@ -30,7 +30,7 @@ Entry readEntry(const std::string& text, Entry entry = Entry{}) {
 template <class Entry>
 std::string readError(const std::string& text, Entry& entry) {
   const Json source = Json::parse(text);
-  fieldio::FieldReader io(source);
+  paramtrans::settings::FieldReader io(source);
   try {
     mapCriterion(io, entry);
   } catch (const Json::type_error& error) {
