@@ -475,12 +475,4 @@ std::string utf8PathToGb2312(const std::string& path) {
   return out;
 }
 
-std::string formatLocalTime(std::time_t time) {
-  std::tm local{};
-  localtime_s(&local, &time);
-  char text[32];
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(text, n);
-}
-
 }  // namespace paramtrans::jsonio

@@ -1,0 +1,21 @@
+#include <ctime>
+#include <string>
+
+#include "jsonio/fileSystem.h"
+
+namespace paramtrans::jsonio {
+
+std::string formatLocalTime(std::time_t time) {
+  std::tm local{};
+  // The C runtime's thread-safe conversion: the two systems spell it differently.
+#if defined(_WIN32)
+  localtime_s(&local, &time);
+#else
+  localtime_r(&time, &local);
+#endif
+  char text[32];
+  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string(text, n);
+}
+
+}  // namespace paramtrans::jsonio
