@@ -185,7 +185,8 @@ struct Value {
   Rule rule;
   std::vector<AnyTarget> targets;
   const std::vector<EnumWord>* words = nullptr;  // kWord's words
-  const ParamSpec<Record>* spec = nullptr;       // the parameter in the tree, filled on building
+  // Its entry in the variant's tree, found when the table is built.
+  const ParamSpec<Record>* treeParam = nullptr;
 };
 
 template <class Record>
@@ -234,7 +235,7 @@ class ConversionTable {
     Record probe{};
     for (Step<Record>& step : steps_) {
       if (step.flag != nullptr) findFlag(probe, step);
-      for (Value<Record>& value : step.values) value.spec = &findParam(probe, value.param);
+      for (Value<Record>& value : step.values) value.treeParam = &findParam(probe, value.param);
     }
   }
 
@@ -339,7 +340,7 @@ void applyValue(InspectSettings& settings, const Record& config, const Step<Reco
     if (observer != nullptr) observer->skipped(step, value, why, child);
   };
   const ParamNodePtr& node = value.param(config);
-  switch (value.spec->use) {
+  switch (value.treeParam->use) {
     case ParamUse::kDouble:
       if (const auto d = asDoubleNode(node)) {
         write(value.targets.at(0), kScalarRank, numberRuleValue(value.rule, d->value), 0);

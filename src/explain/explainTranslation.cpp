@@ -216,12 +216,13 @@ class VariantExplainer {
                const paramtrans::convert::Value<Record>& value,
                const paramtrans::convert::AnyTarget& target, std::int32_t rank,
                std::size_t child) override {
-      byParam[value.spec].push_back({true, paramtrans::convert::keyPathOf(target), rank, child});
+      byParam[value.treeParam].push_back(
+          {true, paramtrans::convert::keyPathOf(target), rank, child});
     }
     void skipped(const paramtrans::convert::Step<Record>&,
                  const paramtrans::convert::Value<Record>& value, Skip why,
                  std::size_t child) override {
-      byParam[value.spec].push_back({false, {}, 0, child, why});
+      byParam[value.treeParam].push_back({false, {}, 0, child, why});
     }
     std::map<const ParamSpec<Record>*, std::vector<Told>> byParam;
   };

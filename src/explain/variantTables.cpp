@@ -46,7 +46,7 @@ ParamRole roleIn(const convert::ConversionTable<Record>& table, const char* sect
   role.ranked = param.use == ParamUse::kRankedList;
   for (const convert::Step<Record>& step : table.steps()) {
     for (const convert::Value<Record>& value : step.values) {
-      if (value.spec != &param) continue;
+      if (value.treeParam != &param) continue;
       for (const convert::AnyTarget& target : value.targets) {
         role.paths.push_back(convert::keyPathOf(target));
         role.targets.push_back(targetText(role.paths.back(), role.ranked));

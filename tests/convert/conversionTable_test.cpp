@@ -118,12 +118,12 @@ TEST(ConversionTable, TheObserverIsToldWhatTheWalkerDid) {
     }
     void wrote(const Step<Tiny>&, const Value<Tiny>& value, const AnyTarget& target,
                std::int32_t rank, std::size_t child) override {
-      lines.push_back(std::string("wrote ") + value.spec->key + " " + keyPathOf(target).path +
+      lines.push_back(std::string("wrote ") + value.treeParam->key + " " + keyPathOf(target).path +
                       " rank " + std::to_string(rank) + " child " + std::to_string(child));
     }
     void skipped(const Step<Tiny>&, const Value<Tiny>& value, Skip why,
                  std::size_t child) override {
-      lines.push_back(std::string("skipped ") + value.spec->key + " " +
+      lines.push_back(std::string("skipped ") + value.treeParam->key + " " +
                       std::to_string(static_cast<int>(why)) + " child " + std::to_string(child));
     }
     void procedureWrote(const Step<Tiny>& step, const void* field) override {

@@ -17,7 +17,7 @@ std::string stepName(const paramtrans::convert::Step<Record>& step) {
   if (step.procedure.name != nullptr) return step.procedure.name;
   std::string name;
   for (const auto& value : step.values)
-    name += (name.empty() ? "" : "+") + std::string(value.spec->key);
+    name += (name.empty() ? "" : "+") + std::string(value.treeParam->key);
   return name;
 }
 

@@ -681,11 +681,12 @@ TEST(CopperConversionSteps, RunInTheDocumentedOrderWithRulesThatFitTheirTargets)
     names.push_back(testing_support::stepName(step));
     SCOPED_TRACE(names.back());
     for (const auto& value : step.values) {
-      SCOPED_TRACE(value.spec->key);
-      EXPECT_EQ(value.targets.size(), value.spec->use == ParamUse::kDoubleRange ? 2u : 1u);
+      SCOPED_TRACE(value.treeParam->key);
+      EXPECT_EQ(value.targets.size(), value.treeParam->use == ParamUse::kDoubleRange ? 2u : 1u);
       EXPECT_TRUE(testing_support::ruleFitsTargets(value));
-      EXPECT_EQ(value.rule == paramtrans::convert::Rule::kWord, value.spec->use == ParamUse::kEnum);
-      if (value.spec->use == ParamUse::kEnum) {
+      EXPECT_EQ(value.rule == paramtrans::convert::Rule::kWord,
+                value.treeParam->use == ParamUse::kEnum);
+      if (value.treeParam->use == ParamUse::kEnum) {
         ASSERT_NE(value.words, nullptr);
         EXPECT_FALSE(value.words->empty());
       }

@@ -406,14 +406,14 @@ TEST(PaperSteps, RunInTheDocumentedOrderAndCoverTheTree) {
     SCOPED_TRACE(names.back());
     EXPECT_EQ(step.switches.size(), step.flag == nullptr ? 0u : 1u);
     for (const auto& value : step.values) {
-      SCOPED_TRACE(value.spec->key);
+      SCOPED_TRACE(value.treeParam->key);
       EXPECT_TRUE(testing_support::ruleFitsTargets(value));
-      ++uses[value.spec];
+      ++uses[value.treeParam];
       if (step.subSection == nullptr) continue;
-      EXPECT_EQ(value.spec->use, ParamUse::kRankedList);
+      EXPECT_EQ(value.treeParam->use, ParamUse::kRankedList);
       const auto& params = step.subSection->params;
       EXPECT_TRUE(std::any_of(params.begin(), params.end(),
-                              [&](const auto& p) { return &p == value.spec; }));
+                              [&](const auto& p) { return &p == value.treeParam; }));
     }
   }
   EXPECT_EQ(names, documented);
