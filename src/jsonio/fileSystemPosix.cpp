@@ -15,6 +15,7 @@
 
 #include "jsonio/fileFaults.h"
 #include "jsonio/fileSystem.h"
+#include "jsonio/temporaryName.h"
 
 namespace paramtrans::jsonio {
 
@@ -137,16 +138,9 @@ std::string folderOf(const std::string& target) {
 bool createTemporary(const std::string& target, FileDescriptor& file, std::string& temporary) {
   const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
   const std::string prefix = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".";
-  static const char kDigits[] = "0123456789abcdef";
   std::random_device random;
   for (int tries = 0; tries < 8; ++tries) {
-    temporary = prefix;
-    for (int group = 0; group < 4; ++group) {
-      if (group > 0) temporary += '-';
-      const unsigned bits = random();
-      for (int digit = 0; digit < 4; ++digit) temporary += kDigits[(bits >> (4 * digit)) & 0xF];
-    }
-    temporary += ".tmp";
+    temporary = temporaryName(prefix, random);
     if (attempt("create", [&] {
           file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
           return file.valid();

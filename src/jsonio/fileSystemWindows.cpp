@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "jsonio/fileSystem.h"
+#include "jsonio/temporaryName.h"
 
 #include "jsonio/fileFaults.h"
 
@@ -212,17 +213,10 @@ size_t folderLength(const std::string& target) {
 HANDLE createTemporary(const std::string& target, std::string& temporary, std::wstring& wide) {
   const size_t folder = folderLength(target);
   const std::string prefix = target.substr(0, folder) + "." + target.substr(folder) + ".";
-  static const char kDigits[] = "0123456789abcdef";
   std::random_device random;
   DWORD error = ERROR_FILE_EXISTS;
   for (int name = 0; name < 8; ++name) {
-    temporary = prefix;
-    for (int group = 0; group < 4; ++group) {
-      if (group > 0) temporary += '-';
-      const unsigned bits = random();
-      for (int digit = 0; digit < 4; ++digit) temporary += kDigits[(bits >> (4 * digit)) & 0xF];
-    }
-    temporary += ".tmp";
+    temporary = temporaryName(prefix, random);
     wide = widen(temporary);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (attempt("create", [&] {
