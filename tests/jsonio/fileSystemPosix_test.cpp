@@ -29,22 +29,12 @@ namespace fs = std::filesystem;
 using paramtrans::jsonio::FileFailure;
 using paramtrans::jsonio::FileFailureCollector;
 using paramtrans::jsonio::InjectedFileFault;
+using testing_support::hex;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
 
 namespace {
-
-std::string hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0xF];
-    out += ' ';
-  }
-  return out;
-}
 
 class PosixFileFailureTest : public TempDirTest {};
 

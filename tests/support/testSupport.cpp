@@ -195,4 +195,15 @@ std::string systemReason(FileError error) {
 #endif
 }
 
+std::string hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+    out += ' ';
+  }
+  return out;
+}
+
 }  // namespace testing_support

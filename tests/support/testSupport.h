@@ -33,6 +33,9 @@ class TempDirTest : public ::testing::Test {
 };
 
 std::string readFile(const std::string& path);
+
+// Bytes as upper-case hex pairs, each followed by a blank, for messages about raw bytes.
+std::string hex(const std::string& bytes);
 // A text file as a text-mode stream reads it: on Windows each CR LF as LF.
 std::string readText(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
