@@ -37,7 +37,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <mutex>
 #include <string>
@@ -47,7 +46,8 @@ namespace {
 
 std::mutex gMutex;
 
-std::string timeStamp() {
+// Appends "YYYY-MM-DD HH:MM:SS.mmm" of the present moment, in local time.
+void appendTimeStamp(std::string& line) {
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t seconds = system_clock::to_time_t(now);
@@ -66,10 +66,11 @@ std::string timeStamp() {
     secondLength = std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
     lastSecond = seconds;
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "%.*s.%03d", static_cast<int>(secondLength), secondText,
-                static_cast<int>(millis));
-  return text;
+  const int ms = static_cast<int>(millis < 0 ? millis + 1000 : millis);
+  const char fraction[4] = {'.', static_cast<char>('0' + ms / 100),
+                            static_cast<char>('0' + ms / 10 % 10), static_cast<char>('0' + ms % 10)};
+  line.append(secondText, secondLength);
+  line.append(fraction, sizeof fraction);
 }
 
 #if defined(_WIN32)
@@ -240,8 +241,9 @@ constexpr char kLineEnd[] = "\n";
 void Tracewell::put(const std::string& logFile, const std::string& function,
                     const std::string& message) {
   try {
-    std::string line = timeStamp();
-    line.reserve(line.size() + function.size() + message.size() + 4 + sizeof kLineEnd - 1);
+    std::string line;
+    line.reserve(32 + function.size() + message.size() + 4 + sizeof kLineEnd - 1);
+    appendTimeStamp(line);
     line += " [";
     line += function;
     line += "] ";

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -103,19 +102,27 @@ bool writeAll(int fd, std::string_view text) {
 struct TargetState {
   bool replaceable = false;
   bool exists = false;
+  bool isLink = false;    // refused as a symbolic link: the file it names is the target
   struct stat status {};  // of the existing target: what its replacement carries over
 };
 
-// The one status query of the target.
-TargetState inspectTarget(const std::string& target) {
+// The one status query of the target. With refuseLink, a target that is itself a symbolic
+// link is not opened but reported as one, without a failure: nearly every target is a plain
+// file, and asking first whether it is a link would cost every save a call of the system.
+TargetState inspectTarget(const std::string& target, bool refuseLink) {
   TargetState state;
   // Not blocking: a pipe that nobody reads is refused at once instead of waiting for a reader.
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (refuseLink ? O_NOFOLLOW : 0);
   FileDescriptor probe(-1);
   if (!attempt("open", [&] {
-        probe.reset(::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+        probe.reset(::open(target.c_str(), flags));
         return probe.valid() && ::fstat(probe.get(), &state.status) == 0;
       })) {
     const int error = errno;
+    if (refuseLink && error == ELOOP && !probe.valid()) {
+      state.isLink = true;
+      return state;
+    }
     state.replaceable = error == ENOENT && !probe.valid();
     if (!state.replaceable) fail("open", target, error);
     return state;
@@ -138,9 +145,8 @@ std::string folderOf(const std::string& target) {
 bool createTemporary(const std::string& target, FileDescriptor& file, std::string& temporary) {
   const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
   const std::string prefix = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".";
-  std::random_device random;
   for (int tries = 0; tries < 8; ++tries) {
-    temporary = temporaryName(prefix, random);
+    temporary = temporaryName(prefix, tries > 0);
     if (attempt("create", [&] {
           file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
           return file.valid();
@@ -308,7 +314,10 @@ bool readWholeFile(const std::string& path, std::string& text) {
     return false;
   }
   // The size is only a hint: the file may grow or shrink while it is read, and some files
-  // report no size at all.
+  // report no size at all. A regular file that gives exactly the size it reported, and no
+  // more although asked for more, is at its end: that saves asking once more for nothing.
+  const bool sized = S_ISREG(status.st_mode) && status.st_size > 0;
+  const size_t reported = sized ? static_cast<size_t>(status.st_size) : 0;
   std::string content;
   content.resize(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : 4096);
   size_t length = 0;
@@ -324,7 +333,9 @@ bool readWholeFile(const std::string& path, std::string& text) {
       return false;
     }
     if (got == 0) break;
+    const bool shortRead = length + static_cast<size_t>(got) < content.size();
     length += static_cast<size_t>(got);
+    if (sized && shortRead && length == reported) break;
   }
   content.resize(length);
   text = std::move(content);
@@ -337,8 +348,12 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     fail("create", target, target.empty() ? ENOENT : EISDIR);
     return ReplaceOutcome::kNotOpened;
   }
-  if (!resolveLinks(target)) return ReplaceOutcome::kNotOpened;
-  const TargetState state = inspectTarget(target);
+  TargetState state = inspectTarget(target, true);
+  if (state.isLink) {
+    // The file that the link names is replaced, beside itself; the link stays.
+    if (!resolveLinks(target)) return ReplaceOutcome::kNotOpened;
+    state = inspectTarget(target, false);
+  }
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
   // Create exclusively, write, flush, close, open the folder: a failure in any of these

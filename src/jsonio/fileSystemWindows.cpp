@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -213,10 +212,9 @@ size_t folderLength(const std::string& target) {
 HANDLE createTemporary(const std::string& target, std::string& temporary, std::wstring& wide) {
   const size_t folder = folderLength(target);
   const std::string prefix = target.substr(0, folder) + "." + target.substr(folder) + ".";
-  std::random_device random;
   DWORD error = ERROR_FILE_EXISTS;
   for (int name = 0; name < 8; ++name) {
-    temporary = temporaryName(prefix, random);
+    temporary = temporaryName(prefix, name > 0);
     wide = widen(temporary);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (attempt("create", [&] {

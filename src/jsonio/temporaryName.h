@@ -1,19 +1,34 @@
 #pragma once
 
+#include <cstdint>
 #include <random>
 #include <string>
 
 namespace paramtrans::jsonio {
 
 // The name of a temporary file to create exclusively: prefix, then four groups of four random
-// hex digits and ".tmp". A clash is unlikely and is met by drawing another name.
-inline std::string temporaryName(const std::string& prefix, std::random_device& random) {
+// hex digits and ".tmp". A clash is unlikely and is met by drawing another name with
+// afterClash set.
+//
+// The digits come from an engine of the thread's own, seeded once from the system's random
+// source: opening that source costs microseconds, a noticeable part of a save. Two processes
+// may draw the same names (a child forked with a copy of the engine); the exclusive create
+// refuses the second, and the first clash seeds the engine afresh.
+inline std::string temporaryName(const std::string& prefix, bool afterClash) {
+  const auto freshSeed = [] {
+    std::random_device source;
+    return (static_cast<std::uint64_t>(source()) << 32) ^ source();
+  };
+  thread_local std::mt19937_64 engine(freshSeed());
+  if (afterClash) engine.seed(freshSeed());
+
   static const char kDigits[] = "0123456789abcdef";
+  const std::uint64_t bits = engine();
   std::string name = prefix;
-  for (int group = 0; group < 4; ++group) {
-    if (group > 0) name += '-';
-    const unsigned bits = random();
-    for (int digit = 0; digit < 4; ++digit) name += kDigits[(bits >> (4 * digit)) & 0xF];
+  name.reserve(prefix.size() + 23);
+  for (int digit = 0; digit < 16; ++digit) {
+    if (digit > 0 && digit % 4 == 0) name += '-';
+    name += kDigits[(bits >> (4 * digit)) & 0xF];
   }
   name += ".tmp";
   return name;

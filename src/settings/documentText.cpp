@@ -21,6 +21,14 @@ bool isPlainKey(std::string_view key) {
   return true;
 }
 
+// Appends count spaces: copied from a run of them, which costs less than filling them in.
+void appendSpaces(std::string& out, std::size_t count) {
+  static constexpr char kSpaces[] = "                                                                ";
+  constexpr std::size_t kRun = sizeof kSpaces - 1;
+  for (; count > kRun; count -= kRun) out.append(kSpaces, kRun);
+  out.append(kSpaces, count);
+}
+
 }  // namespace
 
 struct DocumentParts::Output {
@@ -146,7 +154,7 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
     if (part.kind == Kind::kObject) {
       while (next < last && parts_[order[next]].key == parts_[inner].key) ++next;
     }
-    out.append(innerIndent, ' ');
+    appendSpaces(out, innerIndent);
     if (part.kind == Kind::kObject) output.key(parts_[inner].key);
     if (next == n + 1) {
       write(inner, innerIndent, output);
@@ -159,7 +167,7 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
     out += n < last ? ",\n" : "\n";
   }
   order.resize(first);
-  out.append(indent, ' ');
+  appendSpaces(out, indent);
   out += part.kind == Kind::kObject ? '}' : ']';
 }
 
