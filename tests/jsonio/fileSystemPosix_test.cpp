@@ -23,6 +23,7 @@
 
 #include "jsonio/fileFaults.h"
 #include "jsonio/jsonFile.h"
+#include "jsonio/temporaryName.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
@@ -152,6 +153,33 @@ TEST_F(PosixFileFailureTest, EachFailedStepIsNotedWithItsPathAndTheSystemsReason
   EXPECT_EQ(missing.reason, "No such file or directory");
   EXPECT_EQ(collector.failures()[1].step, "read");
   EXPECT_EQ(collector.failures()[1].code, EISDIR);
+}
+
+// A file is read whole whatever its size, around the sizes a read is asked for; also a file
+// that reports no size (procfs), and one that reports more than it holds (sysfs).
+TEST_F(PosixFileFailureTest, AFileIsReadWholeAtEverySize) {
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097},
+                            size_t{65536}, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
+    writeFile("sized.json", content);
+    std::string text = "left over";
+    ASSERT_TRUE(paramtrans::jsonio::readWholeFile("sized.json", text));
+    EXPECT_EQ(text.size(), size);
+    EXPECT_TRUE(text == content);
+  }
+  std::string status;
+  ASSERT_TRUE(paramtrans::jsonio::readWholeFile("/proc/self/status", status));
+  EXPECT_NE(status.find("VmRSS"), std::string::npos);  // far into the file
+  std::error_code ignored;
+  if (fs::exists("/sys/kernel/mm/transparent_hugepage/enabled", ignored)) {
+    std::string setting;
+    ASSERT_TRUE(
+        paramtrans::jsonio::readWholeFile("/sys/kernel/mm/transparent_hugepage/enabled", setting));
+    EXPECT_FALSE(setting.empty());
+    EXPECT_EQ(setting.back(), '\n');
+  }
 }
 
 // Any other reason than a missing file leaves as the library's filesystem error.
@@ -466,6 +494,38 @@ TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
   EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
   ASSERT_FALSE(collector.failures().empty());
   EXPECT_EQ(collector.failures().back().step, "set owner");
+}
+
+// A temporary name already taken costs the save nothing: a child forked after this thread drew
+// its first name draws the same names next, and one such name holds a file of the child's.
+// The save creates its temporary file under another name, and the child's file stays.
+TEST_F(DurableSaveTest, ATakenTemporaryNameIsPassedOver) {
+  writeFile("doc.json", "{}");
+  ASSERT_TRUE(saveJsonFile("doc.json", {{"first", 1}}));  // the engine is seeded by now
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string name = paramtrans::jsonio::temporaryName("./.doc.json.", false);
+    const bool told = ::write(pipeEnds[1], name.data(), name.size()) ==
+                      static_cast<ssize_t>(name.size());
+    ::_exit(told ? 0 : 1);
+  }
+  ::close(pipeEnds[1]);
+  char buffer[256];
+  const ssize_t length = ::read(pipeEnds[0], buffer, sizeof buffer);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_GT(length, 0);
+  const std::string taken(buffer, static_cast<size_t>(length));
+  writeFile(taken, "the child's");
+
+  ASSERT_TRUE(saveJsonFile("./doc.json", {{"new", 2}}));
+  EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
+  EXPECT_EQ(readFile(taken), "the child's");
+  EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", fs::path(taken).filename().string()}));
 }
 
 // A replace gives the name a new file: another hard link to the old one keeps the old text.
