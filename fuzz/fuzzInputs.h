@@ -13,11 +13,13 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
 #include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
+#include "jsonio/jsonSax.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
@@ -222,8 +224,33 @@ inline void runSettingsDocument(const std::uint8_t* data, std::size_t size) {
 }
 
 // A settings document read from its text by both readers, over new records of each kind.
+// The text parsed through its copy without white space runs and as it stands: the same
+// document, or the same error with the same message (and so the same place in the text).
+inline void compareParses(const std::string& text) {
+  Json compact;
+  Json asItStands;
+  std::string compactError;
+  std::string asItStandsError;
+  try {
+    parseJsonText(text, compact);
+  } catch (const nlohmann::json::exception& error) {
+    compactError = std::string(typeid(error).name()) + ": " + error.what();
+  }
+  try {
+    nlohmann::detail::json_sax_dom_parser<Json> builder(asItStands, true);
+    parseJsonTextAsItStands(text, builder);
+  } catch (const nlohmann::json::exception& error) {
+    asItStandsError = std::string(typeid(error).name()) + ": " + error.what();
+  }
+  require(compactError == asItStandsError,
+          "a text parsed without its white space runs failed otherwise than as it stands");
+  require(!compactError.empty() || compact == asItStands,
+          "a text parsed without its white space runs gave another document");
+}
+
 inline void runStagedReading(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  compareParses(text);
   detail::compareReaders<InspectSettings>(
       text, [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); },
       inspectSettingsFromText, inspectSettingsText,

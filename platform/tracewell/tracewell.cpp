@@ -68,7 +68,8 @@ void appendTimeStamp(std::string& line) {
   }
   const int ms = static_cast<int>(millis < 0 ? millis + 1000 : millis);
   const char fraction[4] = {'.', static_cast<char>('0' + ms / 100),
-                            static_cast<char>('0' + ms / 10 % 10), static_cast<char>('0' + ms % 10)};
+                            static_cast<char>('0' + ms / 10 % 10),
+                            static_cast<char>('0' + ms % 10)};
   line.append(secondText, secondLength);
   line.append(fraction, sizeof fraction);
 }

@@ -61,10 +61,36 @@ class DepthLimitedSax {
   bool tooDeep_ = false;
 };
 
-// Parses the first value of text into handler; not strict: whatever follows it is ignored.
+// The text with every run of white space outside strings cut to its first character. The
+// JSON library's lexer works character by character, white space included, and an indented
+// document is more than half white space. The tokens stay as they were, so a valid text gives
+// the same events; only the places that a parse error names would differ.
+std::string withoutWhitespaceRuns(const std::string& text);
+
+// Raises the error that parsing text itself gives. Called while the error of parsing its
+// copy without white space runs is handled; rethrows that one should text parse cleanly.
+[[noreturn]] void raiseParseErrorOf(const std::string& text);
+
+// Parses the first value of text into handler, character by character as the text stands;
+// not strict: whatever follows it is ignored.
 template <class Handler>
-void parseJsonWith(const std::string& text, Handler& handler) {
+void parseJsonTextAsItStands(const std::string& text, Handler& handler) {
   DepthLimitedSax<Handler> limited(handler);
   Json::sax_parse(text.begin(), text.end(), &limited, Json::input_format_t::json, false);
+  if (limited.tooDeep()) raiseTooDeepNesting(text);
+}
+
+// Parses the first value of text into handler, as parseJsonTextAsItStands does, through its
+// copy without white space runs: the same events in about two thirds of the time. A text that
+// is not JSON is parsed once more as it stands, for the error with its places in the text.
+template <class Handler>
+void parseJsonWith(const std::string& text, Handler& handler) {
+  const std::string compact = withoutWhitespaceRuns(text);
+  DepthLimitedSax<Handler> limited(handler);
+  try {
+    Json::sax_parse(compact.begin(), compact.end(), &limited, Json::input_format_t::json, false);
+  } catch (const Json::parse_error&) {
+    raiseParseErrorOf(text);
+  }
   if (limited.tooDeep()) raiseTooDeepNesting(text);
 }

@@ -23,7 +23,8 @@ bool isPlainKey(std::string_view key) {
 
 // Appends count spaces: copied from a run of them, which costs less than filling them in.
 void appendSpaces(std::string& out, std::size_t count) {
-  static constexpr char kSpaces[] = "                                                                ";
+  static constexpr char kSpaces[] =
+      "                                                                ";
   constexpr std::size_t kRun = sizeof kSpaces - 1;
   for (; count > kRun; count -= kRun) out.append(kSpaces, kRun);
   out.append(kSpaces, count);

@@ -508,8 +508,8 @@ TEST_F(DurableSaveTest, ATakenTemporaryNameIsPassedOver) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     const std::string name = paramtrans::jsonio::temporaryName("./.doc.json.", false);
-    const bool told = ::write(pipeEnds[1], name.data(), name.size()) ==
-                      static_cast<ssize_t>(name.size());
+    const bool told =
+        ::write(pipeEnds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
     ::_exit(told ? 0 : 1);
   }
   ::close(pipeEnds[1]);

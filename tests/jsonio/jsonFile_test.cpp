@@ -2,6 +2,7 @@
 // that a save never leaves a half-written or stray file behind.
 #include "jsonio/jsonFile.h"
 #include "jsonio/fileSystem.h"
+#include "jsonio/jsonSax.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -238,6 +240,80 @@ TEST(NestingLimitError, NamesTheLineAndColumnOfTheBracketPastTheLimit) {
               "while parsing value - nesting depth exceeds the limit of 128");
     EXPECT_EQ(error.byte, 129u);
   }
+}
+
+// A text is parsed through its copy without white space runs. That copy keeps every string
+// as it stands, escaped quotes and backslashes included, and one character of each run.
+TEST(WithoutWhitespaceRuns, KeepsStringsAndOneCharacterOfEachRun) {
+  const struct {
+    std::string text;
+    std::string compact;
+  } cases[] = {
+      {"{\n    \"a  b\": [1,   2]\r\n}\n", "{\n\"a  b\": [1, 2]\r}\n"},
+      {"\t \t[ true\n\n false ]", "\t[ true\nfalse ]"},
+      {R"(["x\"   y",   "z\\" ,  "\\\"  " ])", R"(["x\"   y", "z\\" , "\\\"  " ])"},
+      {"                 0", " 0"},
+      {"\xEF\xBB\xBF  {}", "\xEF\xBB\xBF {}"},
+      {"\"never closed   \n   ", "\"never closed   \n   "},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(withoutWhitespaceRuns(c.text), c.compact);
+  }
+}
+
+// Through that copy, a text gives the document that it gives as it stands, or the same error
+// with the same message: the line, column and last token read are those of the text itself.
+TEST(WithoutWhitespaceRuns, AParseGivesTheDocumentOrTheErrorOfTheTextAsItStands) {
+  const std::string deep = std::string(kMaxJsonDepth + 1, '[');
+  const std::string texts[] = {
+      "{\n    \"a\": {\n        \"b\": [1, 2.5, -3e2, \"x  y\"],\n        \"c\": null\n    }\n}\n",
+      "[1 2]",
+      "[1,\n    2\n    3]",
+      "[true\n\n    false]",
+      "{\"a\":\n    tru}",
+      "[1,\n\n    nul",
+      "{\"a\" \n  1}",
+      "-   1",
+      "\"line\nbreak\"",
+      "\"tab\there\"",
+      "\"unterminated   \n  ",
+      "[\"\\\"\",    \"\\\\\",   \"\\u00e9\"]",
+      "  \xEF\xBB\xBF[]",
+      "\xEF\xBB\xBF  [  ]  x",
+      "{}   trailing   text",
+      "   ",
+      "",
+      "[1e999]",
+      "\n\n   [" + deep,
+      "[\n    " + deep + "\n]",
+      "{\"k\":    \"\\x\"}",
+      "[1,\r\n   ]",
+  };
+  const auto outcome = [](const std::string& text, bool asItStands) {
+    Json value;
+    try {
+      if (asItStands) {
+        nlohmann::detail::json_sax_dom_parser<Json> builder(value, true);
+        parseJsonTextAsItStands(text, builder);
+      } else {
+        parseJsonText(text, value);
+      }
+    } catch (const Json::exception& error) {
+      return std::string(typeid(error).name()) + ": " + error.what();
+    }
+    return value.dump();
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(outcome(text, false), outcome(text, true));
+  }
+  // One of them in full, whose last token read holds the run of white space before it.
+  EXPECT_EQ(outcome("[1,\n\n    nul", false),
+            std::string(typeid(Json::parse_error).name()) +
+                ": [json.exception.parse_error.101] parse error at line 3, column 8: syntax error "
+                "while parsing value - invalid literal; last read: '1,<U+000A><U+000A>    nul'");
 }
 
 TEST_F(JsonFileTest, ADocumentOfTheLimitRoundTrips) {
