@@ -246,6 +246,22 @@ inline void compareParses(const std::string& text) {
           "a text parsed without its white space runs failed otherwise than as it stands");
   require(!compactError.empty() || compact == asItStands,
           "a text parsed without its white space runs gave another document");
+
+  // Cut in chunks of a few characters, so that runs, strings and escapes straddle them.
+  Json chunked;
+  bool chunkedParsed = false;
+  try {
+    nlohmann::detail::json_sax_dom_parser<Json> builder(chunked, true);
+    DepthLimitedSax<nlohmann::detail::json_sax_dom_parser<Json>> limited(builder);
+    chunkedParsed = nlohmann::detail::parser<Json, WithoutWhitespaceRuns>(
+                        WithoutWhitespaceRuns(text, 1 + text.size() % 7), nullptr, true, false)
+                        .sax_parse(&limited, false) &&
+                    !limited.tooDeep();
+  } catch (const nlohmann::json::exception&) {
+  }
+  require(chunkedParsed == compactError.empty(),
+          "a text cut in small chunks parsed otherwise than cut in whole ones");
+  require(!chunkedParsed || chunked == compact, "a text cut in small chunks gave another document");
 }
 
 inline void runStagedReading(const std::uint8_t* data, std::size_t size) {

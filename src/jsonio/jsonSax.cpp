@@ -1,12 +1,34 @@
 #include "jsonio/jsonSax.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-bool isWhitespace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+// What a character is to the cutter.
+enum CharClass : unsigned char { kPlain, kSpace, kQuote, kBackslash };
+
+constexpr std::array<CharClass, 256> makeClasses() {
+  std::array<CharClass, 256> classes{};
+  classes[' '] = classes['\t'] = classes['\n'] = classes['\r'] = kSpace;
+  classes['"'] = kQuote;
+  classes['\\'] = kBackslash;
+  return classes;
+}
+
+constexpr std::array<CharClass, 256> kClasses = makeClasses();
+
+CharClass classOf(char c) {
+  return kClasses[static_cast<unsigned char>(c)];
+}
+
+bool eightSpaces(const char* at) {
+  std::uint64_t eight = 0;
+  std::memcpy(&eight, at, sizeof eight);
+  return eight == 0x2020202020202020ULL;
 }
 
 // Takes every event and raises the parse error it is given.
@@ -31,46 +53,68 @@ struct ErrorRaiser {
 
 }  // namespace
 
-std::string withoutWhitespaceRuns(const std::string& text) {
-  std::string compact(text.size(), '\0');
-  char* out = &compact[0];
-  const char* in = text.data();
-  const char* const end = in + text.size();
-  while (in != end) {
-    const char c = *in++;
-    *out++ = c;
-    if (c == '"') {
-      // A string, copied as it stands through its closing quote: the first quote after it
-      // that an even run of backslashes (none, or escaped backslashes) precedes. One never
-      // closed runs to the end of the text.
-      for (;;) {
-        const void* found = std::memchr(in, '"', static_cast<std::size_t>(end - in));
-        const char* quote = found != nullptr ? static_cast<const char*>(found) : end;
-        const char* backslashes = quote;
-        while (backslashes != in && backslashes[-1] == '\\') --backslashes;
-        const std::size_t length = static_cast<std::size_t>(quote - in) + (quote != end ? 1 : 0);
-        std::memcpy(out, in, length);
-        out += length;
-        in += length;
-        if (quote == end || (quote - backslashes) % 2 == 0) break;
-      }
-    } else if (isWhitespace(c)) {
-      // The rest of the run, most of it an indent: eight spaces at a time.
-      constexpr std::uint64_t kEightSpaces = 0x2020202020202020ULL;
-      for (;;) {
-        std::uint64_t eight = 0;
-        if (end - in >= 8 && (std::memcpy(&eight, in, 8), eight == kEightSpaces)) {
-          in += 8;
-        } else if (in != end && isWhitespace(*in)) {
-          ++in;
-        } else {
-          break;
+WithoutWhitespaceRuns::WithoutWhitespaceRuns(const std::string& text, std::size_t chunk)
+    : in_(text.data()), end_(text.data() + text.size()), buffer_(chunk == 0 ? 1 : chunk) {}
+
+std::char_traits<char>::int_type WithoutWhitespaceRuns::refill() {
+  char* out = buffer_.data();
+  char* const full = out + buffer_.size();
+  const char* in = in_;
+  State state = state_;
+  while (out != full && in != end_) {
+    // As far as both the text and the buffer go.
+    const char* const stop = in + std::min<std::ptrdiff_t>(end_ - in, full - out);
+    switch (state) {
+      case State::kRun:
+        // The rest of a run, most of it an indent: eight spaces at a time. The run's first
+        // character went out already.
+        while (end_ - in >= 8 && eightSpaces(in)) in += 8;
+        while (in != end_ && classOf(*in) == kSpace) ++in;
+        if (in != end_) state = State::kBetween;
+        break;
+      case State::kBetween:
+        while (in != stop) {
+          const char c = *in++;
+          *out++ = c;
+          const CharClass kind = classOf(c);
+          if (kind == kQuote) {
+            state = State::kString;
+            break;
+          }
+          if (kind == kSpace) {
+            state = State::kRun;
+            break;
+          }
         }
-      }
+        break;
+      case State::kString:
+        // Everything as it stands up to the closing quote; a backslash escapes the next one.
+        while (in != stop) {
+          const char c = *in++;
+          *out++ = c;
+          const CharClass kind = classOf(c);
+          if (kind == kQuote) {
+            state = State::kBetween;
+            break;
+          }
+          if (kind == kBackslash) {
+            state = State::kEscape;
+            break;
+          }
+        }
+        break;
+      case State::kEscape:
+        *out++ = *in++;
+        state = State::kString;
+        break;
     }
   }
-  compact.resize(static_cast<std::size_t>(out - compact.data()));
-  return compact;
+  in_ = in;
+  state_ = state;
+  next_ = 0;
+  filled_ = static_cast<std::size_t>(out - buffer_.data());
+  if (filled_ == 0) return std::char_traits<char>::eof();
+  return std::char_traits<char>::to_int_type(buffer_[next_++]);
 }
 
 void raiseParseErrorOf(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -61,11 +62,38 @@ class DepthLimitedSax {
   bool tooDeep_ = false;
 };
 
-// The text with every run of white space outside strings cut to its first character. The
-// JSON library's lexer works character by character, white space included, and an indented
-// document is more than half white space. The tokens stay as they were, so a valid text gives
-// the same events; only the places that a parse error names would differ.
-std::string withoutWhitespaceRuns(const std::string& text);
+// The characters of a text with every run of white space outside strings cut to its first
+// character, handed to the JSON library's parser as its lexer asks for them. The lexer works
+// character by character, white space included, and an indented document is more than half
+// white space. The tokens stay as they were, so a valid text gives the same events; only the
+// places that a parse error names would differ. The text is cut a chunk at a time into a small
+// buffer, so a large text is not held twice.
+class WithoutWhitespaceRuns {
+ public:
+  using char_type = char;
+  static constexpr std::size_t kChunk = 4096;
+
+  // text must outlive the parse; chunk is the most characters cut at a time.
+  explicit WithoutWhitespaceRuns(const std::string& text, std::size_t chunk = kChunk);
+
+  // The next character, or end of file once the text is used up.
+  std::char_traits<char>::int_type get_character() {
+    if (next_ != filled_) return std::char_traits<char>::to_int_type(buffer_[next_++]);
+    return refill();
+  }
+
+ private:
+  enum class State : unsigned char { kBetween, kRun, kString, kEscape };
+
+  std::char_traits<char>::int_type refill();
+
+  const char* in_;
+  const char* end_;
+  std::vector<char> buffer_;
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+  State state_ = State::kBetween;
+};
 
 // Raises the error that parsing text itself gives. Called while the error of parsing its
 // copy without white space runs is handled; rethrows that one should text parse cleanly.
@@ -80,15 +108,16 @@ void parseJsonTextAsItStands(const std::string& text, Handler& handler) {
   if (limited.tooDeep()) raiseTooDeepNesting(text);
 }
 
-// Parses the first value of text into handler, as parseJsonTextAsItStands does, through its
-// copy without white space runs: the same events in about two thirds of the time. A text that
-// is not JSON is parsed once more as it stands, for the error with its places in the text.
+// Parses the first value of text into handler, as parseJsonTextAsItStands does, without its
+// white space runs: the same events in about two thirds of the time. A text that is not JSON
+// is parsed once more as it stands, for the error with its places in the text.
 template <class Handler>
 void parseJsonWith(const std::string& text, Handler& handler) {
-  const std::string compact = withoutWhitespaceRuns(text);
   DepthLimitedSax<Handler> limited(handler);
   try {
-    Json::sax_parse(compact.begin(), compact.end(), &limited, Json::input_format_t::json, false);
+    nlohmann::detail::parser<Json, WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text), nullptr,
+                                                          true, false)
+        .sax_parse(&limited, false);
   } catch (const Json::parse_error&) {
     raiseParseErrorOf(text);
   }

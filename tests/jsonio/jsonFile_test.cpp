@@ -242,8 +242,10 @@ TEST(NestingLimitError, NamesTheLineAndColumnOfTheBracketPastTheLimit) {
   }
 }
 
-// A text is parsed through its copy without white space runs. That copy keeps every string
-// as it stands, escaped quotes and backslashes included, and one character of each run.
+// A text is parsed without its white space runs: every string stays as it stands, escaped
+// quotes and backslashes included, and one character of each run is kept. The text is cut a
+// chunk at a time, so each case is cut in chunks of every size up to a few, where runs, strings
+// and escapes straddle the chunks' ends.
 TEST(WithoutWhitespaceRuns, KeepsStringsAndOneCharacterOfEachRun) {
   const struct {
     std::string text;
@@ -253,18 +255,31 @@ TEST(WithoutWhitespaceRuns, KeepsStringsAndOneCharacterOfEachRun) {
       {"\t \t[ true\n\n false ]", "\t[ true\nfalse ]"},
       {R"(["x\"   y",   "z\\" ,  "\\\"  " ])", R"(["x\"   y", "z\\" , "\\\"  " ])"},
       {"                 0", " 0"},
+      {"[\n" + std::string(37, ' ') + "\t  \n" + std::string(9, ' ') + "1]", "[\n1]"},
       {"\xEF\xBB\xBF  {}", "\xEF\xBB\xBF {}"},
       {"\"never closed   \n   ", "\"never closed   \n   "},
+      {"\"ends in a backslash\\", "\"ends in a backslash\\"},
       {"", ""},
   };
+  const auto cut = [](const std::string& text, std::size_t chunk) {
+    WithoutWhitespaceRuns input(text, chunk);
+    std::string out;
+    for (auto c = input.get_character(); c != std::char_traits<char>::eof();
+         c = input.get_character()) {
+      out += std::char_traits<char>::to_char_type(c);
+    }
+    return out;
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(withoutWhitespaceRuns(c.text), c.compact);
+    for (const std::size_t chunk : {1, 2, 3, 5, 8, 13, 4096}) {
+      SCOPED_TRACE(c.text + " in chunks of " + std::to_string(chunk));
+      EXPECT_EQ(cut(c.text, chunk), c.compact);
+    }
   }
 }
 
-// Through that copy, a text gives the document that it gives as it stands, or the same error
-// with the same message: the line, column and last token read are those of the text itself.
+// Without its white space runs, a text gives the document that it gives as it stands, or the same
+// error with the same message: the line, column and last token read are those of the text itself.
 TEST(WithoutWhitespaceRuns, AParseGivesTheDocumentOrTheErrorOfTheTextAsItStands) {
   const std::string deep = std::string(kMaxJsonDepth + 1, '[');
   const std::string texts[] = {
