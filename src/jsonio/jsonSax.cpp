@@ -31,6 +31,19 @@ bool eightSpaces(const char* at) {
   return eight == 0x2020202020202020ULL;
 }
 
+// Copies characters from in to out, as far as stop, through the first one of class first or
+// second; gives that class, or kPlain when stop came first.
+CharClass copyThrough(const char*& in, const char* stop, char*& out, CharClass first,
+                      CharClass second) {
+  while (in != stop) {
+    const char c = *in++;
+    *out++ = c;
+    const CharClass kind = classOf(c);
+    if (kind == first || kind == second) return kind;
+  }
+  return kPlain;
+}
+
 // Takes every event and raises the parse error it is given.
 struct ErrorRaiser {
   bool null() { return true; }
@@ -73,36 +86,20 @@ std::char_traits<char>::int_type WithoutWhitespaceRuns::refill() {
         if (in != end_) state = State::kBetween;
         break;
       case State::kBetween:
-        while (in != stop) {
-          const char c = *in++;
-          *out++ = c;
-          const CharClass kind = classOf(c);
-          if (kind == kQuote) {
-            state = State::kString;
-            break;
-          }
-          if (kind == kSpace) {
-            state = State::kRun;
-            break;
-          }
+      case State::kString: {
+        // Between tokens up to a string or a run; in a string everything as it stands up to
+        // the closing quote, a backslash escaping the next character.
+        const bool between = state == State::kBetween;
+        const CharClass met = copyThrough(in, stop, out, kQuote, between ? kSpace : kBackslash);
+        if (met == kQuote) {
+          state = between ? State::kString : State::kBetween;
+        } else if (met == kSpace) {
+          state = State::kRun;
+        } else if (met == kBackslash) {
+          state = State::kEscape;
         }
         break;
-      case State::kString:
-        // Everything as it stands up to the closing quote; a backslash escapes the next one.
-        while (in != stop) {
-          const char c = *in++;
-          *out++ = c;
-          const CharClass kind = classOf(c);
-          if (kind == kQuote) {
-            state = State::kBetween;
-            break;
-          }
-          if (kind == kBackslash) {
-            state = State::kEscape;
-            break;
-          }
-        }
-        break;
+      }
       case State::kEscape:
         *out++ = *in++;
         state = State::kString;
