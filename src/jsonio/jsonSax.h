@@ -95,8 +95,8 @@ class WithoutWhitespaceRuns {
   State state_ = State::kBetween;
 };
 
-// Raises the error that parsing text itself gives. Called while the error of parsing its
-// copy without white space runs is handled; rethrows that one should text parse cleanly.
+// Raises the error that parsing text as it stands gives. Called while the error of parsing it
+// without its white space runs is handled; rethrows that one should text parse cleanly.
 [[noreturn]] void raiseParseErrorOf(const std::string& text);
 
 // Parses the first value of text into handler, character by character as the text stands;
@@ -109,8 +109,9 @@ void parseJsonTextAsItStands(const std::string& text, Handler& handler) {
 }
 
 // Parses the first value of text into handler, as parseJsonTextAsItStands does, without its
-// white space runs: the same events in about two thirds of the time. A text that is not JSON
-// is parsed once more as it stands, for the error with its places in the text.
+// white space runs: the same events, the text's characters read for about a third less work.
+// A text that is not JSON is parsed once more as it stands, for the error with its places in
+// the text.
 template <class Handler>
 void parseJsonWith(const std::string& text, Handler& handler) {
   DepthLimitedSax<Handler> limited(handler);
