@@ -227,41 +227,28 @@ inline void runSettingsDocument(const std::uint8_t* data, std::size_t size) {
 // The text parsed through its copy without white space runs and as it stands: the same
 // document, or the same error with the same message (and so the same place in the text).
 inline void compareParses(const std::string& text) {
-  Json compact;
-  Json asItStands;
-  std::string compactError;
-  std::string asItStandsError;
-  try {
-    parseJsonText(text, compact);
-  } catch (const nlohmann::json::exception& error) {
-    compactError = std::string(typeid(error).name()) + ": " + error.what();
-  }
-  try {
-    nlohmann::detail::json_sax_dom_parser<Json> builder(asItStands, true);
+  // A parse's document as text, or its error's type and message.
+  const auto outcome = [](auto parse) {
+    Json value;
+    try {
+      parse(value);
+    } catch (const nlohmann::json::exception& error) {
+      return std::string(typeid(error).name()) + ": " + error.what();
+    }
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  const std::string asItStands = outcome([&](Json& value) {
+    nlohmann::detail::json_sax_dom_parser<Json> builder(value, true);
     parseJsonTextAsItStands(text, builder);
-  } catch (const nlohmann::json::exception& error) {
-    asItStandsError = std::string(typeid(error).name()) + ": " + error.what();
-  }
-  require(compactError == asItStandsError,
-          "a text parsed without its white space runs failed otherwise than as it stands");
-  require(!compactError.empty() || compact == asItStands,
-          "a text parsed without its white space runs gave another document");
-
+  });
+  require(outcome([&](Json& value) { parseJsonText(text, value); }) == asItStands,
+          "a text parsed without its white space runs gave another document or error");
   // Cut in chunks of a few characters, so that runs, strings and escapes straddle them.
-  Json chunked;
-  bool chunkedParsed = false;
-  try {
-    nlohmann::detail::json_sax_dom_parser<Json> builder(chunked, true);
-    DepthLimitedSax<nlohmann::detail::json_sax_dom_parser<Json>> limited(builder);
-    chunkedParsed = nlohmann::detail::parser<Json, WithoutWhitespaceRuns>(
-                        WithoutWhitespaceRuns(text, 1 + text.size() % 7), nullptr, true, false)
-                        .sax_parse(&limited, false) &&
-                    !limited.tooDeep();
-  } catch (const nlohmann::json::exception&) {
-  }
-  require(chunkedParsed == compactError.empty(),
-          "a text cut in small chunks parsed otherwise than cut in whole ones");
-  require(!chunkedParsed || chunked == compact, "a text cut in small chunks gave another document");
+  require(outcome([&](Json& value) {
+            nlohmann::detail::json_sax_dom_parser<Json> builder(value, true);
+            parseJsonWith(text, builder, 1 + text.size() % 7);
+          }) == asItStands,
+          "a text cut in small chunks gave another document or error");
 }
 
 inline void runStagedReading(const std::uint8_t* data, std::size_t size) {

@@ -316,10 +316,9 @@ bool readWholeFile(const std::string& path, std::string& text) {
   // The size is only a hint: the file may grow or shrink while it is read, and some files
   // report no size at all. A regular file that gives exactly the size it reported, and no
   // more although asked for more, is at its end: that saves asking once more for nothing.
-  const bool sized = S_ISREG(status.st_mode) && status.st_size > 0;
-  const size_t reported = sized ? static_cast<size_t>(status.st_size) : 0;
+  const size_t reported = S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) : 0;
   std::string content;
-  content.resize(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : 4096);
+  content.resize(S_ISREG(status.st_mode) ? reported + 1 : 4096);
   size_t length = 0;
   for (;;) {
     if (length == content.size()) content.resize(content.size() * 2);
@@ -335,7 +334,7 @@ bool readWholeFile(const std::string& path, std::string& text) {
     if (got == 0) break;
     const bool shortRead = length + static_cast<size_t>(got) < content.size();
     length += static_cast<size_t>(got);
-    if (sized && shortRead && length == reported) break;
+    if (shortRead && reported > 0 && length == reported) break;
   }
   content.resize(length);
   text = std::move(content);

@@ -44,26 +44,6 @@ CharClass copyThrough(const char*& in, const char* stop, char*& out, CharClass f
   return kPlain;
 }
 
-// Takes every event and raises the parse error it is given.
-struct ErrorRaiser {
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(Json::number_integer_t) { return true; }
-  bool number_unsigned(Json::number_unsigned_t) { return true; }
-  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
-  bool string(Json::string_t&) { return true; }
-  bool binary(Json::binary_t&) { return true; }
-  bool start_object(std::size_t) { return true; }
-  bool key(Json::string_t&) { return true; }
-  bool end_object() { return true; }
-  bool start_array(std::size_t) { return true; }
-  bool end_array() { return true; }
-  template <class Exception>
-  bool parse_error(std::size_t, const std::string&, const Exception& error) {
-    throw error;
-  }
-};
-
 }  // namespace
 
 WithoutWhitespaceRuns::WithoutWhitespaceRuns(const std::string& text, std::size_t chunk)
@@ -115,7 +95,9 @@ std::char_traits<char>::int_type WithoutWhitespaceRuns::refill() {
 }
 
 void raiseParseErrorOf(const std::string& text) {
-  ErrorRaiser raiser;
-  parseJsonTextAsItStands(text, raiser);
+  // The library's own document builder raises the error it meets; what it built is dropped.
+  Json ignored;
+  nlohmann::detail::json_sax_dom_parser<Json> builder(ignored, true);
+  parseJsonTextAsItStands(text, builder);
   throw;  // text parsed cleanly after all: the error of its copy stands
 }

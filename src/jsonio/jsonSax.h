@@ -111,13 +111,14 @@ void parseJsonTextAsItStands(const std::string& text, Handler& handler) {
 // Parses the first value of text into handler, as parseJsonTextAsItStands does, without its
 // white space runs: the same events, the text's characters read for about a third less work.
 // A text that is not JSON is parsed once more as it stands, for the error with its places in
-// the text.
+// the text. chunk is the most characters cut at a time (tests cut in small ones).
 template <class Handler>
-void parseJsonWith(const std::string& text, Handler& handler) {
+void parseJsonWith(const std::string& text, Handler& handler,
+                   std::size_t chunk = WithoutWhitespaceRuns::kChunk) {
   DepthLimitedSax<Handler> limited(handler);
   try {
-    nlohmann::detail::parser<Json, WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text), nullptr,
-                                                          true, false)
+    nlohmann::detail::parser<Json, WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text, chunk),
+                                                          nullptr, true, false)
         .sax_parse(&limited, false);
   } catch (const Json::parse_error&) {
     raiseParseErrorOf(text);

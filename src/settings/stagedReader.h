@@ -265,8 +265,10 @@ class StagedReader {
 // raised). With lastPath set it is left naming the last member looked up, as FieldReader
 // leaves it.
 template <class Record, class MapRecord>
-void readStaged(const staged::Schema& schema, const std::string& text, Record& record,
-                MapRecord mapRecord, std::string* lastPath = nullptr) {
+void readStaged(const std::string& text, Record& record, MapRecord mapRecord,
+                std::string* lastPath = nullptr) {
+  // What the field list reads depends on the list alone: worked out at the first reading.
+  static const staged::Schema schema = staged::schemaOf<Record>(mapRecord);
   const staged::Object root = staged::stage(schema, text);
   staged::StagedReader io(root, lastPath);
   mapRecord(io, record);

@@ -53,22 +53,9 @@ bool inspectSettingsFromJson(const Json& source, InspectSettings& settings) {
   return true;
 }
 
-namespace {
-
-// What the field list reads, noted once: it depends on the list alone.
-const paramtrans::settings::staged::Schema& inspectSettingsSchema() {
-  static const paramtrans::settings::staged::Schema schema =
-      paramtrans::settings::staged::schemaOf<InspectSettings>(
-          [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); });
-  return schema;
-}
-
-}  // namespace
-
 bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
                              std::string* stoppedAt) {
   paramtrans::settings::readStaged(
-      inspectSettingsSchema(), text, settings,
-      [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); }, stoppedAt);
+      text, settings, [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); }, stoppedAt);
   return true;
 }

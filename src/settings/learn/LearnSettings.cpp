@@ -25,22 +25,9 @@ bool learnSettingsFromJson(const Json& source, LearnSettings& settings) {
   return true;
 }
 
-namespace {
-
-// What the field list reads, noted once: it depends on the list alone.
-const paramtrans::settings::staged::Schema& learnSettingsSchema() {
-  static const paramtrans::settings::staged::Schema schema =
-      paramtrans::settings::staged::schemaOf<LearnSettings>(
-          [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); });
-  return schema;
-}
-
-}  // namespace
-
 bool learnSettingsFromText(const std::string& text, LearnSettings& settings,
                            std::string* stoppedAt) {
   paramtrans::settings::readStaged(
-      learnSettingsSchema(), text, settings,
-      [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); }, stoppedAt);
+      text, settings, [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); }, stoppedAt);
   return true;
 }
