@@ -38,6 +38,47 @@ trap - EXIT
 unset WINEPREFIX WINEDEBUG
 echo "paramtrans: Windows build and tests under Wine took $((SECONDS - stage)) s"
 
+# The DLL with MSVC's C++ ABI, the one the application links: clang-cl and lld-link over
+# Microsoft's STL, from the toolchain kit in ../shared (set up once into build-msvc/toolchain,
+# again when the kit changes), configured as a host's developer would (no build type: the
+# project's release default), its tests under Wine in a prefix of its own. A checkout without
+# the kit skips the stage; CI sets PARAMTRANS_REQUIRE_MSVC=1, which makes it required.
+stage=$SECONDS
+msvc_kit=../shared/toolchains/msvc-abi
+if [ ! -x "$msvc_kit/setup.sh" ]; then
+  if [ "${PARAMTRANS_REQUIRE_MSVC:-0}" = 1 ]; then
+    echo "paramtrans: the MSVC-ABI stage needs $msvc_kit/setup.sh, which is missing" >&2
+    exit 1
+  fi
+  echo "paramtrans: MSVC-ABI stage skipped: no toolchain kit at $msvc_kit"
+else
+  msvc_root="$PWD/build-msvc/toolchain"
+  if [ ! -f "$msvc_root/clang-cl-msvc.cmake" ] ||
+     [ -n "$(find "$msvc_kit" -newer "$msvc_root/clang-cl-msvc.cmake" -print -quit)" ]; then
+    "$msvc_kit/setup.sh" "$msvc_root" >/dev/null
+  fi
+  msvc_prefix="$PWD/build-msvc/wine-prefix"
+  stop_msvc_wine() { WINEPREFIX="$msvc_prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
+  trap stop_msvc_wine EXIT
+  mkdir -p "$msvc_prefix/dosdevices/unc"
+  export WINEPREFIX="$msvc_prefix" WINEDEBUG=-all
+  /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  # A first boot under load can return before the prefix holds its system DLLs.
+  for attempt in 1 2 3; do
+    /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
+    [ -f "$msvc_prefix/drive_c/windows/system32/kernel32.dll" ] && break
+  done
+  cmake -S . -B build-msvc -G Ninja -DCMAKE_TOOLCHAIN_FILE="$msvc_root/clang-cl-msvc.cmake" \
+    -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json \
+    -DPARAMTRANS_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+  cmake --build build-msvc -j"$jobs"
+  ctest --test-dir build-msvc --output-on-failure -j"$jobs"
+  stop_msvc_wine
+  trap - EXIT
+  unset WINEPREFIX WINEDEBUG
+  echo "paramtrans: MSVC-ABI build and tests under Wine took $((SECONDS - stage)) s"
+fi
+
 # The same library under the sanitizers. Every report halts the process that made it, so a
 # test that trips one fails; leaks are reported when a test process exits.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1

@@ -25,9 +25,14 @@
  *   - a string, number, boolean or non-empty array in the user config where an object must
  *     be: the root, a section, a sub-section or a node (invalid_iterator),
  *   - a text that cannot be written as UTF-8 (type_error).
- * The remaining steps do not run then and nothing more is written. No exception may cross the
- * frames of a C caller: a C host must pass only user configs that cannot raise (valid JSON of
- * the expected shape), or call the function from a C++ wrapper that catches std::exception.
+ * The remaining steps do not run then and nothing more is written.
+ *
+ * Linkage: to C++ this header declares transParamsToSettings with C++ linkage, so that a
+ * caller compiled with MSVC's default exception model (/EHsc, which takes every extern "C"
+ * function for one that never throws) keeps its handlers around the call. The library
+ * exports the same function under its plain name too, with C linkage, for C callers and for
+ * hosts that look it up by name (GetProcAddress, dlsym). No exception may cross the frames of
+ * a C caller: C hosts and other languages call transParamsToSettingsWithStatus below.
  *
  * Output: every step is logged to "DebugMessage/Quarvel.log" under the process's working
  * directory. Besides the log, the function prints the one line "save <path> failed!" to
@@ -52,14 +57,48 @@
 #define PARAMTRANS_ENTRY __attribute__((visibility("default")))
 #endif
 
+#include <stddef.h>
 #ifdef __cplusplus
-extern "C" {
+#define PARAMTRANS_NOEXCEPT noexcept
 #else
 #include <stdbool.h>
+#define PARAMTRANS_NOEXCEPT
 #endif
 
+/* What transParamsToSettingsWithStatus reports. */
+enum ParamtransStatus {
+  /* Both documents were written into outputDir (transParamsToSettings gives true). */
+  PARAMTRANS_WRITTEN = 0,
+  /* The call ran to its end without both documents written: the user config could not be
+     opened (nothing written), or a document could not be written (transParamsToSettings gives
+     false). The log says which. */
+  PARAMTRANS_NOT_WRITTEN = 1,
+  /* An error stopped the translation where transParamsToSettings raises an exception (or an
+     argument was null); the error's text is in the caller's buffer. Nothing more was written
+     after the error. */
+  PARAMTRANS_STOPPED = 2
+};
+
+#ifdef __cplusplus
 PARAMTRANS_ENTRY bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
                                             const char* outputDir);
+extern "C" {
+#else
+PARAMTRANS_ENTRY bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
+                                            const char* outputDir);
+#endif
+
+/* The same translation as transParamsToSettings, for callers across which no exception may
+ * pass: C, C#'s P/Invoke, Python's ctypes. It never throws. It returns one of ParamtransStatus
+ * as an int. With PARAMTRANS_STOPPED, the error's text (the exception's what(), UTF-8 where the
+ * JSON library wrote it so) is copied into errorText, cut to errorTextSize - 1 bytes at a
+ * character boundary and always NUL-terminated; with the other two results errorText holds the
+ * empty text. errorText may be null when errorTextSize is 0. A null path gives
+ * PARAMTRANS_STOPPED without touching any file or the log. */
+PARAMTRANS_ENTRY int transParamsToSettingsWithStatus(const char* userConfigPath,
+                                                     const char* settingsDir,
+                                                     const char* outputDir, char* errorText,
+                                                     size_t errorTextSize) PARAMTRANS_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -1,61 +1,63 @@
-#include <string>
-
-#include "entry/importUserConfig.h"
-#include "jsonio/jsonFile.h"
-#include "logging/log.h"
 #include "paramtrans/paramtrans.h"
-#include "settings/inspect/InspectSettings.h"
-#include "settings/learn/LearnSettings.h"
-#include "store/settingsStore.h"
+
+#include <cstring>
+#include <exception>
+
+#include "entry/translation.h"
+
+// The entry as C++ callers declare it: C++ linkage, so that a caller compiled with MSVC's
+// /EHsc knows that it may throw. Its plain name, with C linkage, is in cLinkageEntry.cpp.
+bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
+                           const char* outputDir) {
+  return paramtrans::translateParamsToSettings(userConfigPath, settingsDir, outputDir);
+}
 
 namespace {
 
-void log(const std::string& message) {
-  logLine("transParamsToSettings", message);
+// A UTF-8 continuation byte: 10xxxxxx.
+bool continuesCharacter(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
 }
 
-const char* outcome(bool succeeded) {
-  return succeeded ? " success." : " failed.";
+// Copies text into the caller's buffer of size bytes, NUL-terminated. A text that does not fit
+// is cut before the character that would not fit whole, so that the buffer never ends in part
+// of a UTF-8 sequence (a text that is not UTF-8 is cut at the byte).
+void copyErrorText(const char* text, char* buffer, size_t size) noexcept {
+  if (buffer == nullptr || size == 0) return;
+  size_t length = std::strlen(text);
+  if (length >= size) {
+    length = size - 1;
+    size_t cut = length;
+    while (cut > 0 && continuesCharacter(text[cut])) --cut;
+    // text[cut] leads the character that the first byte left out belongs to: when that
+    // character began inside the buffer, it goes whole.
+    if (continuesCharacter(text[length]) && !continuesCharacter(text[cut])) length = cut;
+  }
+  std::memcpy(buffer, text, length);
+  buffer[length] = '\0';
 }
 
 }  // namespace
 
-// Both documents are loaded before the user config is opened, so the import changes only what
-// it sets and every other field passes from settingsDir to outputDir as loaded. No error of the
-// JSON library is caught here: a user config that cannot be parsed or imported leaves to the
-// caller, and nothing more is written.
-bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
-                           const char* outputDir) {
-  log("Start transform");
-
-  InspectSettings inspectSettings;
-  LearnSettings learnSettings;
-
-  const bool inspectLoaded = loadInspectSettings(inspectSettings, settingsDir);
-  log(std::string("From ") + settingsDir + " load inspect settings json" + outcome(inspectLoaded));
-  const bool learnLoaded = loadLearnSettings(learnSettings, settingsDir);
-  log(std::string("From ") + settingsDir + " load learn settings json" + outcome(learnLoaded));
-
-  {
-    // The user config's text is gone once it is parsed, and its document once it is imported:
-    // neither is held beside the node tree or the saves.
-    Json userConfig;
-    if (!loadJsonFile(userConfigPath, userConfig)) {
-      log(std::string("Load json file ") + userConfigPath + " faild.");
-      Tracewell::sync();
-      return false;
-    }
-    log(std::string("Load json file ") + userConfigPath + " success.");
-
-    importUserConfigToSettings(userConfig, inspectSettings, learnSettings);
+int transParamsToSettingsWithStatus(const char* userConfigPath, const char* settingsDir,
+                                    const char* outputDir, char* errorText,
+                                    size_t errorTextSize) noexcept {
+  copyErrorText("", errorText, errorTextSize);
+  if (userConfigPath == nullptr || settingsDir == nullptr || outputDir == nullptr) {
+    copyErrorText(userConfigPath == nullptr ? "userConfigPath is null"
+                  : settingsDir == nullptr  ? "settingsDir is null"
+                                            : "outputDir is null",
+                  errorText, errorTextSize);
+    return PARAMTRANS_STOPPED;
   }
-
-  // The learn document is attempted also when the inspect document could not be written.
-  const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);
-  log(std::string("Save inspect settings json to ") + outputDir + outcome(inspectSaved));
-  const bool learnSaved = saveLearnSettings(learnSettings, outputDir);
-  log(std::string("Save learn settings json to ") + outputDir + outcome(learnSaved));
-
-  Tracewell::sync();
-  return inspectSaved && learnSaved;
+  try {
+    return paramtrans::translateParamsToSettings(userConfigPath, settingsDir, outputDir)
+               ? PARAMTRANS_WRITTEN
+               : PARAMTRANS_NOT_WRITTEN;
+  } catch (const std::exception& error) {
+    copyErrorText(error.what(), errorText, errorTextSize);
+  } catch (...) {
+    copyErrorText("unknown exception", errorText, errorTextSize);
+  }
+  return PARAMTRANS_STOPPED;
 }

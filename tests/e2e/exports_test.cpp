@@ -51,9 +51,11 @@ std::set<std::string> definedDynamicSymbols(const std::string& library) {
 
 }  // namespace
 
-TEST(Exports, OnlyTheEntryAndTheLoggingMembers) {
+TEST(Exports, OnlyTheEntriesAndTheLoggingMembers) {
   const std::set<std::string> expected = {
       "transParamsToSettings",
+      "transParamsToSettings(char const*, char const*, char const*)",
+      "transParamsToSettingsWithStatus",
       "Tracewell::put(std::__cxx11::basic_string<char, std::char_traits<char>, "
       "std::allocator<char> > const&, std::__cxx11::basic_string<char, "
       "std::char_traits<char>, std::allocator<char> > const&)",

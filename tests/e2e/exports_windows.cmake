@@ -1,5 +1,6 @@
 # The export tables of the Windows DLLs, read with objdump as the application's loader sees
-# them: paramtrans.dll exports the entry and the logging class's own members, tracewell.dll
+# them: paramtrans.dll exports the entry under its C and C++ names, the entry
+# that never throws and the logging class's own members, tracewell.dll
 # put and sync, and neither needs another DLL than tracewell.dll and the system's.
 # The explain texts are in the driver, not in the DLL.
 #   cmake -DOBJDUMP=... -DPARAMTRANS_DLL=... -DTRACEWELL_DLL=... -DDRIVER=... -P exports_windows.cmake
@@ -54,7 +55,9 @@ set(expected
   "_ZN9Tracewell3putERK${string_type}S7_"
   "_ZN9TracewellaSEOS_"
   "_ZN9TracewellaSERKS_"
-  "transParamsToSettings")
+  "_Z21transParamsToSettingsPKcS0_S0_"
+  "transParamsToSettings"
+  "transParamsToSettingsWithStatus")
 list(SORT expected)
 expect_equal("paramtrans.dll exports" "${names}" "${expected}")
 expect_system_imports(${PARAMTRANS_DLL} "${imports}")

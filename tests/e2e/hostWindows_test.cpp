@@ -45,9 +45,8 @@ class LoadedLibrary {
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
   HMODULE get() const { return module_; }
-  Entry entry() const {
-    return reinterpret_cast<Entry>(
-        reinterpret_cast<void*>(::GetProcAddress(module_, "transParamsToSettings")));
+  Entry entry(const char* name = "transParamsToSettings") const {
+    return reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(module_, name)));
   }
 
  private:
@@ -110,6 +109,32 @@ TEST_F(WindowsHostTest, LoadLibraryFindsTheEntryOnlyAndTranslatesTheExamples) {
                   asWritten(readFile(golden(variant, name))))
           << "not the golden document with CR LF line breaks";
     }
+  }
+}
+
+// The entry's plain name and its C++ name are one function: looked up by either, a user config
+// that is not JSON raises the JSON library's parse error into the host, and nothing is written.
+TEST_F(WindowsHostTest, BothExportedNamesOfTheEntryLetItsErrorsThrough) {
+  LoadedLibrary library;
+  ASSERT_NE(library.get(), nullptr) << "LoadLibraryEx failed: " << ::GetLastError();
+  writeFile(path("broken.json"), "{\"Version\": \"Paper\",");
+#if defined(_MSC_VER)
+  const char* cxxName = "?transParamsToSettings@@YA_NPEBD00@Z";
+#else
+  const char* cxxName = "_Z21transParamsToSettingsPKcS0_S0_";
+#endif
+  for (const char* name : {"transParamsToSettings", cxxName}) {
+    SCOPED_TRACE(name);
+    const Entry translate = library.entry(name);
+    ASSERT_NE(translate, nullptr);
+    std::string raised;
+    try {
+      translate("broken.json", "in", "out");
+    } catch (const std::exception& error) {
+      raised = error.what();
+    }
+    EXPECT_NE(raised.find("[json.exception.parse_error.101]"), std::string::npos) << raised;
+    EXPECT_TRUE(fs::is_empty(dir() / "out"));
   }
 }
 

@@ -1,0 +1,62 @@
+#include "entry/translation.h"
+
+#include <string>
+
+#include "entry/importUserConfig.h"
+#include "jsonio/jsonFile.h"
+#include "logging/log.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "store/settingsStore.h"
+
+namespace {
+
+void log(const std::string& message) {
+  logLine("transParamsToSettings", message);
+}
+
+const char* outcome(bool succeeded) {
+  return succeeded ? " success." : " failed.";
+}
+
+}  // namespace
+
+// Both documents are loaded before the user config is opened, so the import changes only what
+// it sets and every other field passes from settingsDir to outputDir as loaded. No error of the
+// JSON library is caught here: a user config that cannot be parsed or imported leaves to the
+// caller, and nothing more is written.
+bool paramtrans::translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
+                                           const char* outputDir) {
+  log("Start transform");
+
+  InspectSettings inspectSettings;
+  LearnSettings learnSettings;
+
+  const bool inspectLoaded = loadInspectSettings(inspectSettings, settingsDir);
+  log(std::string("From ") + settingsDir + " load inspect settings json" + outcome(inspectLoaded));
+  const bool learnLoaded = loadLearnSettings(learnSettings, settingsDir);
+  log(std::string("From ") + settingsDir + " load learn settings json" + outcome(learnLoaded));
+
+  {
+    // The user config's text is gone once it is parsed, and its document once it is imported:
+    // neither is held beside the node tree or the saves.
+    Json userConfig;
+    if (!loadJsonFile(userConfigPath, userConfig)) {
+      log(std::string("Load json file ") + userConfigPath + " faild.");
+      Tracewell::sync();
+      return false;
+    }
+    log(std::string("Load json file ") + userConfigPath + " success.");
+
+    importUserConfigToSettings(userConfig, inspectSettings, learnSettings);
+  }
+
+  // The learn document is attempted also when the inspect document could not be written.
+  const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);
+  log(std::string("Save inspect settings json to ") + outputDir + outcome(inspectSaved));
+  const bool learnSaved = saveLearnSettings(learnSettings, outputDir);
+  log(std::string("Save learn settings json to ") + outputDir + outcome(learnSaved));
+
+  Tracewell::sync();
+  return inspectSaved && learnSaved;
+}
