@@ -60,7 +60,9 @@ else
   msvc_prefix="$PWD/build-msvc/wine-prefix"
   stop_msvc_wine() { WINEPREFIX="$msvc_prefix" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
   trap stop_msvc_wine EXIT
-  mkdir -p "$msvc_prefix/dosdevices/unc"
+  # The prefix's folder only: a dosdevices folder made before the first boot keeps Wine from
+  # making its drive links (c: and z:), and every program then hangs.
+  mkdir -p "$msvc_prefix"
   export WINEPREFIX="$msvc_prefix" WINEDEBUG=-all
   /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
   # A first boot under load can return before the prefix holds its system DLLs.
@@ -68,6 +70,7 @@ else
     /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
     [ -f "$msvc_prefix/drive_c/windows/system32/kernel32.dll" ] && break
   done
+  mkdir -p "$msvc_prefix/dosdevices/unc"
   cmake -S . -B build-msvc -G Ninja -DCMAKE_TOOLCHAIN_FILE="$msvc_root/clang-cl-msvc.cmake" \
     -Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json \
     -DPARAMTRANS_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null

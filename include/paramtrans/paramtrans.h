@@ -96,8 +96,8 @@ PARAMTRANS_ENTRY bool transParamsToSettings(const char* userConfigPath, const ch
  * empty text. errorText may be null when errorTextSize is 0. A null path gives
  * PARAMTRANS_STOPPED without touching any file or the log. */
 PARAMTRANS_ENTRY int transParamsToSettingsWithStatus(const char* userConfigPath,
-                                                     const char* settingsDir,
-                                                     const char* outputDir, char* errorText,
+                                                     const char* settingsDir, const char* outputDir,
+                                                     char* errorText,
                                                      size_t errorTextSize) PARAMTRANS_NOEXCEPT;
 
 #ifdef __cplusplus

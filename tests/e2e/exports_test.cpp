@@ -1,5 +1,6 @@
-// The library's dynamic symbol table: the entry and the logging class's own members only,
-// so that a host linking other versions of the standard or JSON libraries never binds to ours.
+// The library's dynamic symbol table: the entry (under its C and its C++ name), the entry that
+// never throws and the logging class's own members only, so that a host linking other
+// versions of the standard or JSON libraries never binds to ours.
 // ELF only: nm, readelf and dlopen; the DLLs' export tables are checked in tests/windows/.
 #if !defined(_WIN32)
 #include <dlfcn.h>

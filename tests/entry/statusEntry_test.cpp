@@ -60,9 +60,9 @@ TEST_F(StatusEntryTest, TextIsCutBeforeACharacterThatDoesNotFitWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bufferSize);
     std::vector<char> buffer(c.bufferSize + 1, '#');
-    EXPECT_EQ(transParamsToSettingsWithStatus("broken.json", "in", "out", buffer.data(),
-                                              c.bufferSize),
-              PARAMTRANS_STOPPED);
+    EXPECT_EQ(
+        transParamsToSettingsWithStatus("broken.json", "in", "out", buffer.data(), c.bufferSize),
+        PARAMTRANS_STOPPED);
     EXPECT_EQ(std::string(buffer.data()), c.expected);
     EXPECT_EQ(buffer[c.bufferSize], '#') << "written past the buffer";
   }
@@ -89,7 +89,7 @@ TEST_F(StatusEntryTest, LogsAndWritesWhatTheThrowingEntryDoes) {
     const int status = transParamsToSettingsWithStatus(config, "in", "out", text, sizeof text);
     EXPECT_EQ(logEntries(), thrown);
     EXPECT_EQ(fs::exists(dir() / "out" / "PCBOnlineSettings.json"), documents);
-    EXPECT_EQ(status, written ? PARAMTRANS_WRITTEN
+    EXPECT_EQ(status, written                                ? PARAMTRANS_WRITTEN
                       : std::string(config) == "broken.json" ? PARAMTRANS_STOPPED
                                                              : PARAMTRANS_NOT_WRITTEN);
     clearLog();
