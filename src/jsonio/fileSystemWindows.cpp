@@ -77,6 +77,10 @@ class Handle {
   }
 
   HANDLE get() const { return handle_; }
+  void reset(HANDLE handle) {
+    if (valid()) ::CloseHandle(handle_);
+    handle_ = handle;
+  }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   // Closes now; false when the system reports an error.
   bool close() {
@@ -148,6 +152,7 @@ bool writeAll(HANDLE file, const std::string& text) {
 struct TargetState {
   bool replaceable = false;
   bool exists = false;
+  FileIdentity identity;                // of the existing target
   DWORD attributes = 0;                 // of the existing target, carried over
   std::vector<unsigned char> security;  // its security descriptor, carried over
   SECURITY_INFORMATION parts = 0;       // what of it was read
@@ -182,6 +187,8 @@ TargetState inspectTarget(const std::string& target, const std::wstring& wide) {
   }
   state.replaceable = true;
   state.exists = true;
+  state.identity = {true, info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   state.attributes =
       info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -208,27 +215,153 @@ size_t folderLength(const std::string& target) {
   return separator == std::string::npos ? 0 : separator + 1;
 }
 
-// A new temporary file beside target, created exclusively under a random name.
-HANDLE createTemporary(const std::string& target, std::string& temporary, std::wstring& wide) {
+// A new temporary file beside target, created exclusively under a random name. While a handle
+// that reads or writes it is open, a save that asks for the file alone (sharing nothing) is
+// refused: that is the lock that tells a live save's temporary file from one that a killed
+// save left. The file shares everything else, so that its security can be set and it can be
+// moved while lock, a second handle, keeps it locked after its own handle is closed.
+HANDLE createTemporary(const std::string& target, std::string& temporary, std::wstring& wide,
+                       Handle& lock, DWORD& error) {
   const size_t folder = folderLength(target);
   const std::string prefix = target.substr(0, folder) + "." + target.substr(folder) + ".";
-  DWORD error = ERROR_FILE_EXISTS;
+  error = ERROR_FILE_EXISTS;
   for (int name = 0; name < 8; ++name) {
     temporary = temporaryName(prefix, name > 0);
     wide = widen(temporary);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (attempt("create", [&] {
-          file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+          file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
           return file != INVALID_HANDLE_VALUE;
         })) {
+      lock.reset(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
       return file;
     }
     error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  fail("create", temporary, error);
-  return INVALID_HANDLE_VALUE;
+  return INVALID_HANDLE_VALUE;  // error says why; the caller notes it
+}
+
+// The folder part of target and its document's name.
+std::string folderOf(const std::string& target) {
+  return target.substr(0, folderLength(target));
+}
+
+// Removes the temporary files that saves of target left when they were killed: those that can
+// be opened sharing nothing, which no live save's handle allows. Opened to be deleted when
+// closed, a file is taken and removed in one step. A failure here changes nothing for the save
+// that looks.
+void removeLeftTemporaries(const std::string& target, const std::string& own) {
+  const std::string folder = folderOf(target);
+  const std::string document = target.substr(folder.size());
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = widen(folder + "." + document + ".*.tmp");
+  if (pattern.empty()) return;
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // The name as the code page spells it, to be matched as the save drew it.
+    char name[MAX_PATH * 4];
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr);
+    if (length <= 1 ||
+        !isTemporaryNameOf(std::string(name, static_cast<size_t>(length - 1)), document)) {
+      continue;
+    }
+    const std::string temporary = folder + std::string(name, static_cast<size_t>(length - 1));
+    if (temporary == own) continue;
+    const HANDLE left =
+        ::CreateFileW(widen(temporary).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (left != INVALID_HANDLE_VALUE) ::CloseHandle(left);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// Copies the bytes of the document at target, as they are, to a new file beside it named
+// "<name>.unread-<local time>" (a number added where that is taken), flushed to the disk.
+bool keepCopy(const std::string& target, const std::wstring& wideTarget, std::string& copy) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  attempt("keep copy", [&] {
+    opened = ::CreateFileW(wideTarget.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  Handle from(opened);
+  if (!from.valid()) {
+    fail("keep copy", target, ::GetLastError());
+    return false;
+  }
+  const std::string base = target + ".unread-" + formatLocalTimeForName(std::time(nullptr));
+  std::wstring wideCopy;
+  Handle to(INVALID_HANDLE_VALUE);
+  for (int number = 1; !to.valid(); ++number) {
+    copy = number == 1 ? base : base + "-" + std::to_string(number);
+    wideCopy = widen(copy);
+    to.reset(::CreateFileW(wideCopy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD error = ::GetLastError();
+    if (!to.valid() &&
+        ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || number == 1000)) {
+      fail("keep copy", copy, error);
+      return false;
+    }
+  }
+  std::vector<char> buffer(65536);
+  bool done = true;
+  DWORD error = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(from.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      error = ::GetLastError();
+      done = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!writeAll(to.get(), std::string(buffer.data(), got))) {
+      error = ::GetLastError();
+      done = false;
+      break;
+    }
+  }
+  if (done && !attempt("keep copy", [&] { return ::FlushFileBuffers(to.get()) != 0; })) {
+    error = ::GetLastError();
+    done = false;
+  }
+  to.close();
+  if (done) return true;
+  fail("keep copy", copy, error);
+  ::DeleteFileW(wideCopy.c_str());
+  return false;
+}
+
+// Writes the document into target itself: emptied, written, flushed. What a folder that may
+// not be written leaves as the one way to save; a save cut short leaves it torn.
+bool writeInPlace(const std::string& target, const std::wstring& wideTarget,
+                  const std::string& written) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const char* failedStep = nullptr;
+  if (!attempt("open", [&] {
+        opened = ::CreateFileW(wideTarget.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+      })) {
+    failedStep = "open";
+  }
+  Handle file(opened);
+  if (failedStep == nullptr && !attempt("write", [&] { return writeAll(file.get(), written); })) {
+    failedStep = "write";
+  } else if (failedStep == nullptr &&
+             !attempt("flush", [&] { return ::FlushFileBuffers(file.get()) != 0; })) {
+    failedStep = "flush";
+  }
+  const DWORD error = ::GetLastError();
+  noteFile(FileNote{FileNote::Kind::kWrittenInPlace, target, std::string()});
+  if (failedStep == nullptr) return true;
+  fail(failedStep, target, error);
+  return false;
 }
 
 // Gives the temporary file what the replaced document had: its attributes and its security
@@ -337,7 +470,8 @@ bool readWholeFile(const std::string& path, std::string& text) {
   return true;
 }
 
-ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text) {
+ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text,
+                                  const FileIdentity& keepCopyOf) {
   const std::string& target = path;
   if (target.empty() || folderLength(target) == target.size()) {
     fail("create", target, target.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
@@ -347,12 +481,33 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
   const TargetState state = inspectTarget(target, wideTarget);
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
-  std::string temporary;
-  std::wstring wideTemporary;
-  Handle file(createTemporary(target, temporary, wideTemporary));
-  if (!file.valid()) return ReplaceOutcome::kNotOpened;
+  // A document that could not be read whole is kept before anything replaces it.
+  std::string copy;
+  if (state.exists && keepCopyOf == state.identity && !keepCopy(target, wideTarget, copy)) {
+    return ReplaceOutcome::kFailed;
+  }
+  const auto dropCopy = [&copy] {
+    if (!copy.empty()) ::DeleteFileW(widen(copy).c_str());
+  };
 
   const std::string written = withLineBreaks(text);
+  std::string temporary;
+  std::wstring wideTemporary;
+  Handle lock(INVALID_HANDLE_VALUE);
+  DWORD createError = 0;
+  Handle file(createTemporary(target, temporary, wideTemporary, lock, createError));
+  if (!file.valid()) {
+    // A folder that may not be written, holding a document that may: the document itself is
+    // written, as a save always did before it went through a temporary file.
+    if (createError == ERROR_ACCESS_DENIED && state.exists && copy.empty()) {
+      return writeInPlace(target, wideTarget, written) ? ReplaceOutcome::kReplaced
+                                                       : ReplaceOutcome::kFailed;
+    }
+    fail("create", temporary, createError);
+    dropCopy();
+    return ReplaceOutcome::kNotOpened;
+  }
+
   bool done = attempt("write", [&] { return writeAll(file.get(), written); });
   if (!done) fail("write", temporary, ::GetLastError());
   if (done && !attempt("flush", [&] { return ::FlushFileBuffers(file.get()) != 0; })) {
@@ -371,12 +526,27 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     fail("replace", target, ::GetLastError());
     done = false;
   }
+  lock.reset(INVALID_HANDLE_VALUE);
   if (!done) {
     ::SetFileAttributesW(wideTemporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(wideTemporary.c_str());
+    dropCopy();
     return ReplaceOutcome::kFailed;
   }
+  removeLeftTemporaries(target, temporary);
+  if (!copy.empty()) noteFile(FileNote{FileNote::Kind::kKeptUnread, target, copy});
   return ReplaceOutcome::kReplaced;
+}
+
+FileIdentity fileIdentity(const std::string& path) {
+  // Asking for no access reaches also a file that may not be read, and a folder.
+  const HANDLE opened = ::CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  Handle file(opened);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) return {};
+  return {true, info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 PathStatus pathStatus(const std::string& path) {
