@@ -114,6 +114,14 @@ bool isNotFound(DWORD code) {
   }
 }
 
+// Two backslashes and one name, "\\\\host": a network host without a share, which names no
+// file. Refused here without asking the system, which under Wine may take it for a file in
+// its own folder of network names.
+bool namesHostOnly(const std::string& path) {
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\' &&
+         path.find_first_of("\\/", 2) == std::string::npos;
+}
+
 // The document's text as a text-mode stream writes it: each LF as CR LF, then one CR LF.
 std::string withLineBreaks(std::string_view text) {
   std::string out;
@@ -408,6 +416,52 @@ bool moveOver(const std::wstring& from, const std::wstring& to) {
   }
 }
 
+// Saves of one document, from any process of the session, take turns: while one replaces it,
+// the handles another save opens on it would make Windows refuse that replace, again and again
+// where many processes save the same document. Each save holds, while it lives, a mutex named
+// after the document's full path; a save whose holder was killed gets it all the same. Where
+// it cannot be had in time, the save goes on without it and retries its replace as before.
+class SaveTurn {
+ public:
+  explicit SaveTurn(const std::wstring& target) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length >= full.size()) {
+      full.resize(length + 1);
+      length =
+          ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    }
+    if (length == 0 || length >= full.size()) return;
+    full.resize(length);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the path's UTF-16 units
+    for (const wchar_t unit : full) {
+      hash = (hash ^ static_cast<std::uint64_t>(unit)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    static const wchar_t kDigits[] = L"0123456789abcdef";
+    const wchar_t prefix[] = L"Local\\paramtrans-save-";
+    size_t at = 0;
+    for (; prefix[at] != L'\0'; ++at) name[at] = prefix[at];
+    for (int digit = 15; digit >= 0; --digit) name[at++] = kDigits[(hash >> (4 * digit)) & 0xF];
+    name[at] = L'\0';
+    mutex_ = ::CreateMutexW(nullptr, FALSE, name);
+    if (mutex_ == nullptr) return;
+    const DWORD waited = ::WaitForSingleObject(mutex_, 10000);
+    held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  }
+  ~SaveTurn() {
+    if (held_) ::ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) ::CloseHandle(mutex_);
+  }
+  SaveTurn(const SaveTurn&) = delete;
+  SaveTurn& operator=(const SaveTurn&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
 // A FILETIME (100-ns units since 1601-01-01) as seconds since the epoch, rounded down as
 // POSIX gives a last-write time.
 std::time_t toTimeT(const FILETIME& time) {
@@ -428,6 +482,10 @@ std::string systemPath(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string& text) {
+  if (namesHostOnly(path)) {
+    fail("open", path, ERROR_BAD_NETPATH);
+    return false;
+  }
   const std::wstring wide = widen(path);
   HANDLE opened = INVALID_HANDLE_VALUE;
   attempt("open", [&] {
@@ -473,11 +531,15 @@ bool readWholeFile(const std::string& path, std::string& text) {
 ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text,
                                   const FileIdentity& keepCopyOf) {
   const std::string& target = path;
-  if (target.empty() || folderLength(target) == target.size()) {
-    fail("create", target, target.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
+  if (target.empty() || folderLength(target) == target.size() || namesHostOnly(target)) {
+    fail("create", target,
+         target.empty()          ? ERROR_PATH_NOT_FOUND
+         : namesHostOnly(target) ? ERROR_BAD_NETPATH
+                                 : ERROR_INVALID_NAME);
     return ReplaceOutcome::kNotOpened;
   }
   const std::wstring wideTarget = widen(target);
+  const SaveTurn turn(wideTarget);
   const TargetState state = inspectTarget(target, wideTarget);
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
@@ -539,6 +601,7 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
 }
 
 FileIdentity fileIdentity(const std::string& path) {
+  if (namesHostOnly(path)) return {};
   // Asking for no access reaches also a file that may not be read, and a folder.
   const HANDLE opened = ::CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -551,6 +614,7 @@ FileIdentity fileIdentity(const std::string& path) {
 
 PathStatus pathStatus(const std::string& path) {
   PathStatus result;
+  if (namesHostOnly(path)) return result;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!attempt("status", [&] {
         return ::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) != 0;
