@@ -31,8 +31,15 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build build-windows -j"$jobs"
 # A test program that Wine failed to start (seen once in a fresh prefix on 15 cores: no
-# output at all, 0.01 s) gets one more run; a test that fails twice fails the stage.
-ctest --test-dir build-windows --output-on-failure -j"$jobs" --repeat until-pass:2
+# output at all, 0.01 s) gets one more run, and only such a one: any test that started and
+# failed fails the stage at once (scripts/unstarted_tests.py tells them apart).
+junit="$PWD/build-windows/Testing/windows-tests.xml"
+if ! ctest --test-dir build-windows --output-on-failure -j"$jobs" --output-junit "$junit"; then
+  unstarted=$(scripts/unstarted_tests.py "$junit") || exit 1
+  [ -n "$unstarted" ] || exit 1
+  echo "paramtrans: run again, as Wine did not start them:" $unstarted
+  ctest --test-dir build-windows --output-on-failure -R "$(echo "$unstarted" | paste -sd'|')"
+fi
 stop_wine
 trap - EXIT
 unset WINEPREFIX WINEDEBUG

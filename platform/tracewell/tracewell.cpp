@@ -18,7 +18,9 @@
 // and a file deleted while open keeps its name until it is closed: a log held open there would
 // take the entries written after its deletion with it. So each entry opens the log to append,
 // writes its line (ended by CR LF, as Windows text files are) in one WriteFile and closes it,
-// and sync() flushes each log written since the last sync through a handle of its own.
+// and sync() flushes each log written since the last sync through a handle of its own. The
+// writers of one log take turns through a byte-range lock, so that entries of several
+// processes never share a line.
 #include "Tracewell.h"
 
 #if defined(_WIN32)
@@ -118,10 +120,20 @@ void writeAll(HANDLE handle, const std::string& text) {
   }
 }
 
+// Appending is one write at the file's end only where the file system makes it so; Wine, and
+// some network file systems, find the end and then write there, so two processes may write
+// at the same end and run their lines together. Every writer of the log takes one byte far
+// past any end, locked exclusively, around its append: one entry is one whole line.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
 void appendEntry(const std::string& path, const std::string& line) {
   const HANDLE log = openForAppend(path);
   if (log == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED place{};
+  place.OffsetHigh = kLockOffsetHigh;
+  const bool locked = ::LockFileEx(log, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) != 0;
   writeAll(log, line);
+  if (locked) ::UnlockFileEx(log, 0, 1, 0, &place);
   ::CloseHandle(log);
   for (const std::string& name : gUnsynced) {
     if (name == path) return;

@@ -15,6 +15,9 @@ thread_local FileFailureCollector* innermostCollector = nullptr;
 // The innermost fault a test installed on this thread.
 thread_local InjectedFileFault* innermostFault = nullptr;
 
+// The innermost step action a test installed on this thread.
+thread_local FileStepAction* innermostAction = nullptr;
+
 }  // namespace
 
 FileFailureCollector::FileFailureCollector() : outer_(innermostCollector) {
@@ -29,6 +32,26 @@ void noteFileFailure(FileFailure failure) {
   if (innermostCollector != nullptr) innermostCollector->failures_.push_back(std::move(failure));
 }
 
+void noteFile(FileNote note) {
+  if (innermostCollector != nullptr) innermostCollector->notes_.push_back(std::move(note));
+}
+
+bool isTemporaryNameOf(const std::string& name, const std::string& document) {
+  // "." document "." xxxx-xxxx-xxxx-xxxx ".tmp"
+  const size_t start = document.size() + 2;
+  if (name.size() != start + 19 + 4 || name[0] != '.' ||
+      name.compare(1, document.size(), document) != 0 || name[start - 1] != '.' ||
+      name.compare(start + 19, 4, ".tmp") != 0) {
+    return false;
+  }
+  for (size_t i = 0; i < 19; ++i) {
+    const char c = name[start + i];
+    const bool dash = i % 5 == 4;
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
 InjectedFileFault::InjectedFileFault(std::string step, int code)
     : step_(std::move(step)), code_(code), outer_(innermostFault) {
   innermostFault = this;
@@ -38,7 +61,24 @@ InjectedFileFault::~InjectedFileFault() {
   innermostFault = outer_;
 }
 
+FileStepAction::FileStepAction(std::string step, std::function<void()> action)
+    : step_(std::move(step)), action_(std::move(action)), outer_(innermostAction) {
+  innermostAction = this;
+}
+
+FileStepAction::~FileStepAction() {
+  innermostAction = outer_;
+}
+
 int injectedFault(const char* step) {
+  for (FileStepAction* action = innermostAction; action != nullptr; action = action->outer_) {
+    if (action->step_ == step && !action->running_) {
+      action->running_ = true;
+      action->action_();
+      action->running_ = false;
+      break;
+    }
+  }
   for (InjectedFileFault* fault = innermostFault; fault != nullptr; fault = fault->outer_) {
     if (fault->step_ == step) {
       ++fault->hits_;

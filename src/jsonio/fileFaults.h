@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // A test seam of the file layer: makes one step of the file operations fail as if the system
@@ -28,7 +29,27 @@ class InjectedFileFault {
   InjectedFileFault* outer_;
 };
 
-// The code a step is to fail with on this thread, or 0 when it is to reach the system.
+// While it lives, action runs each time a step named step is about to be made on this thread,
+// before any fault of that step: a test stops a save there (a process killed mid-save) or
+// makes another save while this one is under way. An action does not run again from inside
+// itself.
+class FileStepAction {
+ public:
+  FileStepAction(std::string step, std::function<void()> action);
+  ~FileStepAction();
+  FileStepAction(const FileStepAction&) = delete;
+  FileStepAction& operator=(const FileStepAction&) = delete;
+
+ private:
+  friend int injectedFault(const char* step);
+  std::string step_;
+  std::function<void()> action_;
+  bool running_ = false;
+  FileStepAction* outer_;
+};
+
+// Runs the actions of step, then gives the code the step is to fail with on this thread, or 0 when
+// it is to reach the system.
 int injectedFault(const char* step);
 
 }  // namespace paramtrans::jsonio

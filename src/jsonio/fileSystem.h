@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -25,10 +26,22 @@ struct FileFailure {
   std::string reason;  // the system's own text for code ("No such file or directory")
 };
 
-// Collects the failures of file operations made on this thread while it lives; nothing is
-// kept when no collector is installed, which is how the library runs inside a host. The
-// driver installs one around a translation to tell its user which step failed and why.
-// Collectors nest: the innermost one receives the failures.
+// What a save did besides replacing its document as a whole, worth telling a user.
+struct FileNote {
+  enum class Kind {
+    kKeptUnread,      // the old document, which was not read whole, was kept as copy
+    kWrittenInPlace,  // no temporary file could be made in the folder: the document itself
+                      // was emptied and written, so a save cut short leaves it torn
+  };
+  Kind kind = Kind::kKeptUnread;
+  std::string path;  // the document, as given to the system
+  std::string copy;  // kKeptUnread: the copy's path, as given to the system
+};
+
+// Collects the failures and notes of file operations made on this thread while it lives;
+// nothing is kept when no collector is installed, which is how the library runs inside a
+// host. The driver installs one around a translation to tell its user which step failed and
+// why. Collectors nest: the innermost one receives the failures and the notes.
 class FileFailureCollector {
  public:
   FileFailureCollector();
@@ -37,15 +50,34 @@ class FileFailureCollector {
   FileFailureCollector& operator=(const FileFailureCollector&) = delete;
 
   const std::vector<FileFailure>& failures() const { return failures_; }
+  const std::vector<FileNote>& notes() const { return notes_; }
 
  private:
   friend void noteFileFailure(FileFailure failure);
+  friend void noteFile(FileNote note);
   std::vector<FileFailure> failures_;
+  std::vector<FileNote> notes_;
   FileFailureCollector* outer_;
 };
 
-// Hands a failure to this thread's innermost collector, if there is one.
+// Hands a failure, or a note, to this thread's innermost collector, if there is one.
 void noteFileFailure(FileFailure failure);
+void noteFile(FileNote note);
+
+// Which file a path led to when it was asked: the device (volume) and the file's number on it.
+// Two paths lead to the same file when both are known and equal.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity& other) const {
+    return known && other.known && device == other.device && file == other.file;
+  }
+};
+
+// The identity of the file at path, also of one that may not be read; unknown when there is
+// nothing there or the system does not tell.
+FileIdentity fileIdentity(const std::string& path);
 
 // Reads the whole file at path into text. False when it cannot be opened or read, and for a
 // folder, which is no file to read. On Windows the text ends at the first byte 0x1A, as a
@@ -64,7 +96,23 @@ enum class ReplaceOutcome {
 // and its owner and group where the process may give them (POSIX), or its attributes
 // (Windows). A symbolic link is followed to the file it names, which is replaced; the link
 // stays. A failure at any step leaves the old file byte for byte.
-ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text);
+//
+// When the target is the file keepCopyOf names (a document that could not be read whole),
+// its bytes are first copied, flushed, beside it as "<name>.unread-YYYYMMDD-HHMMSS" (local
+// time, "-2", "-3", ... added where that name is taken); a copy that cannot be made fails the
+// save and leaves the old file. Where the folder refuses a new file for want of permission
+// but the target may be written, the target itself is emptied, written and flushed. Both are
+// noted (FileNote).
+//
+// While a save writes its temporary file it holds a lock on it; a temporary file of the same
+// target whose lock can be taken was left by a save that was killed, and each save that
+// replaced its target removes those.
+ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text,
+                                  const FileIdentity& keepCopyOf = FileIdentity());
+
+// The name of a temporary file of a save of the document named document: "." + document + "."
+// + four groups of four hex digits + ".tmp".
+bool isTemporaryNameOf(const std::string& name, const std::string& document);
 
 // What a status query tells of a path.
 struct PathStatus {
@@ -88,5 +136,8 @@ std::string systemPath(const std::string& path);
 // Local time of a time stamp as "%Y-%m-%d %H:%M:%S", through the C runtime's thread-safe
 // local-time conversion.
 std::string formatLocalTime(std::time_t time);
+
+// The same as "%Y%m%d-%H%M%S", for the names of kept copies.
+std::string formatLocalTimeForName(std::time_t time);
 
 }  // namespace paramtrans::jsonio

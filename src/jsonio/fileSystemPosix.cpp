@@ -1,6 +1,8 @@
 // The file seam on POSIX systems: descriptors, stat, rename and glibc's iconv.
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -68,11 +71,11 @@ class FileDescriptor {
   int fd_;
 };
 
-bool writeAll(int fd, std::string_view text) {
+bool writeAll(int fd, std::string_view text, bool withLineBreak = true) {
   // The document and its final line break in one call.
   char lineBreak = '\n';
   iovec parts[2] = {{const_cast<char*>(text.data()), text.size()}, {&lineBreak, 1}};
-  int count = 2;
+  int count = withLineBreak ? 2 : 1;
   iovec* part = parts;
   while (count > 0) {
     const ssize_t written = ::writev(fd, part, count);
@@ -140,22 +143,142 @@ std::string folderOf(const std::string& target) {
   return target.substr(0, slash);
 }
 
+// The name part of a path as the system is given it.
+size_t nameStart(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
 // A new temporary file beside target, created exclusively under a random name with the mode
-// a new document gets (0666 less the umask).
-bool createTemporary(const std::string& target, FileDescriptor& file, std::string& temporary) {
-  const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
-  const std::string prefix = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".";
+// a new document gets (0666 less the umask), and locked for as long as lock lives: a save
+// that takes the lock of another one's temporary file knows that its maker is gone (the
+// system lets go of a killed process's locks). The lock is taken once the file is there, so
+// a save that removed it as left over in that moment took it first: the name no longer leads
+// to the file then, and another name is drawn.
+bool createTemporary(const std::string& target, FileDescriptor& file, FileDescriptor& lock,
+                     std::string& temporary) {
+  const size_t start = nameStart(target);
+  const std::string prefix = target.substr(0, start) + "." + target.substr(start) + ".";
   for (int tries = 0; tries < 8; ++tries) {
     temporary = temporaryName(prefix, tries > 0);
     if (attempt("create", [&] {
           file.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
           return file.valid();
         })) {
+      // A file system without locks keeps its temporary files from being taken for left over
+      // all the same: no lock can be taken on them either.
+      if (::flock(file.get(), LOCK_EX) == 0) {
+        struct stat made {};
+        struct stat named {};
+        if (::fstat(file.get(), &made) != 0 || ::stat(temporary.c_str(), &named) != 0 ||
+            made.st_dev != named.st_dev || made.st_ino != named.st_ino) {
+          file.reset(-1);
+          continue;
+        }
+      }
+      // The lock belongs to the open file, which this second descriptor keeps open after the
+      // file's own is closed to report its errors.
+      lock.reset(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
       return true;
     }
     if (errno != EEXIST) break;
   }
-  fail("create", temporary, errno);
+  return false;  // errno says why; the caller notes it
+}
+
+// Removes the temporary files that saves of target left when they were killed: those whose
+// lock can be taken. A failure here changes nothing for the save that looks.
+void removeLeftTemporaries(const std::string& target, const std::string& own) {
+  const std::string folder = target.substr(0, nameStart(target));
+  const std::string document = target.substr(nameStart(target));
+  DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (entries == nullptr) return;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!isTemporaryNameOf(entry->d_name, document)) continue;
+    const std::string temporary = folder + entry->d_name;
+    if (temporary == own) continue;
+    FileDescriptor left(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!left.valid() || ::flock(left.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    // Still the file that was locked under that name: only then is it removed.
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(left.get(), &locked) == 0 && S_ISREG(locked.st_mode) &&
+        ::lstat(temporary.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino) {
+      ::unlink(temporary.c_str());
+    }
+  }
+  ::closedir(entries);
+}
+
+// Copies the bytes of the document at target, as they are, to a new file beside it named
+// "<name>.unread-<local time>" (a number added where that is taken), flushed to the disk.
+// The folder's entry is flushed with the replace that follows.
+bool keepCopy(const std::string& target, std::string& copy) {
+  FileDescriptor from(-1);
+  if (!attempt("keep copy", [&] {
+        from.reset(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return from.valid();
+      })) {
+    fail("keep copy", target, errno);
+    return false;
+  }
+  const std::string base = target + ".unread-" + formatLocalTimeForName(std::time(nullptr));
+  FileDescriptor to(-1);
+  for (int number = 1; !to.valid(); ++number) {
+    copy = number == 1 ? base : base + "-" + std::to_string(number);
+    to.reset(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!to.valid() && (errno != EEXIST || number == 1000)) {
+      fail("keep copy", copy, errno);
+      return false;
+    }
+  }
+  struct stat old {};
+  if (::fstat(from.get(), &old) == 0) ::fchmod(to.get(), old.st_mode & 0777);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      fail("keep copy", target, errno);
+      ::unlink(copy.c_str());
+      return false;
+    }
+    if (got == 0) break;
+    if (!writeAll(to.get(), std::string_view(buffer, static_cast<size_t>(got)), false)) {
+      fail("keep copy", copy, errno);
+      ::unlink(copy.c_str());
+      return false;
+    }
+  }
+  if (!attempt("keep copy", [&] { return ::fsync(to.get()) == 0 && to.close(); })) {
+    fail("keep copy", copy, errno);
+    ::unlink(copy.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Writes the document into target itself: emptied, written, flushed. What a folder that may
+// not be written leaves as the one way to save; a save cut short leaves it torn.
+bool writeInPlace(const std::string& target, std::string_view text) {
+  FileDescriptor file(-1);
+  const char* failedStep = nullptr;
+  if (!attempt("open", [&] {
+        file.reset(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC));
+        return file.valid();
+      })) {
+    failedStep = "open";
+  } else if (!attempt("write", [&] { return writeAll(file.get(), text); })) {
+    failedStep = "write";
+  } else if (!attempt("flush", [&] { return ::fsync(file.get()) == 0; })) {
+    failedStep = "flush";
+  } else if (!attempt("close", [&] { return file.close(); })) {
+    failedStep = "close";
+  }
+  noteFile(FileNote{FileNote::Kind::kWrittenInPlace, target, std::string()});
+  if (failedStep == nullptr) return true;
+  fail(failedStep, target, errno);
   return false;
 }
 
@@ -279,9 +402,18 @@ Moved moveOver(const std::string& temporary, const std::string& target, bool exi
   return moved;
 }
 
+// Two backslashes and one name, "\\\\host": on Windows a network host without a share, which
+// names no file. The store builds this path for a document of an empty folder; it has the
+// same meaning here, rather than a file in the root folder.
+bool namesHostOnly(const std::string& path) {
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\' &&
+         path.find_first_of("\\/", 2) == std::string::npos;
+}
+
 }  // namespace
 
 std::string systemPath(const std::string& path) {
+  if (namesHostOnly(path)) return path;  // shown as it is; no file is opened under it
   std::string native;
   native.reserve(path.size());
   for (size_t i = 0; i < path.size(); ++i) {
@@ -296,6 +428,10 @@ std::string systemPath(const std::string& path) {
 
 bool readWholeFile(const std::string& path, std::string& text) {
   const std::string native = systemPath(path);
+  if (namesHostOnly(path)) {
+    fail("open", native, ENOENT);
+    return false;
+  }
   FileDescriptor file(-1);
   if (!attempt("open", [&] {
         file.reset(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
@@ -341,10 +477,11 @@ bool readWholeFile(const std::string& path, std::string& text) {
   return true;
 }
 
-ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text) {
+ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text,
+                                  const FileIdentity& keepCopyOf) {
   std::string target = systemPath(path);
-  if (target.empty() || target.back() == '/') {
-    fail("create", target, target.empty() ? ENOENT : EISDIR);
+  if (target.empty() || target.back() == '/' || namesHostOnly(path)) {
+    fail("create", target, target.empty() || namesHostOnly(path) ? ENOENT : EISDIR);
     return ReplaceOutcome::kNotOpened;
   }
   TargetState state = inspectTarget(target, true);
@@ -355,11 +492,32 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
   }
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
+  // A document that could not be read whole is kept before anything replaces it.
+  std::string copy;
+  const bool unread =
+      state.exists &&
+      keepCopyOf == FileIdentity{true, static_cast<std::uint64_t>(state.status.st_dev),
+                                 static_cast<std::uint64_t>(state.status.st_ino)};
+  if (unread && !keepCopy(target, copy)) return ReplaceOutcome::kFailed;
+  const auto dropCopy = [&copy] {
+    if (!copy.empty()) ::unlink(copy.c_str());
+  };
+
   // Create exclusively, write, flush, close, open the folder: a failure in any of these
   // removes the temporary file and leaves the target as it was.
   std::string temporary;
   FileDescriptor file(-1);
-  if (!createTemporary(target, file, temporary)) return ReplaceOutcome::kNotOpened;
+  FileDescriptor lock(-1);
+  if (!createTemporary(target, file, lock, temporary)) {
+    // A folder that may not be written, holding a document that may: the document itself is
+    // written, as a save always did before it went through a temporary file.
+    if (errno == EACCES && state.exists && S_ISREG(state.status.st_mode) && copy.empty()) {
+      return writeInPlace(target, text) ? ReplaceOutcome::kReplaced : ReplaceOutcome::kFailed;
+    }
+    fail("create", temporary, errno);
+    dropCopy();
+    return ReplaceOutcome::kNotOpened;
+  }
   Folder folder{folderOf(target)};
   const char* failedStep = nullptr;
   if (state.exists && !carryOver(file.get(), state.status, temporary)) {
@@ -376,13 +534,16 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
   if (failedStep != nullptr) {
     if (*failedStep != '\0') fail(failedStep, temporary, errno);
     ::unlink(temporary.c_str());
+    dropCopy();
     return ReplaceOutcome::kFailed;
   }
 
-  // Rename over the target, then flush the folder so that the rename is on the disk too.
+  // Rename over the target, then flush the folder so that the rename (and the entry of a kept
+  // copy) is on the disk too.
   const Moved moved = moveOver(temporary, target, state.exists);
   if (moved == Moved::kNot) {
     ::unlink(temporary.c_str());
+    dropCopy();
     return ReplaceOutcome::kFailed;
   }
   if (!flushFolder(folder)) {
@@ -392,18 +553,33 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
       ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
 #endif
       ::unlink(temporary.c_str());
+      dropCopy();
     } else if (!state.exists) {
       ::unlink(target.c_str());
+    } else if (!copy.empty()) {
+      // The new document stayed: the copy holds the old one.
+      noteFile(FileNote{FileNote::Kind::kKeptUnread, target, copy});
     }
     return ReplaceOutcome::kFailed;
   }
   if (moved == Moved::kExchanged) ::unlink(temporary.c_str());  // the old document
+  lock.reset(-1);
+  removeLeftTemporaries(target, temporary);
+  if (!copy.empty()) noteFile(FileNote{FileNote::Kind::kKeptUnread, target, copy});
   return ReplaceOutcome::kReplaced;
+}
+
+FileIdentity fileIdentity(const std::string& path) {
+  struct stat status {};
+  if (namesHostOnly(path) || ::stat(systemPath(path).c_str(), &status) != 0) return {};
+  return {true, static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 PathStatus pathStatus(const std::string& path) {
   const std::string native = systemPath(path);
   PathStatus result;
+  if (namesHostOnly(path)) return result;
   struct stat status {};
   if (!attempt("status", [&] { return ::stat(native.c_str(), &status) == 0; })) {
     const int error = errno;

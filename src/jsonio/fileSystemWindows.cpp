@@ -77,6 +77,10 @@ class Handle {
   }
 
   HANDLE get() const { return handle_; }
+  void reset(HANDLE handle) {
+    if (valid()) ::CloseHandle(handle_);
+    handle_ = handle;
+  }
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
   // Closes now; false when the system reports an error.
   bool close() {
@@ -108,6 +112,14 @@ bool isNotFound(DWORD code) {
     default:
       return false;
   }
+}
+
+// Two backslashes and one name, "\\\\host": a network host without a share, which names no
+// file. Refused here without asking the system, which under Wine may take it for a file in
+// its own folder of network names.
+bool namesHostOnly(const std::string& path) {
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\' &&
+         path.find_first_of("\\/", 2) == std::string::npos;
 }
 
 // The document's text as a text-mode stream writes it: each LF as CR LF, then one CR LF.
@@ -148,6 +160,7 @@ bool writeAll(HANDLE file, const std::string& text) {
 struct TargetState {
   bool replaceable = false;
   bool exists = false;
+  FileIdentity identity;                // of the existing target
   DWORD attributes = 0;                 // of the existing target, carried over
   std::vector<unsigned char> security;  // its security descriptor, carried over
   SECURITY_INFORMATION parts = 0;       // what of it was read
@@ -182,6 +195,8 @@ TargetState inspectTarget(const std::string& target, const std::wstring& wide) {
   }
   state.replaceable = true;
   state.exists = true;
+  state.identity = {true, info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   state.attributes =
       info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -208,27 +223,153 @@ size_t folderLength(const std::string& target) {
   return separator == std::string::npos ? 0 : separator + 1;
 }
 
-// A new temporary file beside target, created exclusively under a random name.
-HANDLE createTemporary(const std::string& target, std::string& temporary, std::wstring& wide) {
+// A new temporary file beside target, created exclusively under a random name. While a handle
+// that reads or writes it is open, a save that asks for the file alone (sharing nothing) is
+// refused: that is the lock that tells a live save's temporary file from one that a killed
+// save left. The file shares everything else, so that its security can be set and it can be
+// moved while lock, a second handle, keeps it locked after its own handle is closed.
+HANDLE createTemporary(const std::string& target, std::string& temporary, std::wstring& wide,
+                       Handle& lock, DWORD& error) {
   const size_t folder = folderLength(target);
   const std::string prefix = target.substr(0, folder) + "." + target.substr(folder) + ".";
-  DWORD error = ERROR_FILE_EXISTS;
+  error = ERROR_FILE_EXISTS;
   for (int name = 0; name < 8; ++name) {
     temporary = temporaryName(prefix, name > 0);
     wide = widen(temporary);
     HANDLE file = INVALID_HANDLE_VALUE;
     if (attempt("create", [&] {
-          file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+          file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
           return file != INVALID_HANDLE_VALUE;
         })) {
+      lock.reset(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
       return file;
     }
     error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  fail("create", temporary, error);
-  return INVALID_HANDLE_VALUE;
+  return INVALID_HANDLE_VALUE;  // error says why; the caller notes it
+}
+
+// The folder part of target and its document's name.
+std::string folderOf(const std::string& target) {
+  return target.substr(0, folderLength(target));
+}
+
+// Removes the temporary files that saves of target left when they were killed: those that can
+// be opened sharing nothing, which no live save's handle allows. Opened to be deleted when
+// closed, a file is taken and removed in one step. A failure here changes nothing for the save
+// that looks.
+void removeLeftTemporaries(const std::string& target, const std::string& own) {
+  const std::string folder = folderOf(target);
+  const std::string document = target.substr(folder.size());
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = widen(folder + "." + document + ".*.tmp");
+  if (pattern.empty()) return;
+  const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // The name as the code page spells it, to be matched as the save drew it.
+    char name[MAX_PATH * 4];
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, name, sizeof name, nullptr, nullptr);
+    if (length <= 1 ||
+        !isTemporaryNameOf(std::string(name, static_cast<size_t>(length - 1)), document)) {
+      continue;
+    }
+    const std::string temporary = folder + std::string(name, static_cast<size_t>(length - 1));
+    if (temporary == own) continue;
+    const HANDLE left =
+        ::CreateFileW(widen(temporary).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (left != INVALID_HANDLE_VALUE) ::CloseHandle(left);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+// Copies the bytes of the document at target, as they are, to a new file beside it named
+// "<name>.unread-<local time>" (a number added where that is taken), flushed to the disk.
+bool keepCopy(const std::string& target, const std::wstring& wideTarget, std::string& copy) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  attempt("keep copy", [&] {
+    opened = ::CreateFileW(wideTarget.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  Handle from(opened);
+  if (!from.valid()) {
+    fail("keep copy", target, ::GetLastError());
+    return false;
+  }
+  const std::string base = target + ".unread-" + formatLocalTimeForName(std::time(nullptr));
+  std::wstring wideCopy;
+  Handle to(INVALID_HANDLE_VALUE);
+  for (int number = 1; !to.valid(); ++number) {
+    copy = number == 1 ? base : base + "-" + std::to_string(number);
+    wideCopy = widen(copy);
+    to.reset(::CreateFileW(wideCopy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD error = ::GetLastError();
+    if (!to.valid() &&
+        ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || number == 1000)) {
+      fail("keep copy", copy, error);
+      return false;
+    }
+  }
+  std::vector<char> buffer(65536);
+  bool done = true;
+  DWORD error = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(from.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      error = ::GetLastError();
+      done = false;
+      break;
+    }
+    if (got == 0) break;
+    if (!writeAll(to.get(), std::string(buffer.data(), got))) {
+      error = ::GetLastError();
+      done = false;
+      break;
+    }
+  }
+  if (done && !attempt("keep copy", [&] { return ::FlushFileBuffers(to.get()) != 0; })) {
+    error = ::GetLastError();
+    done = false;
+  }
+  to.close();
+  if (done) return true;
+  fail("keep copy", copy, error);
+  ::DeleteFileW(wideCopy.c_str());
+  return false;
+}
+
+// Writes the document into target itself: emptied, written, flushed. What a folder that may
+// not be written leaves as the one way to save; a save cut short leaves it torn.
+bool writeInPlace(const std::string& target, const std::wstring& wideTarget,
+                  const std::string& written) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const char* failedStep = nullptr;
+  if (!attempt("open", [&] {
+        opened = ::CreateFileW(wideTarget.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened != INVALID_HANDLE_VALUE;
+      })) {
+    failedStep = "open";
+  }
+  Handle file(opened);
+  if (failedStep == nullptr && !attempt("write", [&] { return writeAll(file.get(), written); })) {
+    failedStep = "write";
+  } else if (failedStep == nullptr &&
+             !attempt("flush", [&] { return ::FlushFileBuffers(file.get()) != 0; })) {
+    failedStep = "flush";
+  }
+  const DWORD error = ::GetLastError();
+  noteFile(FileNote{FileNote::Kind::kWrittenInPlace, target, std::string()});
+  if (failedStep == nullptr) return true;
+  fail(failedStep, target, error);
+  return false;
 }
 
 // Gives the temporary file what the replaced document had: its attributes and its security
@@ -275,6 +416,52 @@ bool moveOver(const std::wstring& from, const std::wstring& to) {
   }
 }
 
+// Saves of one document, from any process of the session, take turns: while one replaces it,
+// the handles another save opens on it would make Windows refuse that replace, again and again
+// where many processes save the same document. Each save holds, while it lives, a mutex named
+// after the document's full path; a save whose holder was killed gets it all the same. Where
+// it cannot be had in time, the save goes on without it and retries its replace as before.
+class SaveTurn {
+ public:
+  explicit SaveTurn(const std::wstring& target) {
+    std::wstring full(MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length >= full.size()) {
+      full.resize(length + 1);
+      length =
+          ::GetFullPathNameW(target.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    }
+    if (length == 0 || length >= full.size()) return;
+    full.resize(length);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the path's UTF-16 units
+    for (const wchar_t unit : full) {
+      hash = (hash ^ static_cast<std::uint64_t>(unit)) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    static const wchar_t kDigits[] = L"0123456789abcdef";
+    const wchar_t prefix[] = L"Local\\paramtrans-save-";
+    size_t at = 0;
+    for (; prefix[at] != L'\0'; ++at) name[at] = prefix[at];
+    for (int digit = 15; digit >= 0; --digit) name[at++] = kDigits[(hash >> (4 * digit)) & 0xF];
+    name[at] = L'\0';
+    mutex_ = ::CreateMutexW(nullptr, FALSE, name);
+    if (mutex_ == nullptr) return;
+    const DWORD waited = ::WaitForSingleObject(mutex_, 10000);
+    held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+  }
+  ~SaveTurn() {
+    if (held_) ::ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) ::CloseHandle(mutex_);
+  }
+  SaveTurn(const SaveTurn&) = delete;
+  SaveTurn& operator=(const SaveTurn&) = delete;
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
 // A FILETIME (100-ns units since 1601-01-01) as seconds since the epoch, rounded down as
 // POSIX gives a last-write time.
 std::time_t toTimeT(const FILETIME& time) {
@@ -295,6 +482,10 @@ std::string systemPath(const std::string& path) {
 }
 
 bool readWholeFile(const std::string& path, std::string& text) {
+  if (namesHostOnly(path)) {
+    fail("open", path, ERROR_BAD_NETPATH);
+    return false;
+  }
   const std::wstring wide = widen(path);
   HANDLE opened = INVALID_HANDLE_VALUE;
   attempt("open", [&] {
@@ -337,22 +528,48 @@ bool readWholeFile(const std::string& path, std::string& text) {
   return true;
 }
 
-ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text) {
+ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text,
+                                  const FileIdentity& keepCopyOf) {
   const std::string& target = path;
-  if (target.empty() || folderLength(target) == target.size()) {
-    fail("create", target, target.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME);
+  if (target.empty() || folderLength(target) == target.size() || namesHostOnly(target)) {
+    fail("create", target,
+         target.empty()          ? ERROR_PATH_NOT_FOUND
+         : namesHostOnly(target) ? ERROR_BAD_NETPATH
+                                 : ERROR_INVALID_NAME);
     return ReplaceOutcome::kNotOpened;
   }
   const std::wstring wideTarget = widen(target);
+  const SaveTurn turn(wideTarget);
   const TargetState state = inspectTarget(target, wideTarget);
   if (!state.replaceable) return ReplaceOutcome::kNotOpened;
 
-  std::string temporary;
-  std::wstring wideTemporary;
-  Handle file(createTemporary(target, temporary, wideTemporary));
-  if (!file.valid()) return ReplaceOutcome::kNotOpened;
+  // A document that could not be read whole is kept before anything replaces it.
+  std::string copy;
+  if (state.exists && keepCopyOf == state.identity && !keepCopy(target, wideTarget, copy)) {
+    return ReplaceOutcome::kFailed;
+  }
+  const auto dropCopy = [&copy] {
+    if (!copy.empty()) ::DeleteFileW(widen(copy).c_str());
+  };
 
   const std::string written = withLineBreaks(text);
+  std::string temporary;
+  std::wstring wideTemporary;
+  Handle lock(INVALID_HANDLE_VALUE);
+  DWORD createError = 0;
+  Handle file(createTemporary(target, temporary, wideTemporary, lock, createError));
+  if (!file.valid()) {
+    // A folder that may not be written, holding a document that may: the document itself is
+    // written, as a save always did before it went through a temporary file.
+    if (createError == ERROR_ACCESS_DENIED && state.exists && copy.empty()) {
+      return writeInPlace(target, wideTarget, written) ? ReplaceOutcome::kReplaced
+                                                       : ReplaceOutcome::kFailed;
+    }
+    fail("create", temporary, createError);
+    dropCopy();
+    return ReplaceOutcome::kNotOpened;
+  }
+
   bool done = attempt("write", [&] { return writeAll(file.get(), written); });
   if (!done) fail("write", temporary, ::GetLastError());
   if (done && !attempt("flush", [&] { return ::FlushFileBuffers(file.get()) != 0; })) {
@@ -371,16 +588,33 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     fail("replace", target, ::GetLastError());
     done = false;
   }
+  lock.reset(INVALID_HANDLE_VALUE);
   if (!done) {
     ::SetFileAttributesW(wideTemporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(wideTemporary.c_str());
+    dropCopy();
     return ReplaceOutcome::kFailed;
   }
+  removeLeftTemporaries(target, temporary);
+  if (!copy.empty()) noteFile(FileNote{FileNote::Kind::kKeptUnread, target, copy});
   return ReplaceOutcome::kReplaced;
+}
+
+FileIdentity fileIdentity(const std::string& path) {
+  if (namesHostOnly(path)) return {};
+  // Asking for no access reaches also a file that may not be read, and a folder.
+  const HANDLE opened = ::CreateFileW(widen(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  Handle file(opened);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) return {};
+  return {true, info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 PathStatus pathStatus(const std::string& path) {
   PathStatus result;
+  if (namesHostOnly(path)) return result;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!attempt("status", [&] {
         return ::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data) != 0;

@@ -77,6 +77,7 @@ nlohmann::detail::position_t placeOf(const std::string& text, size_t offset) {
 template <typename Attempt>
 bool underEitherSpelling(const std::string& path, Attempt attempt) {
   std::vector<jsonio::FileFailure> failures;
+  std::vector<jsonio::FileNote> notes;
   bool done = false;
   {
     jsonio::FileFailureCollector attempts;
@@ -87,8 +88,10 @@ bool underEitherSpelling(const std::string& path, Attempt attempt) {
       done = gb2312 != path && attempt(gb2312);
     }
     if (!done) failures = attempts.failures();
+    notes = attempts.notes();  // what was done to a file is told whatever the outcome
   }
   for (jsonio::FileFailure& failure : failures) jsonio::noteFileFailure(std::move(failure));
+  for (jsonio::FileNote& note : notes) jsonio::noteFile(std::move(note));
   return done;
 }
 
@@ -130,13 +133,14 @@ bool saveJsonFile(const char* path, const Json& value) {
   return saveJsonText(path, value.dump(4));
 }
 
-bool saveJsonText(const char* path, const std::string& text) {
+bool saveJsonText(const char* path, const std::string& text,
+                  const paramtrans::jsonio::FileIdentity& unread) {
   // Only a target that could not be created at all is tried again under the other spelling;
   // a save that failed later has already left the old document as it was.
   bool failedLate = false;
   const bool saved = underEitherSpelling(path, [&](const std::string& spelling) {
     if (failedLate) return false;
-    const jsonio::ReplaceOutcome outcome = jsonio::replaceFileDurably(spelling, text);
+    const jsonio::ReplaceOutcome outcome = jsonio::replaceFileDurably(spelling, text, unread);
     failedLate = outcome == jsonio::ReplaceOutcome::kFailed;
     return outcome == jsonio::ReplaceOutcome::kReplaced;
   });

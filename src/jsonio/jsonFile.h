@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonio/fileSystem.h"
+
 using Json = nlohmann::json;
 
 // Deepest nesting of arrays and objects that a document may have; a deeper one is refused
@@ -31,7 +33,10 @@ bool saveJsonFile(const char* path, const Json& value);
 
 // Writes a document's text (as Json::dump(4) gives it) the same way: with one final line
 // break, through a temporary file, logged and printed as "save {path} failed!" when it fails.
-bool saveJsonText(const char* path, const std::string& text);
+// When path leads to the file unread names (one that was not read whole), that file is kept
+// beside it first.
+bool saveJsonText(const char* path, const std::string& text,
+                  const paramtrans::jsonio::FileIdentity& unread = {});
 
 // The path's UTF-8 bytes re-encoded as GB2312, skipping what cannot be converted.
 std::string utf8PathToGb2312(const std::string& path);

@@ -5,7 +5,9 @@
 
 namespace paramtrans::jsonio {
 
-std::string formatLocalTime(std::time_t time) {
+namespace {
+
+std::string format(std::time_t time, const char* pattern) {
   std::tm local{};
   // The C runtime's thread-safe conversion: the two systems spell it differently.
 #if defined(_WIN32)
@@ -14,8 +16,18 @@ std::string formatLocalTime(std::time_t time) {
   localtime_r(&time, &local);
 #endif
   char text[32];
-  const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  const size_t n = std::strftime(text, sizeof text, pattern, &local);
   return std::string(text, n);
+}
+
+}  // namespace
+
+std::string formatLocalTime(std::time_t time) {
+  return format(time, "%Y-%m-%d %H:%M:%S");
+}
+
+std::string formatLocalTimeForName(std::time_t time) {
+  return format(time, "%Y%m%d-%H%M%S");
 }
 
 }  // namespace paramtrans::jsonio

@@ -12,7 +12,8 @@
 // same. This is the one place where the JSON library's errors are caught: they end the load
 // as failed, and what load had already set in target stays set. A status query that fails
 // for another reason than a missing file raises std::filesystem::filesystem_error, which
-// passes to the caller.
+// passes to the caller. A file that is there but was not read whole is remembered in the
+// record, so that a save over it keeps it.
 template <typename Target, typename LoadOperation>
 bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, LoadOperation load,
                                    Target& target) {
@@ -23,6 +24,7 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   if (!status.exists) {
     logLine(kFunction, "warning: file is not exist");
     record.loaded = false;
+    record.unread = {};
     return false;
   }
   const std::string writeTime = paramtrans::jsonio::formatLocalTime(status.lastWriteTime);
@@ -40,13 +42,16 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   } catch (const std::exception& error) {
     logLine(kFunction, error.what());
     record.loaded = false;
+    record.unread = paramtrans::jsonio::fileIdentity(path);
     logLine(kFunction, "load failed");
     return false;
   }
   if (!record.loaded) {
+    record.unread = paramtrans::jsonio::fileIdentity(path);
     logLine(kFunction, "load failed");
     return false;
   }
+  record.unread = {};
   record.path = path;
   record.lastWriteTime = writeTime;
   logLine(kFunction, "load success");

@@ -58,13 +58,14 @@ bool loadLearnSettings(LearnSettings& settings, const char* directory) {
                                        readLearnSettingsFile, settings);
 }
 
-// The text is made first, so an error in making it leaves every file as it was.
+// The text is made first, so an error in making it leaves every file as it was. A document
+// that the load found but could not read whole is kept beside it before it is replaced.
 bool saveInspectSettings(const InspectSettings& settings, const char* directory) {
   const std::string text = inspectSettingsText(settings);
-  return saveJsonText(inspectSettingsPath(directory).c_str(), text);
+  return saveJsonText(inspectSettingsPath(directory).c_str(), text, settings.loadRecord.unread);
 }
 
 bool saveLearnSettings(const LearnSettings& settings, const char* directory) {
   const std::string text = learnSettingsText(settings);
-  return saveJsonText(learnSettingsPath(directory).c_str(), text);
+  return saveJsonText(learnSettingsPath(directory).c_str(), text, settings.loadRecord.unread);
 }

@@ -8,6 +8,7 @@
 #endif
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -410,6 +411,25 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
     EXPECT_EQ(documents("out"), written);
     EXPECT_EQ(logMessages(), log);
   }
+}
+
+// Translating in place over a document that could not be read whole: a note naming the copy
+// that keeps the old document, as it is made, then the document's warning.
+TEST_F(DriverTest, InPlaceOverAnUnreadDocumentNamesTheCopyKept) {
+  writeFile(path("in/PCBLearnSettings.json"), "{\n  \"a\": [1,\n  }");
+  EXPECT_EQ(run("paper.json in in"), 0);
+  const Lines lines = errLines();
+  ASSERT_EQ(lines.size(), 2u) << err();
+  EXPECT_EQ(lines[1], "paramtrans: warning: " + documentPath("in", "PCBLearnSettings.json") +
+                          " is not valid JSON (at line 3, column 3); its defaults are used");
+  const std::string note = "paramtrans: note: " + documentPath("in", "PCBLearnSettings.json") +
+                           " could not be read whole; the old document is kept as " +
+                           documentPath("in", "PCBLearnSettings.json");
+  ASSERT_EQ(lines[0].compare(0, note.size(), note), 0) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[0].substr(note.size()), std::regex(R"(\.unread-\d{8}-\d{6})")))
+      << lines[0];
+  const std::string copy = lines[0].substr(lines[0].find(" is kept as ") + 12);
+  EXPECT_EQ(readFile(copy), "{\n  \"a\": [1,\n  }");
 }
 
 // Exit 2: the error line as it always was, then notes naming the file and the place.

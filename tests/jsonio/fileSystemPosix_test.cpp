@@ -3,7 +3,9 @@
 // a replace keeps (links, owner, group, mode).
 #include "jsonio/fileSystem.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -498,7 +500,8 @@ TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
 
 // A temporary name already taken costs the save nothing: a child forked after this thread drew
 // its first name draws the same names next, and one such name holds a file of the child's.
-// The save creates its temporary file under another name, and the child's file stays.
+// The save creates its temporary file under another name, and the child's file, locked as a
+// live save holds its own, stays.
 TEST_F(DurableSaveTest, ATakenTemporaryNameIsPassedOver) {
   writeFile("doc.json", "{}");
   ASSERT_TRUE(saveJsonFile("doc.json", {{"first", 1}}));  // the engine is seeded by now
@@ -521,8 +524,12 @@ TEST_F(DurableSaveTest, ATakenTemporaryNameIsPassedOver) {
   ASSERT_GT(length, 0);
   const std::string taken(buffer, static_cast<size_t>(length));
   writeFile(taken, "the child's");
+  const int held = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   ASSERT_TRUE(saveJsonFile("./doc.json", {{"new", 2}}));
+  ::close(held);
   EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
   EXPECT_EQ(readFile(taken), "the child's");
   EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", fs::path(taken).filename().string()}));

@@ -128,7 +128,7 @@ TEST_F(WindowsFileTest, EachFailingStepOfAReplaceLeavesTheOldDocument) {
   };
   const Case cases[] = {
       {"open", ERROR_ACCESS_DENIED, true},
-      {"create", ERROR_ACCESS_DENIED, false},
+      {"create", ERROR_DISK_FULL, false},  // a folder refusing it takes the document in place
       {"write", ERROR_DISK_FULL, false},
       {"flush", ERROR_WRITE_FAULT, false},
       {"close", ERROR_WRITE_FAULT, false},

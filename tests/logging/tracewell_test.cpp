@@ -2,6 +2,8 @@
 // many threads, and never an error for its caller.
 #include "logging/Tracewell.h"
 
+#include <chrono>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -113,6 +115,43 @@ TEST_F(TracewellTest, ManyThreadsNeverMixEntries) {
     ++next[t];
   }
   EXPECT_EQ(next, std::vector<int>(kThreads, kEntries));
+}
+
+constexpr int kEntriesEach = 1000;
+
+// The child of the test below: puts its entries into the shared log.
+TEST(TracewellChild, DISABLED_PutsEntries) {
+  const std::string role = testing_support::childRole();
+  if (role.rfind("put ", 0) != 0) GTEST_SKIP();
+  // All start together, once every process is up.
+  while (!fs::exists("go")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < kEntriesEach; ++i) {
+    Tracewell::put("shared.log", "process" + role.substr(4),
+                   "entry " + std::to_string(i) + " " + std::string(200, 'x'));
+  }
+  Tracewell::sync();
+}
+
+// Processes appending to one log at once: every entry is one whole line of its own.
+TEST_F(TracewellTest, ManyProcessesNeverMixEntries) {
+  constexpr int kProcesses = 8;
+  std::vector<std::unique_ptr<testing_support::ChildProcess>> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    children.push_back(std::make_unique<testing_support::ChildProcess>(
+        "TracewellChild.DISABLED_PutsEntries", "put " + std::to_string(p)));
+  }
+  writeFile("go", "");
+  for (auto& child : children) EXPECT_EQ(child->wait(), 0);
+  const std::vector<std::string> entries = lines(readFile("shared.log"));
+  EXPECT_EQ(entries.size(), static_cast<size_t>(kProcesses * kEntriesEach));
+  std::vector<int> next(kProcesses, 0);
+  for (const std::string& entry : entries) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(entry, match, kEntry)) << entry;
+    const int p = std::stoi(match[8].str().substr(7));
+    ASSERT_TRUE(p >= 0 && p < kProcesses) << entry;
+    EXPECT_EQ(match[9], "entry " + std::to_string(next[p]++) + " " + std::string(200, 'x'));
+  }
 }
 
 TEST_F(TracewellTest, ALogThatCannotBeWrittenNeverThrows) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -15,7 +16,9 @@
 
 #include <sys/utime.h>
 #else
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 #endif
 
@@ -205,5 +208,101 @@ std::string hex(const std::string& bytes) {
   }
   return out;
 }
+
+namespace {
+const char kRoleVariable[] = "PARAMTRANS_TEST_CHILD";
+}  // namespace
+
+std::string childRole() {
+  const char* role = std::getenv(kRoleVariable);
+  return role == nullptr ? std::string() : std::string(role);
+}
+
+#if defined(_WIN32)
+
+ChildProcess::ChildProcess(const std::string& test, const std::string& role) {
+  char program[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameA(nullptr, program, sizeof program);
+  if (length == 0 || length == sizeof program) throw std::runtime_error("no program path");
+  std::string command = "\"" + std::string(program, length) + "\" --gtest_filter=" + test +
+                        " --gtest_also_run_disabled_tests";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  // The child inherits the environment as it is when it starts.
+  ::SetEnvironmentVariableA(kRoleVariable, role.c_str());
+  const BOOL made = ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &startup, &started);
+  ::SetEnvironmentVariableA(kRoleVariable, nullptr);
+  if (!made) throw std::runtime_error("cannot start " + command);
+  ::CloseHandle(started.hThread);
+  process_ = started.hProcess;
+}
+
+ChildProcess::~ChildProcess() {
+  if (!ended_) kill();
+  ::CloseHandle(process_);
+}
+
+int ChildProcess::wait() {
+  if (!ended_) {
+    ::WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    code_ = static_cast<int>(code);
+    ended_ = true;
+  }
+  return code_;
+}
+
+void ChildProcess::kill() {
+  if (ended_) return;
+  ::TerminateProcess(process_, 255);
+  wait();
+  code_ = -1;
+}
+
+#else
+
+ChildProcess::ChildProcess(const std::string& test, const std::string& role) {
+  char program[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length <= 0) throw std::runtime_error("no program path");
+  program[length] = '\0';
+  const std::string filter = "--gtest_filter=" + test;
+  std::fflush(nullptr);
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid_ == 0) {
+    ::setenv(kRoleVariable, role.c_str(), 1);
+    char also[] = "--gtest_also_run_disabled_tests";
+    char* arguments[] = {program, const_cast<char*>(filter.c_str()), also, nullptr};
+    ::execv(program, arguments);
+    ::_exit(127);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (!ended_) kill();
+}
+
+int ChildProcess::wait() {
+  if (!ended_) {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ended_ = true;
+  }
+  return code_;
+}
+
+void ChildProcess::kill() {
+  if (ended_) return;
+  ::kill(pid_, SIGKILL);
+  wait();
+}
+
+#endif
 
 }  // namespace testing_support

@@ -70,4 +70,31 @@ std::string documentPath(const std::string& folder, const std::string& name);
 enum class FileError { kNotFound, kIsAFolder, kUnderAFile };
 std::string systemReason(FileError error);
 
+// This test program run again as a child process, for what needs several processes (a save
+// killed mid-way, many processes into one log or one document). The child runs only test, a
+// DISABLED_ one that the suite itself never runs, in the working folder of its parent, with
+// childRole() giving role there.
+class ChildProcess {
+ public:
+  ChildProcess(const std::string& test, const std::string& role);
+  ~ChildProcess();  // kills a child that still runs
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int wait();  // its exit code; -1 when it did not exit by itself
+  void kill();
+
+ private:
+#if defined(_WIN32)
+  void* process_ = nullptr;
+#else
+  int pid_ = -1;
+#endif
+  bool ended_ = false;
+  int code_ = -1;
+};
+
+// The role a child process was given; empty in the suite's own process.
+std::string childRole();
+
 }  // namespace testing_support

@@ -87,12 +87,27 @@ struct Outcome {
   std::vector<driver::FileFailure> failures;
 };
 
+// What the saves did besides replacing a document whole: an unread document kept as a copy,
+// a document written in place.
+void printFileNotes(const std::vector<jsonio::FileNote>& notes) {
+  for (const jsonio::FileNote& note : notes) {
+    if (note.kind == jsonio::FileNote::Kind::kKeptUnread) {
+      std::cerr << "paramtrans: note: " << note.path << " could not be read whole; the old "
+                << "document is kept as " << note.copy << '\n';
+    } else {
+      std::cerr << "paramtrans: warning: " << note.path << " was written in place, not "
+                << "atomically: its folder may not be written\n";
+    }
+  }
+}
+
 Outcome runLibrary(const RunPaths& paths) {
   Outcome outcome;
   jsonio::FileFailureCollector collector;
   outcome.written = transParamsToSettings(paths.userConfig.c_str(), paths.settingsDir.c_str(),
                                           paths.outputDir.c_str());
   outcome.failures = collector.failures();
+  printFileNotes(collector.notes());
   return outcome;
 }
 
