@@ -193,7 +193,8 @@ void placeFinding(Json& finding, const SourceMap* source, const char* focus) {
     inner.push_back(focus);
     place = source->valueAt(inner);
   }
-  if (!place) place = source->keyAt(path);
+  // A hidden key is named as it is spelt; the lookup would find the one that hides it.
+  if (!place) place = source->keyAt(path, finding["reason"] == "shadowed");
   if (place) finding["at"] = {{"line", place->line}, {"column", place->column}};
 }
 

@@ -299,10 +299,10 @@ class Scanner {
 // The member that the translator's lookup finds for key: of the names equal to it ignoring
 // case the one that sorts first, and of the same name given twice the later one, as the
 // parsed document holds it.
-const Node::Member* memberFor(const Node& object, const std::string& key) {
+const Node::Member* memberFor(const Node& object, const std::string& key, bool exact) {
   const Node::Member* found = nullptr;
   for (const Node::Member& member : object.members) {
-    if (!equalsIgnoreCaseAscii(member.key, key)) continue;
+    if (exact ? member.key != key : !equalsIgnoreCaseAscii(member.key, key)) continue;
     if (found == nullptr || member.key <= found->key) found = &member;
   }
   return found;
@@ -323,14 +323,17 @@ SourceMap::~SourceMap() = default;
 SourceMap::SourceMap(SourceMap&&) noexcept = default;
 SourceMap& SourceMap::operator=(SourceMap&&) noexcept = default;
 
-const SourceMap::Node* SourceMap::find(const nlohmann::json& path, SourcePlace* keyPlace) const {
+const SourceMap::Node* SourceMap::find(const nlohmann::json& path, SourcePlace* keyPlace,
+                                       bool exactLast) const {
   const Node* node = root_.get();
   if (node != nullptr && keyPlace != nullptr) *keyPlace = node->at;
-  for (const nlohmann::json& segment : path) {
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const nlohmann::json& segment = path[i];
     if (node == nullptr) return nullptr;
     if (segment.is_string()) {
       if (!node->isObject) return nullptr;
-      const Node::Member* member = memberFor(*node, segment.get<std::string>());
+      const bool exact = exactLast && i + 1 == path.size();
+      const Node::Member* member = memberFor(*node, segment.get<std::string>(), exact);
       if (member == nullptr) return nullptr;
       if (keyPlace != nullptr) *keyPlace = member->keyAt;
       node = member->value.get();
@@ -346,14 +349,14 @@ const SourceMap::Node* SourceMap::find(const nlohmann::json& path, SourcePlace* 
   return node;
 }
 
-std::optional<SourcePlace> SourceMap::keyAt(const nlohmann::json& path) const {
+std::optional<SourcePlace> SourceMap::keyAt(const nlohmann::json& path, bool exactLast) const {
   SourcePlace place;
-  if (find(path, &place) == nullptr) return std::nullopt;
+  if (find(path, &place, exactLast) == nullptr) return std::nullopt;
   return place;
 }
 
 std::optional<SourcePlace> SourceMap::valueAt(const nlohmann::json& path) const {
-  const Node* node = find(path, nullptr);
+  const Node* node = find(path, nullptr, false);
   if (node == nullptr) return std::nullopt;
   return node->at;
 }

@@ -48,8 +48,9 @@ class SourceMap {
   // The place of a member or element named by path, as a report's "parameter" names it (keys
   // found ignoring letter case as the translator finds them, indices of elements): the start
   // of its key (of its value for an element or the root), or of its value. Nothing when the
-  // text does not hold it.
-  std::optional<SourcePlace> keyAt(const nlohmann::json& path) const;
+  // text does not hold it. exactLast: the last key is the member's own spelling (a key that
+  // another one hides), not one the lookup finds ignoring case.
+  std::optional<SourcePlace> keyAt(const nlohmann::json& path, bool exactLast = false) const;
   std::optional<SourcePlace> valueAt(const nlohmann::json& path) const;
 
   const TextProblem& problem() const { return problem_; }
@@ -57,7 +58,7 @@ class SourceMap {
   struct Node;
 
  private:
-  const Node* find(const nlohmann::json& path, SourcePlace* keyPlace) const;
+  const Node* find(const nlohmann::json& path, SourcePlace* keyPlace, bool exactLast) const;
 
   std::unique_ptr<Node> root_;
   TextProblem problem_;

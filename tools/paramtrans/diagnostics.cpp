@@ -451,17 +451,17 @@ Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanat
         const std::string key = from + "." + member.key();
         const std::optional<Json> byDefault = paramtrans::explain::listedValue(defaults, key);
         if (byDefault && *byDefault == member.value()) continue;
-        lost.push_back(key + " (" + member.value().dump() + " -> " +
-                       paramtrans::explain::showValue(byDefault) + ")");
+        lost.push_back(key + ": " + member.value().dump() + " -> " +
+                       paramtrans::explain::showValue(byDefault));
       }
-      std::string line = warning + quoted(from) + " is read and written as " + quoted(as) +
-                         ", which is not read: translated in place again, ";
+      std::string line = warning + quoted(from) + " was read and is written as " + quoted(as) +
+                         ", which no load reads: ";
       if (lost.empty()) {
-        line += "it loses nothing, its values being the defaults";
+        line += "its values are the defaults, so a second translation in place loses nothing";
       } else {
-        line += std::string("it gives ") + (lost.size() == 1 ? "this value" : "these values") +
-                " back to " + (lost.size() == 1 ? "its default: " : "their defaults: ");
+        line += "a second translation in place gives ";
         for (size_t k = 0; k < lost.size(); ++k) line += (k == 0 ? "" : ", ") + lost[k];
+        line += lost.size() == 1 ? " (its default)" : " (their defaults)";
       }
       lines.push_back(line);
     }
@@ -473,9 +473,7 @@ Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanat
       lines.push_back(warning + std::to_string(dropped.size()) +
                       (dropped.size() == 1 ? " member that the translation does not write is"
                                            : " members that the translation does not write are") +
-                      " gone from it now: " + firstFew(dropped) +
-                      "; to see why: " + shellQuote(paths.program) + " --explain " +
-                      shellQuote(paths.userConfig) + " " + shellQuote(paths.settingsDir));
+                      " gone from it now: " + firstFew(dropped));
     }
   }
   return lines;
