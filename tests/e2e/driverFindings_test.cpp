@@ -4,6 +4,7 @@
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -277,7 +278,7 @@ TEST_F(DriverFindingsTest, MessagesSayWhatIsWrongWithTheText) {
        "{\"a\":\n" + std::string(200, '['),
        "nests arrays and objects deeper than 128 levels (at line 2, column 128)",
        {{"line", 2}, {"column", 128}}},
-      {"nul.json",
+      {"zerobyte.json",
        std::string("{\"Version\":\n \"Pa\0per\"}", 22),
        "holds a NUL byte (a byte 0) at line 2, column 5, which ends what is read",
        {{"line", 2}, {"column", 5}}},
