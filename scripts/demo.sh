@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and translates each bundled user config over the bundled
+# Installs what is missing for the library and the driver, builds them, and translates each bundled user config over the bundled
 # settings folder into a fresh output folder; shows what was written, how many settings changed
 # in each document, and the log.
 # PARAMTRANS_BUILD_DIR chooses the build folder (default: build).
@@ -9,9 +9,11 @@ root=$(pwd)
 build="${PARAMTRANS_BUILD_DIR:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
-scripts/deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Every target, so that `cmake --install` of this build folder works afterwards.
+scripts/deps.sh demo
+# The library and the driver alone (the tests need a toolchain of their own: scripts/test.sh);
+# that is every installed target, so `cmake --install` of this build folder works afterwards.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARAMTRANS_BUILD_TESTS=OFF \
+  >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 # Prints how many settings (leaf values) differ between the document read and the one

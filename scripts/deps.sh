@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that paramtrans needs to build and test.
-# Skips apt-get entirely when everything is already there.
+# Installs the Debian packages that paramtrans needs.
+#   scripts/deps.sh demo   what the library and the driver need to build, and the demo to run
+#   scripts/deps.sh [all]  that and everything the tests, benchmarks and fuzzing need
+# Skips apt-get entirely when everything is already there. PARAMTRANS_DEPS_DRY_RUN=1 only
+# prints the packages that would be installed.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  nlohmann-json3-dev
+demo_packages=(build-essential cmake ninja-build nlohmann-json3-dev python3)
+test_packages=(
+  pkg-config
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   clang libclang-rt-14-dev
   python3-jsonschema
   g++-mingw-w64-x86-64-posix wine64 locales
+  clang-16 lld-16 llvm-16 libwine-dev wine64-tools
 )
+case "${1:-all}" in
+  demo) packages=("${demo_packages[@]}") ;;
+  all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/deps.sh [demo|all]" >&2; exit 64 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,6 +30,10 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+if [ -n "${PARAMTRANS_DEPS_DRY_RUN:-}" ]; then
+  echo "paramtrans: would install ${missing[*]}"
   exit 0
 fi
 

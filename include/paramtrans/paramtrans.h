@@ -22,9 +22,13 @@
  * Exceptions: a C++ caller receives the JSON library's exceptions (nlohmann::json's
  * exception types, all derived from std::exception) for
  *   - a user config that is not valid JSON, or nested deeper than 128 levels (parse_error),
+ *     or that holds a number a double cannot hold, such as 1e400 (out_of_range),
  *   - a string, number, boolean or non-empty array in the user config where an object must
  *     be: the root, a section, a sub-section or a node (invalid_iterator),
- *   - a text that cannot be written as UTF-8 (type_error).
+ *   - a text that cannot be written as UTF-8 (type_error),
+ * and std::filesystem::filesystem_error when the status of a settings document cannot be
+ * queried for another reason than its absence (a link loop, a folder on the way that may not
+ * be searched, a name too long).
  * The remaining steps do not run then and nothing more is written.
  *
  * Linkage: to C++ this header declares transParamsToSettings with C++ linkage, so that a

@@ -11,6 +11,7 @@
 #include "entry/importUserConfig.h"
 #include "explain/keyDistance.h"
 #include "explain/settingsExplain.h"
+#include "explain/sourceMap.h"
 #include "explain/variantTables.h"
 #include "explain/wording.h"
 #include "jsonio/fileSystem.h"
@@ -78,6 +79,14 @@ std::vector<std::string> nodeKeys(std::int32_t type) {
   return {kind->members.begin(), kind->members.end()};
 }
 
+// The node kind a "ValueType" text that names none most likely meant, if any is close.
+std::optional<std::string> nearestKind(const Json& valueType) {
+  if (!valueType.is_string()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const NodeKind& kind : paramtrans::usercfg::nodeKinds()) names.emplace_back(kind.name);
+  return nearestKey(valueType.get<std::string>(), names);
+}
+
 // How the parser came to a node's kind, as it recorded it.
 std::string kindOrigin(const Json& value, const ParamNode& node) {
   const std::string made = withArticle(kindName(node.type)) + " node";
@@ -85,8 +94,12 @@ std::string kindOrigin(const Json& value, const ParamNode& node) {
   switch (node.kindChoice) {
     case KindChoice::kNamed:
       break;
-    case KindChoice::kUnknownName:
-      return "\"ValueType\" " + valueType.dump() + " names no kind, so it is " + made;
+    case KindChoice::kUnknownName: {
+      const std::optional<std::string> nearest = nearestKind(valueType);
+      return "\"ValueType\" " + valueType.dump() + " names no kind" +
+             (nearest ? " (nearest: " + inQuotes(*nearest) + ")" : std::string()) + ", so it is " +
+             made;
+    }
     case KindChoice::kNoValueType:
       return "no \"ValueType\", so it is " + made;
     case KindChoice::kValueTypeNotText:
@@ -146,19 +159,43 @@ std::string describeNode(const Json& value, const ParamNode& node) {
 struct Problem {
   const char* reason = nullptr;  // nullptr: usable
   std::string text;
+  const char* focus = nullptr;  // the member whose value is at fault (see finding)
 };
 
 // Whether the typed cast to the kind needed yields the node, and if not, why not.
 Problem usability(const ParamNodePtr& node, const Json& value, std::int32_t needed) {
   if (!node) return {"no-value", "holds no value"};
   if (node->type != needed) {
-    return {"wrong-kind", kindOrigin(value, *node) + ", needs " + withArticle(kindName(needed))};
+    return {"wrong-kind", kindOrigin(value, *node) + ", needs " + withArticle(kindName(needed)),
+            "ValueType"};
   }
   if (!node->valid) {
-    return {"no-value", withArticle(kindName(node->type)) +
-                            " node that holds no value: " + whyNoValue(value, *node)};
+    return {"no-value",
+            withArticle(kindName(node->type)) +
+                " node that holds no value: " + whyNoValue(value, *node),
+            node->missingMember};
   }
   return {};
+}
+
+// Gives a finding its severity and, when the text holds it, its place: the key of the member
+// it is about (focus nullptr), its value (focus ""), or the value of the member focus inside
+// that value, or else the key.
+void placeFinding(Json& finding, const SourceMap* source, const char* focus) {
+  finding["severity"] = isMistake(finding["reason"].get<std::string>()) ? "error" : "warning";
+  if (source == nullptr) return;
+  const Json& path = finding["parameter"];
+  std::optional<SourcePlace> place;
+  if (focus != nullptr && *focus == '\0') {
+    place = source->valueAt(path);
+  } else if (focus != nullptr) {
+    Json inner = path;
+    inner.push_back(focus);
+    place = source->valueAt(inner);
+  }
+  // A hidden key is named as it is spelt; the lookup would find the one that hides it.
+  if (!place) place = source->keyAt(path, finding["reason"] == "shadowed");
+  if (place) finding["at"] = {{"line", place->line}, {"column", place->column}};
 }
 
 template <class Record>
@@ -167,8 +204,10 @@ class VariantExplainer {
 
  public:
   VariantExplainer(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
-                   LearnSettings& afterLearn, Json& used, Json& notUsed, bool withUses)
+                   LearnSettings& afterLearn, Json& used, Json& notUsed, bool withUses,
+                   const SourceMap* source)
       : withUses_(withUses),
+        source_(source),
         user_(userConfig),
         loaded_(loaded),
         after_(after),
@@ -239,16 +278,38 @@ class VariantExplainer {
                        [&](const Told& t) { return !t.wrote && t.why == why; });
   }
 
-  void finding(const Location& where, const char* reason, const std::string& what) {
+  // focus: nullptr when the finding is about the member itself (its key), "" when about its
+  // value, else the member of its value that is at fault ("Enable", "ValueType").
+  void finding(const Location& where, const char* reason, const std::string& what,
+               const char* focus = nullptr) {
     notUsed_.push_back(
         {{"parameter", where.segments}, {"reason", reason}, {"line", where.text + ": " + what}});
+    placeFinding(notUsed_.back(), source_, focus);
+  }
+
+  // A problem of a node: a wrong kind of a node whose "ValueType" names no kind takes the
+  // place of the finding that said so, which is then the same mistake.
+  void problemFinding(const Location& where, const ParamNodePtr& node, const Problem& problem,
+                      const std::string& suffix = std::string()) {
+    const auto named = node ? unknownKind_.find(node.get()) : unknownKind_.end();
+    if (named != unknownKind_.end() && std::string(problem.reason) == "wrong-kind") {
+      Json& replaced = notUsed_[named->second];
+      replaced = {{"parameter", where.segments},
+                  {"reason", problem.reason},
+                  {"line", where.text + ": " + problem.text + suffix}};
+      placeFinding(replaced, source_, problem.focus);
+      unknownKind_.erase(named);
+      return;
+    }
+    finding(where, problem.reason, problem.text + suffix, problem.focus);
   }
 
   void notSearchable(const Location& where, const Json& value) {
     finding(where, "not-searchable",
             std::string("is ") + describeType(value) +
                 ", not an object; the member lookup cannot search it and the translation stops "
-                "with the JSON library's error 207");
+                "with the JSON library's error 207",
+            "");
   }
 
   // Members that the reader never looks at: unknown keys, and keys that another member with
@@ -384,7 +445,8 @@ class VariantExplainer {
         return;
       }
       if (!given.empty()) {
-        finding(at, "disabled", "sub-section disabled (\"Enable\" is false)" + notApplied);
+        finding(at, "disabled", "sub-section disabled (\"Enable\" is false)" + notApplied,
+                "Enable");
       }
     } else {
       std::string what = enable.is_null() ? std::string("has no \"Enable\"")
@@ -394,7 +456,7 @@ class VariantExplainer {
       for (const std::string& key : switches) written += (written.empty() ? "" : ", ") + key;
       what += ", so it counts as disabled";
       if (!written.empty()) what += ": " + written + " written false";
-      finding(at, "enable-not-boolean", what + notApplied);
+      finding(at, "enable-not-boolean", what + notApplied, "Enable");
     }
     // Parameters of a disabled sub-section are still parsed: one that cannot be searched stops.
     for (const auto& param : sub.params) {
@@ -406,6 +468,10 @@ class VariantExplainer {
   // Nodes inside a parameter that the reader parsed: unknown members, recursively.
   void checkNode(const Json& value, const ParamNodePtr& node, const Location& at) {
     if (!node || !value.is_object()) return;
+    if (node->kindChoice == KindChoice::kUnknownName) {
+      unknownKind_[node.get()] = notUsed_.size();
+      finding(at, "unknown-value-type", kindOrigin(value, *node), "ValueType");
+    }
     checkMembers(value, at, nodeKeys(node->type),
                  std::string("not read from ") + withArticle(kindName(node->type)) + " node");
     if (node->type == kArrayNode) {
@@ -476,7 +542,7 @@ class VariantExplainer {
     const ParamRole role = Tables::role(sectionKey, subKey, param);
     const Problem problem = usability(node, value, kindFor(param.use));
     if (problem.reason != nullptr) {
-      finding(at, problem.reason, problem.text);
+      problemFinding(at, node, problem);
       return;
     }
     switch (param.use) {
@@ -488,7 +554,8 @@ class VariantExplainer {
         if (unknown) {
           finding(at, "unknown-word",
                   inQuotes(text) + " matches none of the words " + wordList(role.words) +
-                      " (letter case aside)");
+                      " (letter case aside)",
+                  "Value");
           return;
         }
         break;
@@ -541,7 +608,7 @@ class VariantExplainer {
                           Skip why) {
     if (why == Skip::kChildNotUsable) {
       const Problem problem = usability(node, element, kDoubleNode);
-      if (problem.reason != nullptr) finding(childAt, problem.reason, problem.text);
+      if (problem.reason != nullptr) problemFinding(childAt, node, problem);
       return;
     }
     if (why != Skip::kUnknownRank) return;
@@ -552,7 +619,8 @@ class VariantExplainer {
         "rank " + inQuotes(static_cast<const DoubleNode&>(*node).rank) +
             " is not in RankOptions (" +
             (names.empty() ? std::string("RankOptions is empty") : "known: " + joinQuoted(names)) +
-            ")");
+            ")",
+        "Rank");
   }
 
   void rangeChildren(const Json& value, const ArrayNode& array, const Location& at) {
@@ -564,7 +632,7 @@ class VariantExplainer {
       const Location childAt = at.key("Array").index(i);
       const Problem problem = usability(node, elements[i], kSectionNode);
       if (problem.reason != nullptr) {
-        finding(childAt, problem.reason, problem.text + "; the child is skipped");
+        problemFinding(childAt, node, problem, "; the child is skipped");
         continue;
       }
       const auto& section = static_cast<const SectionNode&>(*node);
@@ -572,7 +640,7 @@ class VariantExplainer {
            {std::make_pair("Range", section.range), std::make_pair("Value", section.value)}) {
         const Problem p = usability(part, findMemberIgnoreCase(elements[i], key), kDoubleRangeNode);
         if (p.reason != nullptr) {
-          finding(childAt.key(key), p.reason, p.text + "; the child is skipped");
+          problemFinding(childAt.key(key), part, p, "; the child is skipped");
           break;
         }
       }
@@ -612,7 +680,7 @@ class VariantExplainer {
       item["line"] = key + " (entry)";
     } else {
       if (listed->value) item["value"] = *listed->value;
-      item["line"] = key + " = " + showValue(listed->value);
+      item["line"] = key + " = " + showValue(listed->value, listed->single);
     }
     return item;
   }
@@ -639,10 +707,11 @@ class VariantExplainer {
     }
     if (learn) {
       const std::optional<Json> value = listedValue(afterLearnListing_, kLearnTarget);
+      const ListedItem* listed = findListed(afterLearnListing_, kLearnTarget);
       Json item = {{"document", kLearnSettingsFileName}, {"key", kLearnTarget}};
       if (value) item["value"] = *value;
-      item["line"] =
-          std::string(kLearnSettingsFileName) + " " + kLearnTarget + " = " + showValue(value);
+      item["line"] = std::string(kLearnSettingsFileName) + " " + kLearnTarget + " = " +
+                     showValue(value, listed != nullptr && listed->single);
       line += (line.empty() ? "" : ", ") + item["line"].get<std::string>();
       set.push_back(std::move(item));
     }
@@ -695,6 +764,9 @@ class VariantExplainer {
   }
 
   bool withUses_;  // whether to work out what each parameter and switch set
+  const SourceMap* source_;
+  // Nodes whose "ValueType" names no kind, and their finding's index in notUsed_.
+  std::map<const ParamNode*, std::size_t> unknownKind_;
   std::map<const ParamSpec<Record>*, std::vector<Told>> told_;
   const Json& user_;
   const InspectSettings& loaded_;
@@ -708,27 +780,56 @@ class VariantExplainer {
   std::vector<std::string> places_;
 };
 
+// The key "Version" is written with in the user config, for the place of a finding.
+Json versionKey(const Json& userConfig) {
+  std::string found;
+  for (const auto& member : userConfig.items()) {
+    if (equalsIgnoreCaseAscii(member.key(), "Version") && (found.empty() || member.key() < found)) {
+      found = member.key();
+    }
+  }
+  return found.empty() ? Json::array() : Json::array({found});
+}
+
+// A version that names no variant is a mistake of the user config: nothing is translated.
+void versionFinding(Json& notUsed, const SourceMap* source, const Json& userConfig,
+                    const char* reason, const std::string& what,
+                    const std::optional<std::string>& nearest) {
+  Json finding = {{"parameter", versionKey(userConfig)},
+                  {"reason", reason},
+                  {"line", what + "; nothing is translated"}};
+  if (nearest) finding["nearest"] = *nearest;
+  placeFinding(finding, source, finding["parameter"].empty() ? nullptr : "");
+  notUsed.push_back(std::move(finding));
+}
+
 // The version the user config names, as the import recognises it.
-Json explainVersion(const Json& userConfig, std::string& variant, std::string& lowerVersion) {
+Json explainVersion(const Json& userConfig, std::string& variant, std::string& lowerVersion,
+                    Json& notUsed, const SourceMap* source) {
   const Json& version = findMemberIgnoreCase(userConfig, "Version");
   const std::string outcome =
       ": \"User config version is invalid.\" is logged and the user config changes nothing";
+  std::vector<std::string> names;
+  for (const UserConfigVariant& known : userConfigVariants()) names.push_back(known.name);
   if (!version.is_string()) {
     const std::string what = version.is_null()
                                  ? std::string("\"Version\" is absent")
                                  : std::string("\"Version\" is ") + describeType(version) + " " +
                                        version.dump() + ", not a string";
+    versionFinding(notUsed, source, userConfig,
+                   version.is_null() ? "no-version" : "unknown-version",
+                   what + " (known: " + joinQuoted(names) + ")", std::nullopt);
     return {{"recognised", false}, {"line", what + outcome}};
   }
   const std::string& text = version.get_ref<const std::string&>();
   lowerVersion = toLowerAscii(text);
-  std::vector<std::string> names;
-  for (const UserConfigVariant& known : userConfigVariants()) names.push_back(known.name);
   if (const UserConfigVariant* found = findUserConfigVariant(lowerVersion)) variant = found->name;
   if (variant.empty()) {
     std::string what = "\"Version\" " + inQuotes(text) +
                        " names no variant (known: " + joinQuoted(names) + ", letter case aside)";
-    if (const auto nearest = nearestKey(text, names)) what += "; nearest: " + inQuotes(*nearest);
+    const auto nearest = nearestKey(text, names);
+    if (nearest) what += "; nearest: " + inQuotes(*nearest);
+    versionFinding(notUsed, source, userConfig, "unknown-version", what, nearest);
     return {{"recognised", false}, {"text", text}, {"line", what + outcome}};
   }
   return {{"recognised", true},
@@ -752,6 +853,19 @@ Json readBack(const std::string& path) {
 
 }  // namespace
 
+bool isMistake(const std::string& reason) {
+  return reason != "never-used" && reason != "disabled" && reason != "overwritten";
+}
+
+std::string diagnosticLine(const std::string& file, const Json& finding) {
+  std::string place = file;
+  if (finding.contains("at")) {
+    place += ":" + finding["at"]["line"].dump() + ":" + finding["at"]["column"].dump();
+  }
+  return place + ": " + finding.value("severity", std::string("error")) + ": " +
+         finding.value("line", std::string());
+}
+
 Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
                                Detail detail) {
   const bool full = detail == Detail::kFull;
@@ -774,6 +888,17 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   Json userConfig;
   ex.userConfigOpened =
       readable(userConfigPath) && loadJsonFile(userConfigPath.c_str(), userConfig);
+  // The text again, for the places of the findings; read as the loader read it.
+  std::optional<SourceMap> source;
+  if (ex.userConfigOpened) {
+    std::string text;
+    if (paramtrans::jsonio::readWholeFile(userConfigPath, text) ||
+        paramtrans::jsonio::readWholeFile(paramtrans::jsonio::utf8PathToGb2312(userConfigPath),
+                                          text)) {
+      source.emplace(text);
+    }
+  }
+  const SourceMap* places = source ? &*source : nullptr;
   if (!ex.userConfigOpened) {
     r["version"] = {{"recognised", false},
                     {"line", "the user config " + userConfigPath +
@@ -786,7 +911,7 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   std::string variant;
   std::string lowerVersion;
   try {
-    r["version"] = explainVersion(userConfig, variant, lowerVersion);
+    r["version"] = explainVersion(userConfig, variant, lowerVersion, r["notUsed"], places);
   } catch (const std::exception& e) {
     ex.stopped = true;
     ex.error = e.what();
@@ -799,11 +924,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     bool converted = true;
     if (variant == VariantTables<CopperUserConfig>::kName) {
       converted = VariantExplainer<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                     r["used"], r["notUsed"], full)
+                                                     r["used"], r["notUsed"], full, places)
                       .run(ex.error);
     } else if (variant == VariantTables<PaperUserConfig>::kName) {
       converted = VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                    r["used"], r["notUsed"], full)
+                                                    r["used"], r["notUsed"], full, places)
                       .run(ex.error);
     } else {
       // A variant without tables here cannot be explained; say so rather than report a run

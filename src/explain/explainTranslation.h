@@ -41,4 +41,19 @@ void noteOutputError(Explanation& explanation, const std::string& outputDir,
 // The report as text, one finding a line, in sections.
 std::string reportText(const nlohmann::json& report);
 
+// Whether a finding's reason is a mistake of the user config (an error), not a harmless
+// finding (a warning): a parameter never used, a sub-section disabled, a child overwritten.
+bool isMistake(const std::string& reason);
+
+// A finding as compilers write theirs, for editors and CI to point at:
+// "FILE:LINE:COLUMN: error: MESSAGE" ("warning" for a harmless one; "FILE: error: MESSAGE"
+// when the place is not known).
+std::string diagnosticLine(const std::string& file, const nlohmann::json& finding);
+
+// The text with each byte that is not part of a UTF-8 character shown as "\xHH".
+std::string escapeNonUtf8(const std::string& text);
+// The value with every string and key so escaped: printable as JSON whatever the files and
+// paths held.
+nlohmann::json printable(const nlohmann::json& value);
+
 }  // namespace paramtrans::explain

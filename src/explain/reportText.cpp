@@ -43,8 +43,13 @@ std::string reportText(const Json& report) {
 
   heading("Used");
   lines(report["used"]);
+  // Each finding as compilers write theirs, at the start of its line, so that an editor or a
+  // CI log finds its place.
   heading("Not used");
-  lines(report["notUsed"]);
+  if (report["notUsed"].empty()) line("(none)");
+  for (const Json& finding : report["notUsed"]) {
+    text += diagnosticLine(report.value("userConfig", std::string()), finding) + "\n";
+  }
 
   if (report.contains("output")) {
     heading("Output");

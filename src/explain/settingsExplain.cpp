@@ -1,6 +1,8 @@
 #include "explain/settingsExplain.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <map>
@@ -335,6 +337,37 @@ std::string showValue(const std::optional<Json>& value) {
   return value ? value->dump() : "absent";
 }
 
+namespace {
+
+// A widened 32-bit float by the shortest text that reads back as the same float: 0.3 for
+// 0.30000001192092896. Anything else as the document holds it.
+std::string shortestFloat(const Json& value) {
+  if (value.is_array()) {
+    std::string text;
+    for (const Json& item : value) text += (text.empty() ? "[" : ",") + shortestFloat(item);
+    return text.empty() ? value.dump() : text + "]";
+  }
+  if (!value.is_number_float()) return value.dump();
+  const double wide = value.get<double>();
+  const float single = static_cast<float>(wide);
+  if (!std::isfinite(wide) || static_cast<double>(single) != wide) return value.dump();
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, wide);
+    if (std::strtof(text, nullptr) == single) break;
+  }
+  std::string shown = text;
+  if (shown.find_first_of(".e") == std::string::npos) shown += ".0";
+  return shown;
+}
+
+}  // namespace
+
+std::string showValue(const std::optional<Json>& value, bool single) {
+  if (!value || !single) return showValue(value);
+  return shortestFloat(*value);
+}
+
 Json diffListings(const Listing& before, const Listing& after) {
   const auto old = indexByPath(before);
   Json changes = Json::array();
@@ -399,7 +432,8 @@ Json diffListings(const Listing& before, const Listing& after) {
         change["kind"] = "value";
         if (oldValue) change["old"] = *oldValue;
         if (item.value) change["new"] = *item.value;
-        change["line"] = item.path + ": " + showValue(oldValue) + " -> " + showValue(item.value);
+        change["line"] = item.path + ": " + showValue(oldValue, item.single) + " -> " +
+                         showValue(item.value, item.single);
         break;
       }
     }
@@ -582,7 +616,8 @@ class FileDiff {
     Json change = {{"key", item.path}, {"kind", "value"}, {"written", true}};
     if (inFile != nullptr) change["old"] = *inFile;
     if (item.value) change["new"] = *item.value;
-    change["line"] = item.path + ": " + brief(inFile) + " -> " + showValue(item.value) +
+    change["line"] = item.path + ": " + brief(inFile) + " -> " +
+                     showValue(item.value, item.single) +
                      (byTranslation ? std::string() : untouched(item, inFile));
     add(item.readAt, std::move(change));
   }
@@ -599,9 +634,10 @@ class FileDiff {
                      {"old", *read},
                      {"writtenAs", item.path}};
       if (item.value) change["new"] = *item.value;
-      change["line"] = item.readPath + ": " + brief(read) + " -> " +
-                       (item.value ? "written as " + item.path + " = " + showValue(item.value)
-                                   : std::string("absent") + untouched(item, read));
+      change["line"] =
+          item.readPath + ": " + brief(read) + " -> " +
+          (item.value ? "written as " + item.path + " = " + showValue(item.value, item.single)
+                      : std::string("absent") + untouched(item, read));
       add(item.readAt, std::move(change));
     }
     if (sameValue(under, item.value, item.single) || (read != nullptr && under == nullptr)) return;
@@ -613,7 +649,8 @@ class FileDiff {
       why = read != nullptr ? " (replaced by " + item.readPath + ")"
                             : " (not read: the value is read from " + item.readPath + ")";
     }
-    change["line"] = item.path + ": " + brief(under) + " -> " + showValue(item.value) + why;
+    change["line"] =
+        item.path + ": " + brief(under) + " -> " + showValue(item.value, item.single) + why;
     add(item.at, std::move(change));
   }
 
@@ -691,7 +728,8 @@ class FileDiff {
       change["kind"] = "value";
       if (oldValue) change["old"] = *oldValue;
       if (item.value) change["new"] = *item.value;
-      change["line"] = item.path + ": " + showValue(oldValue) + " -> " + showValue(item.value);
+      change["line"] = item.path + ": " + showValue(oldValue, item.single) + " -> " +
+                       showValue(item.value, item.single);
     }
     add(item.readAt, std::move(change));
   }

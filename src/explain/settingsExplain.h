@@ -57,6 +57,9 @@ bool readable(const std::string& path);
 
 // "absent" or the JSON text of a value.
 std::string showValue(const std::optional<Json>& value);
+// The same for a field's value; a 32-bit float field (single) by the shortest text that reads
+// back as the same float, as the user would write it.
+std::string showValue(const std::optional<Json>& value, bool single);
 
 }  // namespace paramtrans::explain
 

@@ -188,7 +188,36 @@ Json schemaOf() {
           {"additionalProperties", false}};
 }
 
+// What an "if" of the one schema asks: a "Version" that names the variant.
+Json versionIs(const std::string& name) {
+  return {
+      {"properties", {{"Version", {{"type", "string"}, {"pattern", "^" + anyCase(name) + "$"}}}}},
+      {"required", {"Version"}}};
+}
+
 }  // namespace
+
+nlohmann::json userConfigSchema() {
+  const std::string copper = VariantTables<CopperUserConfig>::kName;
+  const std::string paper = VariantTables<PaperUserConfig>::kName;
+  Json defs = {{copper, schemaOf<CopperUserConfig>()}, {paper, schemaOf<PaperUserConfig>()}};
+  Json choices = Json::array();
+  for (auto& [name, schema] : defs.items()) {
+    schema.erase("$schema");  // a sub-schema, not a document's own
+    choices.push_back({{"if", versionIs(name)}, {"then", {{"$ref", "#/$defs/" + name}}}});
+  }
+  return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
+          {"title", "user config of paramtrans"},
+          {"description",
+           "A user config of either variant: \"Version\" picks the variant's schema, so that one "
+           "schema serves every user config of a folder."},
+          {"type", "object"},
+          {"properties",
+           {{"Version", oneOfTexts({copper, paper}, "names the variant, in any letter case")}}},
+          {"required", {"Version"}},
+          {"allOf", std::move(choices)},
+          {"$defs", std::move(defs)}};
+}
 
 nlohmann::json userConfigSchema(const std::string& variant) {
   if (equalsIgnoreCaseAscii(variant, VariantTables<CopperUserConfig>::kName)) {

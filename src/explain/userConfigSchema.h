@@ -10,6 +10,9 @@
 
 namespace paramtrans::explain {
 
+// One schema for user configs of every variant: "Version" picks the variant's schema.
+nlohmann::json userConfigSchema();
+
 // The schema of the variant whose name equals variant ignoring case; null when there is none.
 nlohmann::json userConfigSchema(const std::string& variant);
 

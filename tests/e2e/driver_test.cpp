@@ -143,7 +143,7 @@ TEST_F(DriverTest, UsageErrors) {
       {"--version 1", nullptr},
       {"--explain", nullptr},
       {"--explain a b c d", nullptr},
-      {"--schema", nullptr},
+      {"--schema copper paper", nullptr},
       {"--schema steel", "paramtrans: --schema takes copper or paper, not \"steel\"\n"},
   };
   for (const auto& c : cases) {
@@ -451,8 +451,8 @@ TEST_F(DriverTest, StoppedKeepsTheErrorLineAndAddsNotes) {
       {"deep.json",
        {"paramtrans: error: [json.exception.parse_error.101] parse error at line 1, column 129: "
         "syntax error while parsing value - nesting depth exceeds the limit of 128",
-        "paramtrans: note: the user config deep.json is not valid JSON (at line 1, column 129); "
-        "nothing was written"}},
+        "paramtrans: note: the user config deep.json nests arrays and objects deeper than 128 "
+        "levels (at line 1, column 129); nothing was written"}},
       {"island.json",
        {kNotSearchableError,
         "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
@@ -490,7 +490,7 @@ TEST_F(DriverTest, CheckWritesNothingAndCountsByItsStatus) {
   const struct {
     const char* arguments;
     int status;
-    size_t mistakes;  // lines on standard output, each "<user config>: <finding>"
+    size_t mistakes;  // error lines on standard output, "<user config>:L:C: error: <finding>"
     Lines errors;
   } cases[] = {
       {"paper.json in", 0, 0, {}},
@@ -536,12 +536,18 @@ TEST_F(DriverTest, CheckWritesNothingAndCountsByItsStatus) {
     EXPECT_EQ(run(std::string("--check ") + c.arguments), c.status);
     EXPECT_EQ(errLines(), c.errors);
     const Lines printed = linesOf(out());
-    EXPECT_EQ(printed.size(), c.mistakes);
     const std::string userConfig =
         std::string(c.arguments).substr(0, std::string(c.arguments).find(' '));
+    size_t errors = 0;
     for (const std::string& line : printed) {
-      EXPECT_EQ(line.rfind(userConfig + ": \"", 0), 0u) << line;
+      // Harmless findings are warnings, the mistakes errors; each at its line and column.
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(
+          line, match, std::regex(userConfig + ":[0-9]+:[0-9]+: (error|warning): \".*")))
+          << line;
+      errors += match[1] == "error";
     }
+    EXPECT_EQ(errors, c.mistakes);
     EXPECT_FALSE(logged());
     EXPECT_EQ(entries("."), before);
     EXPECT_TRUE(entries("out").empty());

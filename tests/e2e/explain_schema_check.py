@@ -16,7 +16,7 @@ def main():
     try:
         with open(sys.argv[1], encoding="utf-8") as f:
             schema = json.load(f)
-        with open(sys.argv[2], encoding="utf-8") as f:
+        with open(sys.argv[2], encoding="utf-8-sig") as f:
             document = json.load(f)
         jsonschema.Draft202012Validator.check_schema(schema)
     except (OSError, ValueError, jsonschema.SchemaError) as error:

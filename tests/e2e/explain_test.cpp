@@ -320,12 +320,19 @@ TEST_F(ExplainDriverTest, TheReportsChangesAreEveryDifferenceFromTheFolderToTheW
     EXPECT_EQ(report["output"]["written"], true);
     EXPECT_EQ(report["output"]["matches"], true);
     EXPECT_EQ(report["translation"]["stopped"], false);
-    // The text carries the same findings, one a line.
-    for (const char* part : {"used", "notUsed"}) {
-      for (const json& item : report[part]) {
-        EXPECT_NE(text.find("  " + item["line"].get<std::string>() + "\n"), std::string::npos)
-            << item["line"];
-      }
+    // The text carries the same findings, one a line: what each parameter set indented, each
+    // finding at the start of its line with its place, as a compiler writes it.
+    for (const json& item : report["used"]) {
+      EXPECT_NE(text.find("  " + item["line"].get<std::string>() + "\n"), std::string::npos)
+          << item["line"];
+    }
+    for (const json& item : report["notUsed"]) {
+      ASSERT_TRUE(item.contains("at")) << item;
+      const std::string line = example(c.userConfig) + ":" + item["at"]["line"].dump() + ":" +
+                               item["at"]["column"].dump() + ": " +
+                               item["severity"].get<std::string>() + ": " +
+                               item["line"].get<std::string>();
+      EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
     }
     const std::vector<std::string> messages = logMessages();
     ASSERT_FALSE(messages.empty());
@@ -391,7 +398,7 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
       {"--explain", 64, "usage: paramtrans", ""},
       {"--explain a b c d", 64, "usage: paramtrans", ""},
       {"--json a b c", 64, "usage: paramtrans", ""},
-      {"--schema", 64, "usage: paramtrans", ""},
+      {"--schema copper paper", 64, "usage: paramtrans", ""},
       {"--schema steel", 64, "paramtrans: --schema takes copper or paper", ""},
   };
   for (const auto& c : cases) {

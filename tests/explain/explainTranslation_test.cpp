@@ -96,7 +96,7 @@ const DefectCase kDefects[] = {
      R"({"Version": "Copper", "Drill": {"DetectDrillSizeRange":
          {"ValueType": "DOUBLE RANGE", "Value": [1, 2]}}})",
      "wrong-kind",
-     R"("Drill" / "DetectDrillSizeRange": "ValueType" "DOUBLE RANGE" names no kind, so it is a DOUBLE node, needs a DOUBLE_RANGE)"},
+     R"("Drill" / "DetectDrillSizeRange": "ValueType" "DOUBLE RANGE" names no kind (nearest: "DOUBLE_RANGE"), so it is a DOUBLE node, needs a DOUBLE_RANGE)"},
     {"a single value where a ranked list is needed",
      R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": {"Value": 10}}}})",
      "wrong-kind",
@@ -292,8 +292,8 @@ TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
       "Binarization.relativeLowThresh: 40.0 -> 0.10000000149011612",
       "ClearanceDetector.enable: true -> false",
       "LineDetector.criterions.default.nick: list rebuilt, 2 elements -> 1 element",
-      "LineDetector.criterions.default.nick[0].disRatio: 0.25 -> 0.20000000298023224",
-      "SpacingDetector.criterions.default.distance: 0.5299999713897705 -> 0.07500000298023224",
+      "LineDetector.criterions.default.nick[0].disRatio: 0.25 -> 0.2",
+      "SpacingDetector.criterions.default.distance: 0.53 -> 0.075",
       "Version: absent -> \"copper\"",
   };
   size_t at = 0;
@@ -325,7 +325,7 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
     ASSERT_NE(inserted, inspect.end()) << ex.report["changes"].dump(2);
     ASSERT_NE(inserted + 1, inspect.end());
     EXPECT_EQ(inserted[1].rfind("TopologyDetector.criterions.extra.island.size: ", 0), 0u);
-    EXPECT_EQ(inserted[1].substr(inserted[1].size() - 23), " -> 0.05000000074505806");
+    EXPECT_EQ(inserted[1].substr(inserted[1].size() - 8), " -> 0.05");
     EXPECT_EQ(inserted[1].find("absent"), std::string::npos) << inserted[1];
     expectSameAsTheLibrary(ex);
     clearLog();
@@ -357,7 +357,7 @@ TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
       used,
       (std::vector<std::string>{
           R"("DRC" / "Island" / "Enable" (true): TopologyDetector.islandEnable = true)",
-          R"("DRC" / "Island" / "Size" (ARRAY of 2): TopologyDetector.criterions.critical.island.size = 0.009999999776482582, TopologyDetector.criterions.default.island.size = 0.019999999552965164)",
+          R"("DRC" / "Island" / "Size" (ARRAY of 2): TopologyDetector.criterions.critical.island.size = 0.01, TopologyDetector.criterions.default.island.size = 0.02)",
           R"("General" / "ContourizeMiddleThreshold" (DOUBLE 0.1): PCBLearnSettings.json Binarization.relativeLowThresh = 0.10000000149011612)",
           R"("General" / "MergeType" (ENUM "SameType"): Summerize.mode = 1)",
       }));
@@ -426,7 +426,7 @@ TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
         "GlobalSettings.border: true -> 1 (as read)",
         "LineDetector.maxSizeEnable: 0 -> false (as read)",
         "Binarization.relativeLowThresh: 18014399583223809 -> 1.8014399583223808e+16 (as read)",
-        "DrillDetector.nickAbsolute: 1e+300 -> 3.4028234663852886e+38 (as read)",
+        "DrillDetector.nickAbsolute: 1e+300 -> 3.4028235e+38 (as read)",
         "GlobalSettings.winBorder: 2.5 -> 2 (as read)"},
        {}},
       {"a load that stops part-way",
@@ -439,10 +439,10 @@ TEST_F(ExplainTest, ChangesAreFromTheDocumentsAsTheyStandInTheFolder) {
        {{"Etch", {{"thinLength", "thin"}}}, {"Stretching", {{"mode", "auto"}}}},
        {R"(GlobalSettings.winBorder: "16" -> 16 (the load stopped here; takes its default))",
         "GlobalSettings.border: 20 -> 32 (not read; takes its default)",
-        "DrillDetector.nickAbsolute: 0.07 -> 0.05000000074505806 (not read; takes its default)",
+        "DrillDetector.nickAbsolute: 0.07 -> 0.05 (not read; takes its default)",
         "LineDetector.criterions.default.nick: 3 elements -> 2 elements (not read; keeps its "
         "default elements)",
-        "LineDetector.criterions.default.nick[1].begin: 0.2 -> 0.10000000149011612 (not read; "
+        "LineDetector.criterions.default.nick[1].begin: 0.2 -> 0.1 (not read; "
         "takes its default)",
         R"(TopologyDetector.criterions.critical: {"island":{"size":0.5}} -> absent (not read: the load stopped before it))",
         R"(Etch.thinLength: "thin" -> absent (the load stopped here))",

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "explain/settingsExplain.h"
+#include "explain/sourceMap.h"
+#include "jsonio/jsonFile.h"
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
@@ -202,19 +204,54 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
   return lines;
 }
 
+namespace {
+
+bool isVersionFinding(const Json& finding) {
+  const std::string reason = finding.value("reason", std::string());
+  return reason == "unknown-version" || reason == "no-version";
+}
+
+}  // namespace
+
 std::vector<Json> realMistakes(const Json& report) {
-  static const std::set<std::string> kMistakes = {
-      "unknown-key",  "wrong-kind",         "no-value", "unknown-word",
-      "unknown-rank", "enable-not-boolean", "shadowed"};
   std::vector<Json> mistakes;
   for (const Json& finding : report.value("notUsed", Json::array())) {
-    if (kMistakes.count(finding.value("reason", std::string())) != 0) mistakes.push_back(finding);
+    const std::string reason = finding.value("reason", std::string());
+    // A value the lookup cannot search stops the translation: an error, not a finding.
+    if (paramtrans::explain::isMistake(reason) && reason != "not-searchable") {
+      mistakes.push_back(finding);
+    }
   }
   return mistakes;
 }
 
+Lines findingLines(const RunPaths& paths, const Json& report) {
+  Lines lines;
+  for (const Json& finding : report.value("notUsed", Json::array())) {
+    if (finding.value("reason", std::string()) == "not-searchable") continue;
+    Json shown = finding;
+    shown["line"] = paramtrans::explain::escapeNonUtf8(finding.value("line", std::string()));
+    lines.push_back(paramtrans::explain::diagnosticLine(paths.userConfig, shown));
+  }
+  return lines;
+}
+
+std::string versionWarning(const RunPaths& paths, const Json& report) {
+  for (const Json& finding : report.value("notUsed", Json::array())) {
+    if (!isVersionFinding(finding)) continue;
+    Json shown = finding;
+    shown["line"] = finding.value("line", std::string()) + ": the documents are written as loaded";
+    shown["severity"] = "warning";
+    return kPrefix + paramtrans::explain::diagnosticLine(paths.userConfig, shown);
+  }
+  return std::string();
+}
+
 std::string mistakesLine(const RunPaths& paths, const Json& report) {
-  const size_t count = realMistakes(report).size();
+  std::vector<Json> mistakes = realMistakes(report);
+  mistakes.erase(std::remove_if(mistakes.begin(), mistakes.end(), isVersionFinding),
+                 mistakes.end());
+  const size_t count = mistakes.size();
   if (count == 0) return std::string();
   return kPrefix + std::string("warning: the user config ") + paths.userConfig + " has " +
          std::to_string(count) + (count == 1 ? " mistake" : " mistakes") +
@@ -230,10 +267,8 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
   const auto is = [&](const char* name) {
     return what.rfind(std::string("[json.exception.") + name + ".", 0) == 0;
   };
-  if (is("parse_error")) {
-    const std::string place = placeOfParseError(what);
-    return {note + user + " is not valid JSON" + (place.empty() ? "" : " (" + place + ")") +
-            "; nothing was written"};
+  if (is("parse_error") || is("out_of_range")) {
+    return {note + whyNotJson(paths, what) + "; nothing was written"};
   }
   if (is("invalid_iterator")) {
     Lines lines;
@@ -266,6 +301,50 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
   return {note + "the translation of " + paths.userConfig + " stopped; nothing more was written"};
 }
 
+paramtrans::explain::TextProblem textProblem(const std::string& path) {
+  const jsonio::FileFailureCollector probe;  // its failures are no failures of the run
+  std::string text;
+  if (!jsonio::readWholeFile(path, text) &&
+      !jsonio::readWholeFile(jsonio::utf8PathToGb2312(path), text)) {
+    return {};
+  }
+  return paramtrans::explain::SourceMap(text).problem();
+}
+
+namespace {
+
+std::string placeText(const paramtrans::explain::SourcePlace& at) {
+  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+}  // namespace
+
+std::string whyNotJson(const RunPaths& paths, const std::string& what) {
+  using Kind = paramtrans::explain::TextProblem::Kind;
+  const paramtrans::explain::TextProblem problem = textProblem(paths.userConfig);
+  const std::string user = "the user config " + paths.userConfig;
+  switch (problem.kind) {
+    case Kind::kUtf16:
+      return user + " is UTF-16 text, which is not read: save it as UTF-8";
+    case Kind::kUtf32:
+      return user + " is UTF-32 text, which is not read: save it as UTF-8";
+    case Kind::kNulByte:
+      return user + " holds a NUL byte (a byte 0) at " + placeText(problem.at) +
+             ", which ends what is read";
+    case Kind::kTooDeep:
+      return user + " nests arrays and objects deeper than " + std::to_string(kMaxJsonDepth) +
+             " levels (at " + placeText(problem.at) + ")";
+    case Kind::kNumberOutOfRange:
+      return user + " holds the number " + problem.token + " at " + placeText(problem.at) +
+             ", out of the range of a double";
+    case Kind::kNone:
+    case Kind::kOther:
+      break;
+  }
+  const std::string place = placeOfParseError(what);
+  return user + " is not valid JSON" + (place.empty() ? "" : " (" + place + ")");
+}
+
 std::string placeOfParseError(const std::string& what) {
   static const std::regex kPlace("at line [0-9]+, column [0-9]+");
   std::smatch match;
@@ -289,21 +368,138 @@ Json parseErrorReport(const RunPaths& paths, const std::string& what) {
       {"notUsed", Json::array()},
       {"changes", Json::array()},
   };
-  const std::string place = placeOfParseError(what);
-  report["version"] = {{"recognised", false},
-                       {"line", "the user config " + paths.userConfig + " is not valid JSON" +
-                                    (place.empty() ? "" : " (" + place + ")")}};
+  report["version"] = {{"recognised", false}, {"line", whyNotJson(paths, what)}};
   Json translation = {{"stopped", true},
                       {"error", what},
                       {"line", "the translation stops with an error and writes nothing: " + what}};
   static const std::regex kNumbers("at line ([0-9]+), column ([0-9]+)");
   std::smatch match;
-  if (std::regex_search(what, match, kNumbers)) {
+  using Kind = paramtrans::explain::TextProblem::Kind;
+  const paramtrans::explain::TextProblem problem = textProblem(paths.userConfig);
+  if (problem.kind != Kind::kNone && problem.kind != Kind::kOther) {
+    translation["at"] = {{"line", problem.at.line}, {"column", problem.at.column}};
+  } else if (std::regex_search(what, match, kNumbers)) {
     translation["at"] = {{"line", std::stoul(match[1].str())},
                          {"column", std::stoul(match[2].str())}};
   }
   report["translation"] = translation;
   return report;
+}
+
+Lines filesystemNotes(const RunPaths& paths, const std::filesystem::filesystem_error& error) {
+  const std::string note = kPrefix + std::string("note: ");
+  const std::string reason = error.code().message();
+  const std::string path = error.path1().string();
+  const std::vector<std::string> documents = documentsIn(paths.settingsDir);
+  for (size_t i = 0; i < documents.size(); ++i) {
+    if (documents[i] != path) continue;
+    return {note + "the settings document " + path + " cannot be queried (" + reason +
+                ": the folder " + paths.settingsDir + " or the way to it); it is that " +
+                "document's problem, not the user config's",
+            note + "nothing was written"};
+  }
+  return {note + path + " cannot be queried (" + reason + ")", note + "nothing was written"};
+}
+
+std::optional<std::string> notARegularFile(const RunPaths& paths) {
+  std::error_code error;
+  const std::filesystem::file_status status =
+      std::filesystem::status(jsonio::systemPath(paths.userConfig), error);
+  if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
+      std::filesystem::is_directory(status)) {
+    return std::nullopt;  // the file layer says what is wrong with it, if anything
+  }
+  return kPrefix + paths.userConfig +
+         " is not a regular file (a pipe, a device or a socket), which the driver would read "
+         "more than once: give the user config as a file";
+}
+
+namespace {
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(jsonio::systemPath(a), jsonio::systemPath(b), error) && !error;
+}
+
+// The first few of a list of key paths, quoted, and how many more there are.
+std::string firstFew(const std::vector<std::string>& keys) {
+  const size_t shown = std::min<size_t>(keys.size(), 3);
+  std::string text;
+  for (size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : ", ") + quoted(keys[i]);
+  if (keys.size() > shown) text += " and " + std::to_string(keys.size() - shown) + " more";
+  return text;
+}
+
+}  // namespace
+
+Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanation& explanation) {
+  Lines lines;
+  if (paths.outputDir.empty() || !sameFolder(paths.settingsDir, paths.outputDir)) return lines;
+  const std::vector<std::string> documents = documentsIn(paths.settingsDir);
+  const Json& reports = explanation.report["documents"];
+  const paramtrans::explain::Listing defaults = paramtrans::explain::listFields(InspectSettings{});
+  for (size_t i = 0; i < documents.size() && i < reports.size(); ++i) {
+    const std::string warning = kPrefix + std::string("warning: ") + documents[i] + ": ";
+    const Json& written = i == 0 ? explanation.inspectDocument : explanation.learnDocument;
+    for (const Json& renamed : reports[i].value("renamed", Json::array())) {
+      const std::string from = renamed.value("key", std::string());
+      const std::string as = renamed.value("as", std::string());
+      // The values this run carries that the next run in place no longer reads.
+      std::vector<std::string> lost;
+      const Json& section = written.value(as, Json::object());
+      for (const auto& member : section.items()) {
+        const std::string key = from + "." + member.key();
+        const std::optional<Json> byDefault = paramtrans::explain::listedValue(defaults, key);
+        if (byDefault && *byDefault == member.value()) continue;
+        lost.push_back(key + ": " + member.value().dump() + " -> " +
+                       paramtrans::explain::showValue(byDefault));
+      }
+      std::string line = warning + quoted(from) + " was read and is written as " + quoted(as) +
+                         ", which no load reads: ";
+      if (lost.empty()) {
+        line += "its values are the defaults, so a second translation in place loses nothing";
+      } else {
+        line += "a second translation in place gives ";
+        for (size_t k = 0; k < lost.size(); ++k) line += (k == 0 ? "" : ", ") + lost[k];
+        line += lost.size() == 1 ? " (its default)" : " (their defaults)";
+      }
+      lines.push_back(line);
+    }
+    std::vector<std::string> dropped;
+    for (const Json& member : reports[i].value("notCarried", Json::array())) {
+      dropped.push_back(member.value("key", std::string()));
+    }
+    if (!dropped.empty()) {
+      lines.push_back(warning + std::to_string(dropped.size()) +
+                      (dropped.size() == 1 ? " member that the translation does not write is"
+                                           : " members that the translation does not write are") +
+                      " gone from it now: " + firstFew(dropped));
+    }
+  }
+  return lines;
+}
+
+Json stoppedReport(const RunPaths& paths, const std::string& what) {
+  Json documents = Json::array();
+  for (const std::string& path : documentsIn(paths.settingsDir)) {
+    const size_t slash = path.find_last_of(kSeparators);
+    documents.push_back({{"file", slash == std::string::npos ? path : path.substr(slash + 1)},
+                         {"path", path},
+                         {"state", "unreadable"},
+                         {"error", what},
+                         {"line", path + ": not read, the run stopped: " + what}});
+  }
+  return {{"userConfig", paths.userConfig},
+          {"settingsDir", paths.settingsDir},
+          {"documents", documents},
+          {"used", Json::array()},
+          {"notUsed", Json::array()},
+          {"changes", Json::array()},
+          {"version", {{"recognised", false}, {"line", "not read: the run stopped before it"}}},
+          {"translation",
+           {{"stopped", true},
+            {"error", what},
+            {"line", "the translation stops with an error and writes nothing: " + what}}}};
 }
 
 std::string shellQuote(const std::string& word) {

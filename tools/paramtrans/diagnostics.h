@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,33 @@ std::string mistakesLine(const RunPaths& paths, const nlohmann::json& report);
 // file, and where a value must be an object.
 Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
                  const std::string& what);
+
+// The lines that --check prints, one for each finding of the report, as compilers write theirs:
+// "FILE:LINE:COLUMN: error: MESSAGE", "warning" for a harmless finding.
+Lines findingLines(const RunPaths& paths, const nlohmann::json& report);
+
+// The warning of a run whose "Version" names no variant (nothing translated); empty when it
+// names one.
+std::string versionWarning(const RunPaths& paths, const nlohmann::json& report);
+
+// When the run writes where it reads: what the next run in place no longer reads (the panel
+// info, written under another name) and the members of the documents that it does not write.
+Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanation& explanation);
+
+// The notes after the error line of a status query that failed: the document it was about.
+Lines filesystemNotes(const RunPaths& paths, const std::filesystem::filesystem_error& error);
+
+// The one line for a user config that is no regular file (a pipe, a device), which the driver
+// reads more than once; nothing for a file, a folder or a missing path.
+std::optional<std::string> notARegularFile(const RunPaths& paths);
+
+// Why the user config is not JSON, from a scan of its own text: a UTF-16 or UTF-32 text, a NUL
+// byte, too deep a nesting or a number out of range, each with its place; else the parser's
+// place from what.
+std::string whyNotJson(const RunPaths& paths, const std::string& what);
+
+// The report of --explain --json for a run that stopped before anything could be read.
+nlohmann::json stoppedReport(const RunPaths& paths, const std::string& what);
 
 // "at line L, column C" from a parse error's text, or empty.
 std::string placeOfParseError(const std::string& what);

@@ -1,6 +1,7 @@
 // paramtrans: runs one translation from the command line, checks or explains one, or prints
 // the JSON Schema of a variant's user config. Standard error says what went wrong and where.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ void printUsage(std::ostream& out) {
   out << "usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
          "       paramtrans --check USER_CONFIG SETTINGS_DIR\n"
          "       paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n"
+         "       paramtrans --schema\n"
          "       paramtrans --schema copper|paper\n"
          "       paramtrans --version | --help\n"
          "\n"
@@ -39,9 +41,10 @@ void printUsage(std::ostream& out) {
          "defaults, and counts the user config's mistakes that the translation skipped.\n"
          "\n"
          "--check translates in memory and writes nothing (no document, no log): it prints\n"
-         "each mistake of the user config (an unknown key, a node of the wrong kind or without\n"
-         "a value, an unknown word or rank, an \"Enable\" that is not a boolean, a key hidden by\n"
-         "the same key in another letter case).\n"
+         "each finding of the user config as FILE:LINE:COLUMN: error: MESSAGE (an unknown key,\n"
+         "a node of the wrong kind or without a value, an unknown word, rank or \"ValueType\",\n"
+         "an \"Enable\" that is not a boolean, a key hidden by the same key in another letter\n"
+         "case, a \"Version\" that names no variant), \"warning\" for the harmless ones.\n"
          "\n"
          "--explain runs the same translation and prints what it did: the version recognised,\n"
          "how each settings document loaded (where a load stopped, members not carried), every\n"
@@ -51,8 +54,9 @@ void printUsage(std::ostream& out) {
          "--json prints the same report as one JSON document, always, also for a user config\n"
          "that is not JSON; the library's own standard-output lines then go to standard error.\n"
          "\n"
-         "--schema prints a JSON Schema (draft 2020-12) of the variant's user config, for\n"
-         "editors that validate and complete user configs.\n"
+         "--schema prints a JSON Schema (draft 2020-12) of user configs, for editors that\n"
+         "validate and complete them: without a variant one schema for both, whose \"Version\"\n"
+         "picks the variant's part.\n"
          "\n"
          "exit status: 0 done (both documents written, when there is an OUTPUT_DIR;\n"
          "               --check: no mistakes),\n"
@@ -63,8 +67,12 @@ void printUsage(std::ostream& out) {
          "             64 wrong usage\n";
 }
 
+void printLinesTo(std::ostream& out, const Lines& lines) {
+  for (const std::string& line : lines) out << line << '\n';
+}
+
 void printLines(const Lines& lines) {
-  for (const std::string& line : lines) std::cerr << line << '\n';
+  printLinesTo(std::cerr, lines);
 }
 
 int printError(const std::string& what, const RunPaths& paths,
@@ -72,6 +80,21 @@ int printError(const std::string& what, const RunPaths& paths,
   std::cerr << "paramtrans: error: " << what << '\n';
   printLines(driver::errorNotes(paths, explanation, what));
   return kStopped;
+}
+
+// A settings document whose status cannot be queried stops the run: named as its problem.
+int printFilesystemError(const std::filesystem::filesystem_error& error, const RunPaths& paths) {
+  std::cerr << "paramtrans: error: " << error.what() << '\n';
+  printLines(driver::filesystemNotes(paths, error));
+  return kStopped;
+}
+
+// A user config that is not a regular file is refused before anything reads it.
+std::optional<int> notAFile(const RunPaths& paths) {
+  const std::optional<std::string> line = driver::notARegularFile(paths);
+  if (!line) return std::nullopt;
+  std::cerr << *line << '\n';
+  return kNotWritten;
 }
 
 int notWritten(const RunPaths& paths, const std::vector<driver::FileFailure>& failures,
@@ -112,6 +135,7 @@ Outcome runLibrary(const RunPaths& paths) {
 }
 
 int translate(const RunPaths& paths) {
+  if (const std::optional<int> status = notAFile(paths)) return *status;
   // The explanation reads the files in memory and logs nothing; made first, it sees the
   // settings documents as the translation reads them, also when it writes them in place.
   const std::optional<paramtrans::explain::Explanation> explanation = driver::preview(paths);
@@ -119,14 +143,19 @@ int translate(const RunPaths& paths) {
   Outcome outcome;
   try {
     outcome = runLibrary(paths);
+  } catch (const std::filesystem::filesystem_error& error) {
+    return printFilesystemError(error, paths);
   } catch (const std::exception& error) {
     return printError(error.what(), paths, ex);
   }
   if (!outcome.written) return notWritten(paths, outcome.failures, true);
   printLines(driver::documentWarnings(paths, ex, outcome.failures));
   if (ex != nullptr && !ex->stopped) {
+    const std::string version = driver::versionWarning(paths, ex->report);
+    if (!version.empty()) std::cerr << version << '\n';
     const std::string mistakes = driver::mistakesLine(paths, ex->report);
     if (!mistakes.empty()) std::cerr << mistakes << '\n';
+    printLines(driver::inPlaceWarnings(paths, *ex));
   }
   return kDone;
 }
@@ -142,10 +171,13 @@ std::optional<int> unreadableUserConfig(const RunPaths& paths,
 }
 
 int check(const RunPaths& paths) {
+  if (const std::optional<int> status = notAFile(paths)) return *status;
   paramtrans::explain::Explanation explanation;
   try {
     explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
                                                           paramtrans::explain::Detail::kFindings);
+  } catch (const std::filesystem::filesystem_error& error) {
+    return printFilesystemError(error, paths);
   } catch (const std::exception& error) {
     return printError(error.what(), paths, nullptr);
   }
@@ -153,30 +185,42 @@ int check(const RunPaths& paths) {
   if (explanation.stopped) return printError(explanation.error, paths, &explanation);
   printLines(driver::documentWarnings(paths, &explanation, {}));
   const std::vector<nlohmann::json> mistakes = driver::realMistakes(explanation.report);
-  for (const nlohmann::json& finding : mistakes) {
-    std::cout << paths.userConfig << ": " << finding.value("line", std::string()) << '\n';
-  }
+  printLinesTo(std::cout, driver::findingLines(paths, explanation.report));
   std::cout.flush();
   return mistakes.empty() ? kDone : kMistakes;
 }
 
+// Bytes that are not UTF-8 (of a file's text, a key, a path) are shown escaped, so that the
+// report is always one JSON document and its text prints as it stands.
 void printReport(const nlohmann::json& report, bool json) {
+  const nlohmann::json shown = paramtrans::explain::printable(report);
   if (json) {
-    std::cout << report.dump(4) << '\n';
+    std::cout << shown.dump(4) << '\n';
   } else {
-    std::cout << paramtrans::explain::reportText(report);
+    std::cout << paramtrans::explain::reportText(shown);
   }
   std::cout.flush();
 }
 
 int explainRun(const RunPaths& paths, bool json) {
+  if (const std::optional<int> status = notAFile(paths)) {
+    if (json)
+      printReport(driver::stoppedReport(paths, "the user config is not a regular file"), json);
+    return *status;
+  }
   paramtrans::explain::Explanation explanation;
   try {
     explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir);
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
+    // Only the user config's parse raises here: its text is not JSON, or holds a number out
+    // of range.
     printReport(driver::parseErrorReport(paths, error.what()), json);
     return printError(error.what(), paths, nullptr);
+  } catch (const std::filesystem::filesystem_error& error) {
+    if (json) printReport(driver::stoppedReport(paths, error.what()), json);
+    return printFilesystemError(error, paths);
   } catch (const std::exception& error) {
+    if (json) printReport(driver::stoppedReport(paths, error.what()), json);
     return printError(error.what(), paths, nullptr);
   }
   if (!explanation.userConfigOpened) {
@@ -208,7 +252,8 @@ int explainRun(const RunPaths& paths, bool json) {
 }
 
 int printSchema(const std::string& variant) {
-  const nlohmann::json schema = paramtrans::explain::userConfigSchema(variant);
+  const nlohmann::json schema = variant.empty() ? paramtrans::explain::userConfigSchema()
+                                                : paramtrans::explain::userConfigSchema(variant);
   if (schema.is_null()) {
     std::cerr << "paramtrans: --schema takes copper or paper, not \"" << variant << "\"\n";
     return kUsageError;
@@ -267,7 +312,10 @@ int main(int argc, char** argv) {
     }
     return kDone;
   }
-  if (schema) return operands.size() == 1 ? printSchema(operands[0]) : usageError();
+  if (schema) {
+    if (operands.size() > 1) return usageError();
+    return printSchema(operands.empty() ? std::string() : operands[0]);
+  }
 
   RunPaths paths;
   paths.program = argc > 0 ? argv[0] : "paramtrans";
