@@ -418,8 +418,15 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
 TEST_F(DriverTest, InPlaceOverAnUnreadDocumentNamesTheCopyKept) {
   writeFile(path("in/PCBLearnSettings.json"), "{\n  \"a\": [1,\n  }");
   EXPECT_EQ(run("paper.json in in"), 0);
+  // The two lines about the learn document lead; the in-place warning about the panel info of
+  // the inspect document follows them.
   const Lines lines = errLines();
-  ASSERT_EQ(lines.size(), 2u) << err();
+  ASSERT_EQ(lines.size(), 3u) << err();
+  EXPECT_EQ(lines[2].rfind("paramtrans: warning: " + documentPath("in", "PCBOnlineSettings.json") +
+                               ": \"OnlinePanelInfo\" was read",
+                           0),
+            0u)
+      << lines[2];
   EXPECT_EQ(lines[1], "paramtrans: warning: " + documentPath("in", "PCBLearnSettings.json") +
                           " is not valid JSON (at line 3, column 3); its defaults are used");
   const std::string note = "paramtrans: note: " + documentPath("in", "PCBLearnSettings.json") +
