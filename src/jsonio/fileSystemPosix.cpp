@@ -259,6 +259,15 @@ bool keepCopy(const std::string& target, std::string& copy) {
   return true;
 }
 
+// Writes the text into the open file, flushes it to the disk and closes it: the step that
+// failed, or null.
+const char* writeFlushAndClose(FileDescriptor& file, std::string_view text) {
+  if (!attempt("write", [&] { return writeAll(file.get(), text); })) return "write";
+  if (!attempt("flush", [&] { return ::fsync(file.get()) == 0; })) return "flush";
+  if (!attempt("close", [&] { return file.close(); })) return "close";
+  return nullptr;
+}
+
 // Writes the document into target itself: emptied, written, flushed. What a folder that may
 // not be written leaves as the one way to save; a save cut short leaves it torn.
 bool writeInPlace(const std::string& target, std::string_view text) {
@@ -269,12 +278,8 @@ bool writeInPlace(const std::string& target, std::string_view text) {
         return file.valid();
       })) {
     failedStep = "open";
-  } else if (!attempt("write", [&] { return writeAll(file.get(), text); })) {
-    failedStep = "write";
-  } else if (!attempt("flush", [&] { return ::fsync(file.get()) == 0; })) {
-    failedStep = "flush";
-  } else if (!attempt("close", [&] { return file.close(); })) {
-    failedStep = "close";
+  } else {
+    failedStep = writeFlushAndClose(file, text);
   }
   noteFile(FileNote{FileNote::Kind::kWrittenInPlace, target, std::string()});
   if (failedStep == nullptr) return true;
@@ -522,14 +527,9 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
   const char* failedStep = nullptr;
   if (state.exists && !carryOver(file.get(), state.status, temporary)) {
     failedStep = "";  // noted by carryOver
-  } else if (!attempt("write", [&] { return writeAll(file.get(), text); })) {
-    failedStep = "write";
-  } else if (!attempt("flush", [&] { return ::fsync(file.get()) == 0; })) {
-    failedStep = "flush";
-  } else if (!attempt("close", [&] { return file.close(); })) {
-    failedStep = "close";
-  } else if (!openFolder(folder)) {
-    failedStep = "";  // noted by openFolder
+  } else {
+    failedStep = writeFlushAndClose(file, text);
+    if (failedStep == nullptr && !openFolder(folder)) failedStep = "";  // noted by openFolder
   }
   if (failedStep != nullptr) {
     if (*failedStep != '\0') fail(failedStep, temporary, errno);

@@ -61,22 +61,17 @@ static void freshFolder(char* out, size_t size, const char* scratch, const char*
   remove(document);
 }
 
-static int holdsDocuments(const char* folder) {
+/* How many of the two documents the folder holds. */
+static int documentsIn(const char* folder) {
+  static const char* const names[] = {"PCBOnlineSettings.json", "PCBLearnSettings.json"};
   char document[4096];
-  int both;
-  join(document, sizeof document, folder, "PCBOnlineSettings.json");
-  both = exists(document);
-  join(document, sizeof document, folder, "PCBLearnSettings.json");
-  return both && exists(document);
-}
-
-static int holdsNoDocument(const char* folder) {
-  char document[4096];
-  int none;
-  join(document, sizeof document, folder, "PCBOnlineSettings.json");
-  none = !exists(document);
-  join(document, sizeof document, folder, "PCBLearnSettings.json");
-  return none && !exists(document);
+  int found = 0;
+  size_t i;
+  for (i = 0; i < 2; ++i) {
+    join(document, sizeof document, folder, names[i]);
+    found += exists(document);
+  }
+  return found;
 }
 
 int main(int argc, char** argv) {
@@ -107,7 +102,7 @@ int main(int argc, char** argv) {
   status = transParamsToSettingsWithStatus(config, settings, out, text, sizeof text);
   check(status == PARAMTRANS_WRITTEN, "a translation of the example is written", text);
   check(text[0] == '\0', "a written translation leaves the empty text", text);
-  check(holdsDocuments(out), "a written translation holds both documents", out);
+  check(documentsIn(out) == 2, "a written translation holds both documents", out);
 
   /* Not written: a user config that cannot be opened writes nothing. */
   freshFolder(out, sizeof out, scratch, "unopened");
@@ -115,7 +110,7 @@ int main(int argc, char** argv) {
   status = transParamsToSettingsWithStatus(missing, settings, out, text, sizeof text);
   check(status == PARAMTRANS_NOT_WRITTEN, "a missing user config is not written", text);
   check(text[0] == '\0', "a missing user config leaves the empty text", text);
-  check(holdsNoDocument(out), "a missing user config writes nothing", out);
+  check(documentsIn(out) == 0, "a missing user config writes nothing", out);
 
   /* Not written: an output folder that does not exist. */
   join(out, sizeof out, scratch, "no-such-folder");
@@ -127,7 +122,7 @@ int main(int argc, char** argv) {
   status = transParamsToSettingsWithStatus(broken, settings, out, text, sizeof text);
   check(status == PARAMTRANS_STOPPED, "a user config that is not JSON stops", text);
   check(strstr(text, "[json.exception.parse_error.101]") != NULL, "the parse error's text", text);
-  check(holdsNoDocument(out), "a stopped translation writes nothing", out);
+  check(documentsIn(out) == 0, "a stopped translation writes nothing", out);
 
   /* Stopped: a section that the member lookup cannot search. */
   freshFolder(out, sizeof out, scratch, "unsearchable");
@@ -135,7 +130,7 @@ int main(int argc, char** argv) {
   check(status == PARAMTRANS_STOPPED, "an unsearchable section stops", text);
   check(strstr(text, "[json.exception.invalid_iterator.207]") != NULL, "the lookup error's text",
         text);
-  check(holdsNoDocument(out), "an unsearchable section writes nothing", out);
+  check(documentsIn(out) == 0, "an unsearchable section writes nothing", out);
 
   /* A buffer too small for the text gets its beginning; no buffer at all is allowed. */
   freshFolder(out, sizeof out, scratch, "small");

@@ -74,15 +74,5 @@ expect_system_imports(${TRACEWELL_DLL} "${imports}")
 read_table(${DRIVER} names imports)
 expect_system_imports(${DRIVER} "${imports}")
 
-# --explain and --schema live in the driver: the DLL holds none of their texts, the driver
-# holds them.
-foreach(text "nearest known key" "names no kind" "draft/2020-12")
-  file(STRINGS ${PARAMTRANS_DLL} in_dll REGEX "${text}")
-  file(STRINGS ${DRIVER} in_driver REGEX "${text}")
-  if(in_dll)
-    message(SEND_ERROR "paramtrans.dll holds the explain text \"${text}\"")
-  endif()
-  if(NOT in_driver)
-    message(SEND_ERROR "paramtrans.exe lacks the explain text \"${text}\"")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/explain_texts.cmake)
+expect_explain_texts_in_driver_only(${PARAMTRANS_DLL} ${DRIVER})
