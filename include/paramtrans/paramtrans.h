@@ -42,9 +42,10 @@
  * directory. Besides the log, the function prints the one line "save <path> failed!" to
  * standard output when a document cannot be written.
  *
- * Threads: the function runs on the caller's thread, starts no threads, takes no locks and
- * keeps nothing between calls; concurrent calls share only the log and the files their paths
- * name in common.
+ * Threads: the function runs on the caller's thread, starts no threads and keeps nothing
+ * between calls. Its saves lock their own temporary files, and on Windows saves of one
+ * document take turns across processes; concurrent calls share only the log and the files
+ * their paths name in common.
  *
  * Version: paramtrans/version.h, included below, defines PARAMTRANS_VERSION_MAJOR, _MINOR,
  * _PATCH and PARAMTRANS_VERSION_STRING ("MAJOR.MINOR.PATCH"). */
