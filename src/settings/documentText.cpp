@@ -144,11 +144,11 @@ struct DocumentParts::Output {
 };
 
 DocumentParts::DocumentParts() {
-  parts_.push_back(Part{{}, Kind::kObject, Json(), 1});
+  parts_.push_back({}, Kind::kObject).end = 1;
 }
 
 std::size_t DocumentParts::open(std::string_view key, Kind kind) {
-  parts_.push_back(Part{key, kind, Json(), 0});
+  parts_.push_back(key, kind).end = 0;
   return parts_.size() - 1;
 }
 
@@ -163,8 +163,9 @@ void DocumentParts::close(std::size_t at, WhenEmpty whenEmpty) {
 }
 
 void DocumentParts::value(std::string_view key, Json value) {
-  parts_.push_back(Part{key, Kind::kValue, std::move(value), 0});
-  parts_.back().end = parts_.size();
+  Part& part = parts_.push_back(key, Kind::kValue);
+  part.value = std::move(value);
+  part.end = parts_.size();
 }
 
 std::string DocumentParts::text() const {

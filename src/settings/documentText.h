@@ -82,13 +82,16 @@ class DocumentParts {
     const Part& operator[](std::size_t at) const {
       return blocks_[at >> kBlockBits][at & (kBlockSize - 1)];
     }
-    Part& back() { return (*this)[size_ - 1]; }
 
-    void push_back(Part part) {
+    // A new last part under key; its value is null, as every part past the last one is.
+    Part& push_back(std::string_view key, Kind kind) {
       if (size_ == blocks_.size() * kBlockSize) {
         blocks_.push_back(std::make_unique<Part[]>(kBlockSize));
       }
-      (*this)[size_++] = std::move(part);
+      Part& part = (*this)[size_++];
+      part.key = key;
+      part.kind = kind;
+      return part;
     }
     void pop_back() { (*this)[--size_] = Part{}; }
 
