@@ -49,7 +49,8 @@ class DocumentParts {
 
   // At least as many bytes as text() gives, counted without writing a value: text() reserves
   // it, so that a large text is made in one block and never copied into a larger one. Exact
-  // for everything but numbers with a fraction or an exponent, counted at their longest.
+  // but for numbers with a fraction or an exponent, counted at their longest, and keys written
+  // more than once, counted as often as they were written.
   std::size_t textSizeBound() const;
 
  private:
