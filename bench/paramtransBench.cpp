@@ -8,6 +8,9 @@
 // - scaling/paper/N and scaling/copper/N: the Paper example with N children spread over its
 //   ranked lists, the Copper example with N bands spread over its range lists; time and peak
 //   heap per child, and beside them the floor of the same config: its time and peak heap.
+// - shape/paper/N and shape/copper/N: the example with every list node holding N children
+//   (every ranked list, every range list: bench/largeConfigs.h); the call and its floor in
+//   turns, by the thread's CPU time (the best of three of each), and the peak heap of each.
 // Peak heap is counted by the replaced global operator new and delete below (the bytes that
 // malloc_usable_size gives for each block), in this binary and in the library it loads.
 // - flush/tmpfs and flush/disk: the Copper call with its outputs on tmpfs and in a folder on
@@ -46,6 +49,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "largeConfigs.h"
 #include "paramtrans/paramtrans.h"
 
 namespace fs = std::filesystem;
@@ -414,6 +418,53 @@ void scalingBenchmark(benchmark::State& state, const std::string& example, const
   fs::remove(config, ignored);
 }
 
+// The example with every list holding N children: the call and its floor in turns, three
+// times each, by the thread's CPU time, then one more of each for its peak heap.
+void shapeBenchmark(benchmark::State& state, const std::string& example) {
+  const std::int64_t n = state.range(0);
+  const std::string config = setup().work + "/shape-" + std::to_string(n) + ".json";
+  if (!large_configs::writeEveryListConfig(example, n, config)) {
+    state.SkipWithError("the example has no list");
+    return;
+  }
+  const std::string out = outputFolder("shape");
+  clearLog();
+  double call = 0.0;
+  double base = 0.0;
+  {
+    const Floor floor(config);
+    if (!floor.ready()) {
+      state.SkipWithError("the call failed");
+      return;
+    }
+    bool first = true;
+    for (auto _ : state) {
+      const double start = threadSeconds();
+      if (!transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str())) {
+        state.SkipWithError("the call failed");
+        break;
+      }
+      const double middle = threadSeconds();
+      floor.run();
+      const double took = middle - start;
+      const double floorTook = threadSeconds() - middle;
+      call = first ? took : std::min(call, took);
+      base = first ? floorTook : std::min(base, floorTook);
+      first = false;
+    }
+    state.counters["floor_peak_heap"] = static_cast<double>(peakHeapOf([&] { floor.run(); }));
+  }
+  state.counters["peak_heap"] = static_cast<double>(peakHeapOf(
+      [&] { transParamsToSettings(config.c_str(), setup().settings.c_str(), out.c_str()); }));
+  state.counters["N"] = static_cast<double>(n);
+  state.counters["call_ms"] = call * 1e3;
+  state.counters["floor_ms"] = base * 1e3;
+  state.counters["ratio"] = call / base;
+  state.counters["config_mb"] = static_cast<double>(fs::file_size(config)) / 1e6;
+  std::error_code ignored;
+  fs::remove(config, ignored);
+}
+
 // ---- The summary after the table of runs.
 
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -434,7 +485,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const auto heap = run.counters.find("peak_heap");
       if (heap != run.counters.end()) result.peakHeap = heap->second.value;
       for (const char* name : {"call_us", "floor_us", "ratio", "floor_peak_heap", "floor_ms",
-                               "call_sys_us", "floor_sys_us"}) {
+                               "call_sys_us", "floor_sys_us", "call_ms", "config_mb"}) {
         const auto counter = run.counters.find(name);
         if (counter != run.counters.end()) result.counters[name] = counter->second.value;
       }
@@ -504,9 +555,38 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                     floorHeap / 1048576.0, floorHeap > 0 ? r.peakHeap / floorHeap : 0.0);
       }
     }
+    std::printf(
+        "\nevery list with N children (targets at N = 10000 and 100000: time and peak heap of the "
+        "call at most\n1.10 x the floor's; time per child flat from N = 1000 to 100000)\n");
+    for (const auto& [name, results] : results_) {
+      if (name.rfind("shape/", 0) != 0) continue;
+      double perChildAt1000 = 0.0;
+      for (const Result& r : results) {
+        if (r.n == 1000) perChildAt1000 = counterOf(r, "call_ms") / 1000.0;
+      }
+      std::printf("  %s\n  %7s %9s %10s %10s %6s %9s %8s %11s %11s %6s\n", name.c_str(), "N",
+                  "text MB", "call ms", "floor ms", "ratio", "us/child", "vs 1000", "call MiB",
+                  "floor MiB", "ratio");
+      for (const Result& r : results) {
+        const double callMs = counterOf(r, "call_ms");
+        const double floorHeap = counterOf(r, "floor_peak_heap");
+        const double perChild = callMs / static_cast<double>(r.n);
+        std::printf("  %7lld %9.1f %10.1f %10.1f %6.3f %9.3f %8.2f %11.1f %11.1f %6.3f\n",
+                    static_cast<long long>(r.n), counterOf(r, "config_mb"), callMs,
+                    counterOf(r, "floor_ms"), counterOf(r, "ratio"), perChild * 1e3,
+                    perChildAt1000 > 0 ? perChild / perChildAt1000 : 0.0, r.peakHeap / 1048576.0,
+                    floorHeap / 1048576.0, floorHeap > 0 ? r.peakHeap / floorHeap : 0.0);
+      }
+    }
   }
 
  private:
+  struct Result;
+  static double counterOf(const Result& r, const char* name) {
+    const auto it = r.counters.find(name);
+    return it == r.counters.end() ? 0.0 : it->second;
+  }
+
   struct Result {
     double seconds = 0.0;
     double realSeconds = 0.0;
@@ -589,6 +669,17 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(3)
         ->DisplayAggregatesOnly(true);
+  }
+
+  for (const char* example : {"paper", "copper"}) {
+    const auto it = s.configs.find(example);
+    if (it == s.configs.end()) continue;
+    benchmark::RegisterBenchmark(("shape/" + std::string(example)).c_str(), shapeBenchmark,
+                                 it->second)
+        ->RangeMultiplier(10)
+        ->Range(1000, 100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
   }
 
   SummaryReporter reporter;

@@ -10,13 +10,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "convert/copper/CopperUserConfig.h"
+#include "convert/paper/PaperUserConfig.h"
+#include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
 #include "jsonio/jsonSax.h"
@@ -178,6 +184,158 @@ void compareReaders(const std::string& text, MapRecord map, FromText fromText, T
   require(staged == byDocument, what);
 }
 
+// A node as text, every field of it, children included: two builders built the same tree
+// exactly when the texts are equal.
+inline void describeNode(const ParamNodePtr& node, std::string& out) {
+  if (!node) {
+    out += "none";
+    return;
+  }
+  const auto number = [&out](double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", value);
+    out += text;
+  };
+  const auto words = [&out](const std::string& text) {
+    out += std::to_string(text.size()) + ":" + text;
+  };
+  out += "{type " + std::to_string(node->type) + (node->valid ? " valid" : " invalid");
+  out += " choice " + std::to_string(static_cast<int>(node->kindChoice));
+  out += " novalue " + std::to_string(static_cast<int>(node->noValue));
+  out += " bad " + std::to_string(node->badElement);
+  out += " missing " + std::string(node->missingMember ? node->missingMember : "-") + " ";
+  switch (node->type) {
+    case kBoolNode:
+      out += static_cast<const BoolNode&>(*node).value ? "true" : "false";
+      break;
+    case kEnumNode:
+      words(static_cast<const EnumNode&>(*node).value);
+      break;
+    case kDoubleNode:
+      number(static_cast<const DoubleNode&>(*node).value);
+      out += " ";
+      words(static_cast<const DoubleNode&>(*node).rank);
+      break;
+    case kDoubleRangeNode:
+      number(static_cast<const DoubleRangeNode&>(*node).low);
+      out += " ";
+      number(static_cast<const DoubleRangeNode&>(*node).high);
+      break;
+    case kSectionNode:
+      describeNode(static_cast<const SectionNode&>(*node).range, out);
+      describeNode(static_cast<const SectionNode&>(*node).value, out);
+      break;
+    case kArrayNode:
+      out += "[";
+      for (const ParamNodePtr& child : static_cast<const ArrayNode&>(*node).children) {
+        describeNode(child, out);
+      }
+      out += "]";
+      break;
+    default:
+      out += "?";
+      break;
+  }
+  out += "}";
+}
+
+// A variant's record as text: every switch and every parameter's node, in reading order.
+template <typename Record>
+std::string describeRecord(Record record, const TreeSpec<Record>& tree) {
+  std::string out;
+  for (const SectionSpec<Record>& section : tree) {
+    for (const SectionItem<Record>& item : section.items()) {
+      if (item.param != nullptr) {
+        out += std::string(section.key) + "/" + item.param->key + " ";
+        describeNode(item.param->member(record), out);
+        out += "\n";
+        continue;
+      }
+      out += std::string(section.key) + "/" + item.sub->key +
+             (item.sub->flag(record) ? " on\n" : " off\n");
+      for (const ParamSpec<Record>& param : item.sub->params) {
+        out += std::string(section.key) + "/" + item.sub->key + "/" + param.key + " ";
+        describeNode(param.member(record), out);
+        out += "\n";
+      }
+    }
+  }
+  return out;
+}
+
+// What a step gave, or the JSON library's error it raised (its type, id and text).
+template <typename Step>
+std::string outcomeOf(Step step) {
+  try {
+    return step();
+  } catch (const nlohmann::json::exception& error) {
+    return std::string("error ") + typeid(error).name() + " " + std::to_string(error.id) + ": " +
+           error.what();
+  }
+}
+
+// What each builder makes of a text: the parse, then each variant's record read whatever the
+// text's "Version", then the whole import over new records.
+struct BuilderOutcomes {
+  std::string parse;
+  std::string copper;
+  std::string paper;
+  std::string import;
+};
+
+inline std::string importOutcome(
+    const std::function<void(InspectSettings&, LearnSettings&)>& import) {
+  InspectSettings inspect;
+  LearnSettings learn;
+  std::string out = outcomeOf([&] {
+    import(inspect, learn);
+    return std::string("imported");
+  });
+  return out + "\n" + inspectSettingsText(inspect) + learnSettingsText(learn);
+}
+
+// The node tree built from the parsed document, by the node parser.
+inline BuilderOutcomes byDocument(const std::string& text) {
+  BuilderOutcomes out;
+  Json document;
+  out.parse = outcomeOf([&] {
+    parseJsonText(text, document);
+    return std::string("parsed");
+  });
+  if (out.parse != "parsed") return out;
+  out.copper = outcomeOf(
+      [&] { return describeRecord(readCopperUserConfig(document), copperUserConfigTree()); });
+  out.paper = outcomeOf(
+      [&] { return describeRecord(readPaperUserConfig(document), paperUserConfigTree()); });
+  out.import = importOutcome([&](InspectSettings& inspect, LearnSettings& learn) {
+    importUserConfigToSettings(document, inspect, learn);
+  });
+  return out;
+}
+
+// The node tree built from the parse's events.
+inline BuilderOutcomes byEvents(const std::string& text) {
+  BuilderOutcomes out;
+  paramtrans::convert::StagedUserConfig staged;
+  out.parse = outcomeOf([&] {
+    staged = paramtrans::convert::StagedUserConfig::stage(text);
+    return std::string("parsed");
+  });
+  if (out.parse != "parsed") return out;
+  out.copper = outcomeOf(
+      [&] { return describeRecord(readStagedCopperUserConfig(staged), copperUserConfigTree()); });
+  out.paper = outcomeOf(
+      [&] { return describeRecord(readStagedPaperUserConfig(staged), paperUserConfigTree()); });
+  out.import = importOutcome([&](InspectSettings& inspect, LearnSettings& learn) {
+    importStagedUserConfigToSettings(staged, inspect, learn);
+  });
+  return out;
+}
+
+inline bool operator==(const BuilderOutcomes& a, const BuilderOutcomes& b) {
+  return a.parse == b.parse && a.copper == b.copper && a.paper == b.paper && a.import == b.import;
+}
+
 }  // namespace detail
 
 // The parameter tree: the bytes as a document, the node built from it, and every typed cast
@@ -294,6 +452,21 @@ inline void runUserConfig(const std::uint8_t* data, std::size_t size) {
           "the import recorded a version that names no variant");
   detail::writeBack(inspect, inspectSettingsToJson, inspectSettingsText, inspectSettingsFromJson);
   detail::writeBack(learn, learnSettingsToJson, learnSettingsText, learnSettingsFromJson);
+}
+
+// The user config's node tree built by both builders over the same bytes: from the parsed
+// document and from the parse's events. The parse, both variants' records and the import must
+// agree, errors alike. The bytes are also tried as the value of one parameter, so that every
+// shape of node meets both builders where a reader parses it.
+inline void runNodeTreeBuilders(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const std::string& text :
+       {bytes,
+        "{\"Version\": \"Paper\", \"General\": {\"ContourizeMiddleThreshold\": " + bytes + "}}"}) {
+    require(detail::byEvents(text) == detail::byDocument(text),
+            "the node tree built from the parse's events differs from the one built from the "
+            "document");
+  }
 }
 
 }  // namespace fuzzing

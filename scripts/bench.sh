@@ -9,6 +9,35 @@ out="${PARAMTRANS_BENCH_DIR:-build-bench}"
 scripts/deps.sh
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARAMTRANS_BUILD_BENCH=ON \
   -DPARAMTRANS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$out" -j"$(nproc)" --target paramtrans_bench
+cmake --build "$out" -j"$(nproc)" --target paramtrans_bench paramtrans_rss
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
 "$out/bench/paramtrans_bench" --benchmark_color=false "$@"
+
+# Whole processes: peak resident memory and time of one call against its floor, on the examples
+# with every list holding 10,000 children, three runs each (PARAMTRANS_BENCH_RSS_N to change N).
+n="${PARAMTRANS_BENCH_RSS_N:-10000}"
+root_out=$(cd "$out" && pwd -P)
+settings=$(pwd -P)/examples/settings
+work=$(mktemp -d "${TMPDIR:-/dev/shm}/paramtrans-rss.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/out"
+echo
+echo "whole processes, every list with $n children: peak resident memory (MB) and elapsed time (s)"
+for example in paper copper; do
+  config="$work/$example.json"
+  "$out/bench/paramtrans_rss" write "examples/userconfig/$example.json" "$n" "$config"
+  # The call writes the documents that its floor writes again.
+  (cd "$work" && "$root_out/bench/paramtrans_rss" call "$config" "$settings" out) >/dev/null
+  for mode in call floor; do
+    line="  $example $mode:"
+    for run in 1 2 3; do
+      stats=$(cd "$work" && /usr/bin/time -v "$root_out/bench/paramtrans_rss" "$mode" "$config" \
+        "$settings" out 2>&1 >/dev/null)
+      rss=$(echo "$stats" | awk -F: '/Maximum resident set size/ {printf "%.0f", $2 / 1024}')
+      took=$(echo "$stats" | awk '/Elapsed \(wall clock\)/ {print $NF}')
+      line="$line  ${rss} MB ${took} s"
+    done
+    echo "$line"
+  done
+  rm -f "$config"
+done

@@ -71,12 +71,14 @@ using TreeSpec = std::vector<SectionSpec<Record>>;
 // Reads the tree into record. Absent or null sections and sub-sections leave their members
 // untouched; a present sub-section reads its "Enable" and then every parameter, a missing one
 // becoming a node that holds no value. Keys match ignoring ASCII case at every level; a value
-// that cannot be searched raises the JSON library's error 207, which passes up.
-template <typename Record>
-void readTree(const nlohmann::json& root, const TreeSpec<Record>& tree, Record& record) {
+// that cannot be searched raises the JSON library's error 207, which passes up. Value is a
+// document (nlohmann::json) or a staged user config's value (convert/stagedUserConfig.h):
+// both give the member lookup, the node parser and the "Enable" reader, so one walk reads both.
+template <typename Record, typename Value>
+void readTree(const Value& root, const TreeSpec<Record>& tree, Record& record) {
   if (root.is_null()) return;
   for (const SectionSpec<Record>& section : tree) {
-    const nlohmann::json& sectionValue = findMemberIgnoreCase(root, section.key);
+    const auto& sectionValue = findMemberIgnoreCase(root, section.key);
     if (sectionValue.is_null()) continue;
     for (const SectionItem<Record>& item : section.items()) {
       if (item.param != nullptr) {
@@ -84,7 +86,7 @@ void readTree(const nlohmann::json& root, const TreeSpec<Record>& tree, Record& 
                        item.param->member(record));
         continue;
       }
-      const nlohmann::json& subValue = findMemberIgnoreCase(sectionValue, item.sub->key);
+      const auto& subValue = findMemberIgnoreCase(sectionValue, item.sub->key);
       if (subValue.is_null()) continue;
       readEnableFlag(item.sub->flag(record), subValue);
       for (const ParamSpec<Record>& param : item.sub->params) {

@@ -2,6 +2,7 @@
 
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/paper/PaperUserConfig.h"
+#include "convert/stagedUserConfig.h"
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
@@ -18,6 +19,25 @@ const std::vector<UserConfigVariant> kVariants = {{kCopper, "Copper"}, {kPaper, 
 
 void log(const std::string& message) {
   logLine("importUserConfigToSettings", message);
+}
+
+using paramtrans::convert::StagedUserConfig;
+using paramtrans::convert::StagedValue;
+
+// The root of a user config, where "Version" is looked up.
+const nlohmann::json& rootOf(const nlohmann::json& userConfig) {
+  return userConfig;
+}
+StagedValue rootOf(const StagedUserConfig& userConfig) {
+  return userConfig.root();
+}
+
+// The text of "Version" when it is a string, else null.
+const std::string* textOf(const nlohmann::json& value) {
+  return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
+}
+const std::string* textOf(const StagedValue& value) {
+  return value.is_string() ? &value.text() : nullptr;
 }
 
 }  // namespace
@@ -39,14 +59,32 @@ void applyLearnThreshold(const ParamNodePtr& contourizeMiddleThreshold, LearnSet
   }
 }
 
-void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSettings& inspect,
-                                LearnSettings& learn) {
-  const nlohmann::json& version = findMemberIgnoreCase(userConfig, "Version");
-  if (!version.is_string()) {
+namespace {
+
+// The variants' records, read from a document or from a staged user config.
+CopperUserConfig copperOf(const nlohmann::json& userConfig) {
+  return readCopperUserConfig(userConfig);
+}
+CopperUserConfig copperOf(const StagedUserConfig& userConfig) {
+  return readStagedCopperUserConfig(userConfig);
+}
+PaperUserConfig paperOf(const nlohmann::json& userConfig) {
+  return readPaperUserConfig(userConfig);
+}
+PaperUserConfig paperOf(const StagedUserConfig& userConfig) {
+  return readStagedPaperUserConfig(userConfig);
+}
+
+// One import over a document or a staged user config: the same steps, the same lookups.
+template <class UserConfig>
+void importFrom(const UserConfig& userConfig, InspectSettings& inspect, LearnSettings& learn) {
+  const auto& version = findMemberIgnoreCase(rootOf(userConfig), "Version");
+  const std::string* versionText = textOf(version);
+  if (versionText == nullptr) {
     log("User config version is invalid.");
     return;
   }
-  const std::string lowerVersion = toLowerAscii(version.get_ref<const std::string&>());
+  const std::string lowerVersion = toLowerAscii(*versionText);
   const UserConfigVariant* variant = findUserConfigVariant(lowerVersion);
   if (variant == nullptr) {
     log("User config version is invalid.");
@@ -55,13 +93,25 @@ void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSetting
   inspect.version = lowerVersion;
 
   if (variant->id == kCopper) {
-    const CopperUserConfig config = readCopperUserConfig(userConfig);
+    const CopperUserConfig config = copperOf(userConfig);
     convertCopperUserConfig(inspect, config);
     applyLearnThreshold(config.general.contourizeMiddleThreshold, learn);
   } else {
-    const PaperUserConfig config = readPaperUserConfig(userConfig);
+    const PaperUserConfig config = paperOf(userConfig);
     convertPaperUserConfig(inspect, config);
     applyLearnThreshold(config.general.contourizeMiddleThreshold, learn);
   }
   log("Import user config to inspect settings success.");
+}
+
+}  // namespace
+
+void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSettings& inspect,
+                                LearnSettings& learn) {
+  importFrom(userConfig, inspect, learn);
+}
+
+void importStagedUserConfigToSettings(const StagedUserConfig& userConfig, InspectSettings& inspect,
+                                      LearnSettings& learn) {
+  importFrom(userConfig, inspect, learn);
 }

@@ -10,6 +10,9 @@
 
 struct InspectSettings;
 struct LearnSettings;
+namespace paramtrans::convert {
+class StagedUserConfig;
+}
 
 // A user-config variant that the translator knows: its id and the "Version" text naming it.
 struct UserConfigVariant {
@@ -35,3 +38,8 @@ void applyLearnThreshold(const ParamNodePtr& contourizeMiddleThreshold, LearnSet
 // library's error 207, which passes to the caller.
 void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSettings& inspect,
                                 LearnSettings& learn);
+
+// The same import of a user config staged from its text (convert/stagedUserConfig.h): the same
+// records, log lines and error 207, without the user config's document.
+void importStagedUserConfigToSettings(const paramtrans::convert::StagedUserConfig& userConfig,
+                                      InspectSettings& inspect, LearnSettings& learn);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
@@ -38,17 +39,21 @@ bool paramtrans::translateParamsToSettings(const char* userConfigPath, const cha
   log(std::string("From ") + settingsDir + " load learn settings json" + outcome(learnLoaded));
 
   {
-    // The user config's text is gone once it is parsed, and its document once it is imported:
-    // neither is held beside the node tree or the saves.
-    Json userConfig;
-    if (!loadJsonFile(userConfigPath, userConfig)) {
-      log(std::string("Load json file ") + userConfigPath + " faild.");
-      Tracewell::sync();
-      return false;
+    // The user config's node tree is built as its text is parsed, so its document never exists
+    // beside the tree; the text is gone once it is parsed.
+    paramtrans::convert::StagedUserConfig userConfig;
+    {
+      std::string text;
+      if (!loadJsonText(userConfigPath, text)) {
+        log(std::string("Load json file ") + userConfigPath + " faild.");
+        Tracewell::sync();
+        return false;
+      }
+      userConfig = paramtrans::convert::StagedUserConfig::stage(text);
     }
     log(std::string("Load json file ") + userConfigPath + " success.");
 
-    importUserConfigToSettings(userConfig, inspectSettings, learnSettings);
+    importStagedUserConfigToSettings(userConfig, inspectSettings, learnSettings);
   }
 
   // The learn document is attempted also when the inspect document could not be written.

@@ -1,6 +1,8 @@
 #include "settings/documentText.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace paramtrans::settings {
@@ -28,6 +30,86 @@ void appendSpaces(std::string& out, std::size_t count) {
   constexpr std::size_t kRun = sizeof kSpaces - 1;
   for (; count > kRun; count -= kRun) out.append(kSpaces, kRun);
   out.append(kSpaces, count);
+}
+
+// The longest text the serializer gives for a double: a sign, 17 significant digits, the
+// point and an exponent of three digits with its sign ("-1.7976931348623157e+308").
+constexpr std::size_t kLongestDouble = 24;
+
+std::size_t digitsOf(std::uint64_t value) {
+  std::size_t digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// The bytes of a string between its quotes, as the serializer escapes it (UTF-8 passes as it
+// is; a text that is not UTF-8 raises its error before anything is counted against this).
+std::size_t escapedSize(std::string_view text) {
+  std::size_t size = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+      size += 2;
+    } else if (byte < 0x20) {
+      size += 6;  // \u00XX
+    } else {
+      size += 1;
+    }
+  }
+  return size;
+}
+
+// The most bytes of a double's text. A whole number below 10^15 is written in full with ".0",
+// anything else with the digits it needs, at most kLongestDouble.
+std::size_t doubleSizeBound(double value) {
+  if (!std::isfinite(value)) return 4;  // null
+  const double magnitude = std::fabs(value);
+  const std::size_t sign = std::signbit(value) ? 1 : 0;
+  if (magnitude < 1e15 && std::floor(magnitude) == magnitude) {
+    return sign + digitsOf(static_cast<std::uint64_t>(magnitude)) + 2;
+  }
+  return kLongestDouble;
+}
+
+// The most bytes of a value's text as the serializer indents it, the value starting at
+// indent spaces.
+std::size_t valueSizeBound(const Json& value, unsigned indent) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      return 4;
+    case Json::value_t::boolean:
+      return 5;
+    case Json::value_t::number_integer: {
+      const auto number = value.get<std::int64_t>();
+      const std::uint64_t magnitude =
+          number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+      return (number < 0 ? 1 : 0) + digitsOf(magnitude);
+    }
+    case Json::value_t::number_unsigned:
+      return digitsOf(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return doubleSizeBound(value.get<double>());
+    case Json::value_t::string:
+      return 2 + escapedSize(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+    case Json::value_t::object: {
+      if (value.empty()) return 2;
+      // "{\n", each member on a line of its own ending in ",\n" (the last one without the
+      // comma), the indent and "}".
+      const unsigned inner = indent + kDocumentIndent;
+      std::size_t size = 2 + indent;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        size += inner + valueSizeBound(it.value(), inner) + 2;
+        if (value.is_object()) size += 2 + escapedSize(it.key()) + 2;
+      }
+      return size;
+    }
+    case Json::value_t::binary:
+      break;
+  }
+  // No record stores bytes; count them by writing them.
+  return value.dump(static_cast<int>(kDocumentIndent)).size() + indent;
 }
 
 }  // namespace
@@ -62,12 +144,11 @@ struct DocumentParts::Output {
 };
 
 DocumentParts::DocumentParts() {
-  parts_.reserve(256);
-  parts_.push_back(Part{{}, Kind::kObject, Json(), 1});
+  parts_.push_back({}, Kind::kObject).end = 1;
 }
 
 std::size_t DocumentParts::open(std::string_view key, Kind kind) {
-  parts_.push_back(Part{key, kind, Json(), 0});
+  parts_.push_back(key, kind).end = 0;
   return parts_.size() - 1;
 }
 
@@ -82,8 +163,9 @@ void DocumentParts::close(std::size_t at, WhenEmpty whenEmpty) {
 }
 
 void DocumentParts::value(std::string_view key, Json value) {
-  parts_.push_back(Part{key, Kind::kValue, std::move(value), 0});
-  parts_.back().end = parts_.size();
+  Part& part = parts_.push_back(key, Kind::kValue);
+  part.value = std::move(value);
+  part.end = parts_.size();
 }
 
 std::string DocumentParts::text() const {
@@ -92,7 +174,7 @@ std::string DocumentParts::text() const {
     out = "null";
     return out;
   }
-  out.reserve(parts_.size() * 40);
+  out.reserve(textSizeBound());
   Output output(out);
   write(0, 0, output);
   return out;
@@ -170,6 +252,36 @@ void DocumentParts::write(std::size_t at, unsigned indent, Output& output) const
   order.resize(first);
   appendSpaces(out, indent);
   out += part.kind == Kind::kObject ? '}' : ']';
+}
+
+std::size_t DocumentParts::textSizeBound() const {
+  return parts_.size() == 1 ? 4 : boundOf(0, 0);
+}
+
+// The parts inside an object or array are counted as they lie, unsorted: the order does not
+// change the size. Parts under one key are counted each as a member of its own, which is more
+// than the one member they make together.
+std::size_t DocumentParts::boundOf(std::size_t at, unsigned indent) const {
+  const Part& part = parts_[at];
+  switch (part.kind) {
+    case Kind::kValue:
+      return valueSizeBound(part.value, indent);
+    case Kind::kNull:
+      return 4;
+    case Kind::kObject:
+    case Kind::kArray:
+      break;
+  }
+  const std::size_t end = at == 0 ? parts_.size() : part.end;
+  if (at + 1 == end) return 2;
+  // As a value's members, in valueSizeBound.
+  const unsigned inner = indent + kDocumentIndent;
+  std::size_t size = 2 + indent;
+  for (std::size_t i = at + 1; i < end; i = parts_[i].end) {
+    size += inner + boundOf(i, inner) + 2;
+    if (part.kind == Kind::kObject) size += 2 + escapedSize(parts_[i].key) + 2;
+  }
+  return size;
 }
 
 void DocumentParts::apply(std::size_t at, Json& slot) const {

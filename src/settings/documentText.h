@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ class DocumentParts {
   // The document's text as Json::dump(4) gives it; "null" when nothing was written.
   std::string text() const;
 
+  // At least as many bytes as text() gives, counted without writing a value: text() reserves
+  // it, so that a large text is made in one block and never copied into a larger one. Exact
+  // but for numbers with a fraction or an exponent, counted at their longest, and keys written
+  // more than once, counted as often as they were written.
+  std::size_t textSizeBound() const;
+
  private:
   struct Part {
     std::string_view key;
@@ -57,11 +64,44 @@ class DocumentParts {
   struct Output;  // the text being made and the JSON library's serializer writing into it
 
   void write(std::size_t at, unsigned indent, Output& output) const;
+  // The most bytes that write(at, indent) can give.
+  std::size_t boundOf(std::size_t at, unsigned indent) const;
   // Applies the part at `at` to slot as the document's writer would have: a value replaces
   // it, an object's members are stored into it one by one.
   void apply(std::size_t at, Json& slot) const;
 
-  std::vector<Part> parts_;  // parts_[0] is the document's root object
+  // The parts in blocks of a fixed count: a long document's list grows a block at a time and
+  // is never copied into a larger one, as a vector's would be at every doubling, which left up
+  // to half of its room unused and, while it moved, the old list beside the new.
+  class PartList {
+   public:
+    static constexpr std::size_t kBlockBits = 8;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+
+    std::size_t size() const { return size_; }
+    Part& operator[](std::size_t at) { return blocks_[at >> kBlockBits][at & (kBlockSize - 1)]; }
+    const Part& operator[](std::size_t at) const {
+      return blocks_[at >> kBlockBits][at & (kBlockSize - 1)];
+    }
+
+    // A new last part under key; its value is null, as every part past the last one is.
+    Part& push_back(std::string_view key, Kind kind) {
+      if (size_ == blocks_.size() * kBlockSize) {
+        blocks_.push_back(std::make_unique<Part[]>(kBlockSize));
+      }
+      Part& part = (*this)[size_++];
+      part.key = key;
+      part.kind = kind;
+      return part;
+    }
+    void pop_back() { (*this)[--size_] = Part{}; }
+
+   private:
+    std::vector<std::unique_ptr<Part[]>> blocks_;
+    std::size_t size_ = 0;
+  };
+
+  PartList parts_;  // parts_[0] is the document's root object
 };
 
 // The writer's visitor: the same calls as FieldWriter, noting parts instead of building the

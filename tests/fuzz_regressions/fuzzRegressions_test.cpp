@@ -61,6 +61,7 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
     const char* folder;
     FuzzInput run;
   } targets[] = {
+      {"nodeTreeBuilder", fuzzing::runNodeTreeBuilders},
       {"paramTree", fuzzing::runParamTree},
       {"settingsDocument", fuzzing::runSettingsDocument},
       {"stagedReader", fuzzing::runStagedReading},
@@ -91,6 +92,10 @@ TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck)
     }
     std::vector<std::string> nodes;
     collectParamNodes(Json::parse(bytes), nodes);
-    for (const std::string& node : nodes) EXPECT_NO_THROW(runBytes(fuzzing::runParamTree, node));
+    for (const std::string& node : nodes) {
+      EXPECT_NO_THROW(runBytes(fuzzing::runParamTree, node));
+      EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, node));
+    }
+    EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, bytes));
   }
 }

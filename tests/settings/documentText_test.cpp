@@ -3,7 +3,9 @@
 // from every document we keep, and for records that the import filled.
 #include "settings/documentText.h"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "entry/importUserConfig.h"
 #include "settings/inspect/InspectSettings.h"
+#include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
 #include "testSupport.h"
 
@@ -210,5 +213,80 @@ TEST(DocumentTextTest, RankNamesAreWrittenAsTheDocumentWouldHaveThem) {
       got = error.what();
     }
     EXPECT_EQ(got, expected);
+  }
+}
+
+// The text is made in the room reserved for it: the bound counts at least every byte written,
+// for values at their longest, keys and texts that need escaping, stored structures and keys
+// written more than once; and for the records above, it is near the text's own size.
+TEST(DocumentTextTest, TheTextFitsTheRoomCountedForIt) {
+  using Limits = std::numeric_limits<double>;
+  const std::vector<Json> values = {
+      -1.7976931348623157e308,
+      -2.2250738585072014e-308,
+      Limits::denorm_min(),
+      -0.0,
+      0.0,
+      1e15,
+      999999999999999.0,
+      -123456789012345.0,
+      1e-5,
+      -0.00012345678901234567,
+      0.1f,
+      Limits::quiet_NaN(),
+      -Limits::infinity(),
+      std::numeric_limits<std::int64_t>::min(),
+      std::numeric_limits<std::uint64_t>::max(),
+      0,
+      -1,
+      true,
+      false,
+      nullptr,
+      "",
+      "\x01\x1f\x7f",
+      "\"quoted\" and back\\slash",
+      "\b\f\n\r\t",
+      "\xc3\xa9\xe2\x82\xac",
+      Json::object(),
+      Json::array(),
+      Json{{"a", {{"b\n", Json::array({1, Json::object(), Json::array({-2.5, "x"})})}}}}};
+  // Each value alone, so that no other's room hides a byte counted short.
+  const auto fits = [](const std::function<void(TextWriter&)>& walk) {
+    paramtrans::settings::DocumentParts parts;
+    TextWriter io(parts);
+    walk(io);
+    EXPECT_LE(parts.text().size(), parts.textSizeBound());
+  };
+  fits([](TextWriter&) {});
+  for (const Json& value : values) {
+    SCOPED_TRACE(value.dump());
+    fits([&](TextWriter& io) { io.section("section", [&](auto& s) { s.store("key", value); }); });
+    fits([&](TextWriter& io) {
+      io.elements("list", 1, [&](std::size_t, auto& e) { e.store("\x02key\"", value); });
+    });
+  }
+  // Keys written more than once make one member of several parts.
+  fits([](TextWriter& io) {
+    io.section("s", [](auto& s) { s.field("b", kOne); });
+    io.section("s", [](auto& s) { s.store("b", Json{{"deeper", 1.0 / 3.0}}); });
+    io.section("c", [](auto& c) {
+      c.memberOrNull("m", [](auto& e) { e.field("x", kThird); });
+      c.memberOrNull("m", [](auto&) {});
+    });
+    io.elements("l", 3, [](std::size_t, auto& e) { e.field("a", kTenth); });
+    io.elements("l", 1, [](std::size_t, auto&) {});
+  });
+
+  for (const char* name : {"golden/copper/PCBOnlineSettings.json",
+                           "golden/paper/PCBOnlineSettings.json", "inspect_defaults.json"}) {
+    SCOPED_TRACE(name);
+    InspectSettings inspect;
+    inspectSettingsFromJson(readJson(testDataPath(name)), inspect);
+    paramtrans::settings::DocumentParts parts;
+    TextWriter io(parts);
+    mapInspectSettings(io, inspect);
+    const std::size_t size = parts.text().size();
+    EXPECT_LE(size, parts.textSizeBound());
+    EXPECT_LT(parts.textSizeBound(), size + size / 4);
   }
 }

@@ -7,6 +7,9 @@
 #include "usercfg/ParamNode.h"
 
 struct InspectSettings;
+namespace paramtrans::convert {
+class StagedUserConfig;
+}
 
 // A Copper user config as read, before any of it is judged: the "Enable" flag of every
 // sub-section and the parsed node of every parameter, grouped by section and sub-section and
@@ -160,6 +163,11 @@ const TreeSpec<CopperUserConfig>& copperUserConfigTree();
 // Reads the Copper tree of a whole user config. Judges no value; a section, sub-section or
 // parameter that is neither an object nor null raises the JSON library's error 207.
 CopperUserConfig readCopperUserConfig(const nlohmann::json& userConfig);
+
+// The same reading over a user config staged from its text, with the same nodes and the same
+// error 207 where the reading over its document raises it.
+CopperUserConfig readStagedCopperUserConfig(
+    const paramtrans::convert::StagedUserConfig& userConfig);
 
 // Overwrites the inspect settings that the Copper config sets; see convertCopperUserConfig.h.
 void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& config);

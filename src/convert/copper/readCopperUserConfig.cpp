@@ -1,5 +1,7 @@
 #include "convert/copper/CopperUserConfig.h"
 
+#include "convert/stagedUserConfig.h"
+
 namespace {
 
 using Cfg = CopperUserConfig;
@@ -196,5 +198,12 @@ const TreeSpec<CopperUserConfig>& copperUserConfigTree() {
 CopperUserConfig readCopperUserConfig(const nlohmann::json& userConfig) {
   CopperUserConfig config;
   readTree(userConfig, copperUserConfigTree(), config);
+  return config;
+}
+
+CopperUserConfig readStagedCopperUserConfig(
+    const paramtrans::convert::StagedUserConfig& userConfig) {
+  CopperUserConfig config;
+  readTree(userConfig.root(), copperUserConfigTree(), config);
   return config;
 }

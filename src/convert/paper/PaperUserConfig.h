@@ -10,6 +10,9 @@
 #include "usercfg/ParamNode.h"
 
 struct InspectSettings;
+namespace paramtrans::convert {
+class StagedUserConfig;
+}
 
 // A Paper user config as read, before any of it is judged: the "Enable" flag of every
 // sub-section and the parsed node of every parameter, grouped by section and sub-section and
@@ -101,6 +104,10 @@ const TreeSpec<PaperUserConfig>& paperUserConfigTree();
 // parameter that is neither an object, null nor an empty array raises the JSON library's
 // invalid-iterator error 207, which passes up.
 PaperUserConfig readPaperUserConfig(const nlohmann::json& userConfig);
+
+// The same reading over a user config staged from its text, with the same nodes and the same
+// error 207 where the reading over its document raises it.
+PaperUserConfig readStagedPaperUserConfig(const paramtrans::convert::StagedUserConfig& userConfig);
 
 // Writes the Paper config's scalar settings, detector switches and per-rank criteria over the
 // settings; everything else keeps its loaded state. Logs nothing: unusable parameters,

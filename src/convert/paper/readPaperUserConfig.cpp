@@ -1,5 +1,7 @@
 #include "convert/paper/PaperUserConfig.h"
 
+#include "convert/stagedUserConfig.h"
+
 namespace {
 
 using Cfg = PaperUserConfig;
@@ -186,5 +188,11 @@ const TreeSpec<PaperUserConfig>& paperUserConfigTree() {
 PaperUserConfig readPaperUserConfig(const nlohmann::json& userConfig) {
   PaperUserConfig config;
   readTree(userConfig, paperUserConfigTree(), config);
+  return config;
+}
+
+PaperUserConfig readStagedPaperUserConfig(const paramtrans::convert::StagedUserConfig& userConfig) {
+  PaperUserConfig config;
+  readTree(userConfig.root(), paperUserConfigTree(), config);
   return config;
 }

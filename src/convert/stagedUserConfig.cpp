@@ -1,0 +1,327 @@
+#include "convert/stagedUserConfig.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "convert/copper/CopperUserConfig.h"
+#include "convert/paper/PaperUserConfig.h"
+#include "jsonio/jsonSax.h"
+#include "text/asciiCase.h"
+
+namespace paramtrans::convert {
+
+namespace {
+
+using Role = PlaceSchema::Role;
+
+// The member key of schema with that role, added when it is not there yet. A key that one
+// variant reads as a sub-section and the other as a parameter would need both at one place.
+PlaceSchema::Member& memberOf(PlaceSchema& schema, const char* key, Role role) {
+  const int at = schema.indexOf(key);
+  if (at >= 0) {
+    PlaceSchema::Member& member = schema.members[static_cast<std::size_t>(at)];
+    if (member.role != role) {
+      throw std::logic_error(std::string("the variants read \"") + key + "\" in two ways");
+    }
+    return member;
+  }
+  const PlaceSchema* inner = nullptr;
+  if (role == Role::kPlace) {
+    schema.owned.push_back(std::make_unique<PlaceSchema>());
+    inner = schema.owned.back().get();
+  }
+  schema.members.push_back({key, role, inner});
+  return schema.members.back();
+}
+
+PlaceSchema& placeOf(PlaceSchema& schema, const char* key) {
+  return *const_cast<PlaceSchema*>(memberOf(schema, key, Role::kPlace).inner);
+}
+
+template <typename Record>
+void addTree(PlaceSchema& root, const TreeSpec<Record>& tree) {
+  for (const SectionSpec<Record>& section : tree) {
+    PlaceSchema& sectionSchema = placeOf(root, section.key);
+    for (const ParamSpec<Record>& param : section.params) {
+      memberOf(sectionSchema, param.key, Role::kParam);
+    }
+    for (const SubSectionSpec<Record>& sub : section.subSections) {
+      PlaceSchema& subSchema = placeOf(sectionSchema, sub.key);
+      memberOf(subSchema, "Enable", Role::kFlag);
+      for (const ParamSpec<Record>& param : sub.params) {
+        memberOf(subSchema, param.key, Role::kParam);
+      }
+    }
+  }
+}
+
+PlaceSchema buildSchema() {
+  PlaceSchema root;
+  memberOf(root, "Version", Role::kText);
+  addTree(root, copperUserConfigTree());
+  addTree(root, paperUserConfigTree());
+  return root;
+}
+
+// Takes the parser's events into the staged members. An object at a place of the schema keeps
+// the members the schema names; a parameter's value is handed, event by event, to the node
+// builder; everything else is skipped, containers by counting their depth. Of a skipped
+// array only whether it holds an element is kept: that is all the lookup asks of it.
+class StagingHandler {
+ public:
+  StagingHandler(const PlaceSchema& schema, StagedMember& root) : schema_(&schema), root_(&root) {}
+
+  bool null() {
+    if (inNode_) return fed(builder_.null());
+    return scalar(Shape::kNull, false, nullptr);
+  }
+  bool boolean(bool value) {
+    if (inNode_) return fed(builder_.boolean(value));
+    return scalar(Shape::kBoolean, value, nullptr);
+  }
+  bool number_integer(Json::number_integer_t value) {
+    if (inNode_) return fed(builder_.number(static_cast<std::int64_t>(value)));
+    return scalar(Shape::kNumber, false, nullptr);
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    if (inNode_) return fed(builder_.number(static_cast<std::uint64_t>(value)));
+    return scalar(Shape::kNumber, false, nullptr);
+  }
+  bool number_float(Json::number_float_t value, const Json::string_t&) {
+    if (inNode_) return fed(builder_.number(static_cast<double>(value)));
+    return scalar(Shape::kNumber, false, nullptr);
+  }
+  bool string(Json::string_t& value) {
+    if (inNode_) return fed(builder_.string(value));
+    return scalar(Shape::kString, false, &value);
+  }
+  bool binary(Json::binary_t&) { return scalar(Shape::kNull, false, nullptr); }  // text has none
+
+  bool start_object(std::size_t) {
+    if (inNode_) return fed(builder_.startObject());
+    if (skipped(true)) return true;
+    if (places_.empty()) {
+      root_->shape = Shape::kObject;
+      root_->place = std::make_unique<StagedPlace>(*schema_);
+      places_.push_back({schema_, root_->place.get(), -1});
+      return true;
+    }
+    Frame& frame = places_.back();
+    if (frame.current < 0) return skip(nullptr);
+    const PlaceSchema::Member& role =
+        frame.schema->members[static_cast<std::size_t>(frame.current)];
+    StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
+    frame.current = -1;
+    if (role.role == Role::kParam) return toNode(member).fed(builder_.startObject());
+    member.shape = Shape::kObject;
+    if (role.role != Role::kPlace) return skip(nullptr);
+    member.place = std::make_unique<StagedPlace>(*role.inner);
+    places_.push_back({role.inner, member.place.get(), -1});
+    return true;
+  }
+
+  bool start_array(std::size_t) {
+    if (inNode_) return fed(builder_.startArray());
+    if (skipped(true)) return true;
+    if (places_.empty()) {
+      root_->shape = Shape::kEmptyArray;
+      return skip(root_);
+    }
+    Frame& frame = places_.back();
+    if (frame.current < 0) return skip(nullptr);
+    const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
+    StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
+    frame.current = -1;
+    if (role == Role::kParam) return toNode(member).fed(builder_.startArray());
+    member.shape = Shape::kEmptyArray;
+    return skip(&member);
+  }
+
+  bool key(Json::string_t& key) {
+    if (inNode_) return fed(builder_.key(key));
+    if (skipping_ > 0) return true;
+    Frame& frame = places_.back();
+    frame.current = frame.schema->indexOf(key);
+    if (frame.current < 0) return true;
+    StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
+    // The member lookup finds the name that sorts first; of one name given twice, the later
+    // value stands, as in the document.
+    if (member.given && member.name < key) {
+      frame.current = -1;
+      return true;
+    }
+    member.clear();
+    member.given = true;
+    member.name = key;
+    return true;
+  }
+
+  bool end_object() {
+    if (inNode_) return fed(builder_.endObject());
+    if (ended()) return true;
+    places_.pop_back();
+    return true;
+  }
+
+  bool end_array() {
+    if (inNode_) return fed(builder_.endArray());
+    ended();
+    return true;
+  }
+
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+ private:
+  struct Frame {
+    const PlaceSchema* schema;
+    StagedPlace* place;
+    int current;  // the member the coming value fills, -1: none
+  };
+
+  bool scalar(Shape shape, bool flag, std::string* text) {
+    if (skipped(false)) return true;
+    if (places_.empty()) {
+      root_->shape = shape;
+      return true;
+    }
+    Frame& frame = places_.back();
+    if (frame.current < 0) return true;
+    const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
+    StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
+    frame.current = -1;
+    if (role == Role::kParam) {
+      toNode(member);
+      switch (shape) {
+        case Shape::kNull:
+          return fed(builder_.null());
+        case Shape::kBoolean:
+          return fed(builder_.boolean(flag));
+        case Shape::kString:
+          return fed(builder_.string(*text));
+        default:
+          return fed(builder_.number(0.0));  // a number: refused whatever its value
+      }
+    }
+    member.shape = shape;
+    member.flag = flag;
+    if (text != nullptr && role == Role::kText) member.text = std::move(*text);
+    return true;
+  }
+
+  StagingHandler& toNode(StagedMember& member) {
+    inNode_ = true;
+    nodeTarget_ = &member;
+    return *this;
+  }
+
+  bool fed(bool completed) {
+    if (completed) {
+      nodeTarget_->node = builder_.take();
+      inNode_ = false;
+    }
+    return true;
+  }
+
+  // Skips the value just opened; probe, when set, learns whether the array holds an element.
+  bool skip(StagedMember* probe) {
+    skipping_ = 1;
+    probe_ = probe;
+    return true;
+  }
+
+  // Whether a value that starts here lies inside a skipped one.
+  bool skipped(bool opens) {
+    if (skipping_ == 0) return false;
+    if (skipping_ == 1 && probe_ != nullptr) {
+      probe_->shape = Shape::kArray;
+      probe_ = nullptr;
+    }
+    if (opens) ++skipping_;
+    return true;
+  }
+
+  // Whether the container that ends here was a skipped one.
+  bool ended() {
+    if (skipping_ == 0) return false;
+    if (--skipping_ == 0) probe_ = nullptr;
+    return true;
+  }
+
+  const PlaceSchema* schema_;
+  StagedMember* root_;
+  std::vector<Frame> places_;
+  int skipping_ = 0;
+  StagedMember* probe_ = nullptr;
+  bool inNode_ = false;
+  StagedMember* nodeTarget_ = nullptr;
+  usercfg::NodeEventBuilder builder_;
+};
+
+}  // namespace
+
+int PlaceSchema::indexOf(std::string_view key) const {
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (equalsIgnoreCaseAscii(key, members[i].key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void StagedMember::clear() {
+  given = false;
+  name.clear();
+  shape = Shape::kNull;
+  flag = false;
+  text.clear();
+  node = usercfg::NodeDraft();
+  place.reset();
+}
+
+StagedValue StagedValue::find(std::string_view key) const {
+  if (member_ == nullptr) return StagedValue();
+  switch (member_->shape) {
+    case Shape::kNull:
+    case Shape::kEmptyArray:
+      return StagedValue();  // nothing to visit
+    case Shape::kObject:
+      break;
+    default:
+      usercfg::raiseNotSearchable();
+  }
+  const int at = schema_->indexOf(key);
+  if (at < 0) throw std::logic_error("\"" + std::string(key) + "\" is read but not staged");
+  const StagedMember& member = member_->place->members[static_cast<std::size_t>(at)];
+  if (!member.given) return StagedValue();
+  return StagedValue(&member, schema_->members[static_cast<std::size_t>(at)].inner);
+}
+
+ParamNodePtr StagedValue::node() const {
+  if (member_ == nullptr || !member_->given) return usercfg::nodeOfNothing();
+  if (member_->node.refused) usercfg::raiseNotSearchable();
+  return member_->node.node;
+}
+
+StagedUserConfig::StagedUserConfig()
+    : schema_(&userConfigSchema()), root_(std::make_unique<StagedMember>()) {
+  root_->given = true;
+}
+
+StagedUserConfig::StagedUserConfig(StagedUserConfig&&) noexcept = default;
+StagedUserConfig& StagedUserConfig::operator=(StagedUserConfig&&) noexcept = default;
+StagedUserConfig::~StagedUserConfig() = default;
+
+StagedUserConfig StagedUserConfig::stage(const std::string& text) {
+  StagedUserConfig config;
+  StagingHandler handler(*config.schema_, *config.root_);
+  parseJsonWith(text, handler);
+  return config;
+}
+
+const PlaceSchema& userConfigSchema() {
+  static const PlaceSchema schema = buildSchema();
+  return schema;
+}
+
+}  // namespace paramtrans::convert

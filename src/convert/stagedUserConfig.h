@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "usercfg/ParamNode.h"
+#include "usercfg/nodeEvents.h"
+
+// A user config read from its text without building its document: what the import and both
+// variants' readers look up in it, staged from the parser's events, with every parameter's
+// node built as its value is parsed.
+//
+// Which members matter is known before any text: "Version", and the sections, sub-sections,
+// "Enable" switches and parameters of both variants' trees (the variant is only known once
+// "Version" is read, which may well be the last member). They form one schema; each object of
+// the text that stands at a place of the schema keeps the members the schema names there,
+// found as the member lookup finds them (letter case ignored, the name that sorts first, the
+// later of one name given twice), and skips the rest with whatever it holds. A parameter's
+// value goes to a NodeEventBuilder, so the document and the node tree never exist side by
+// side. A value that the lookup would refuse to search is noted, not raised: the refusal is
+// raised by the reading, after a clean parse, exactly where the reading over the document
+// raises it. StagedValue gives the readers the member lookup, the node parser and the "Enable"
+// reader over the staged values, so readTree walks them as it walks a document.
+
+namespace paramtrans::convert {
+
+using usercfg::Shape;
+
+struct StagedPlace;
+
+// What the readers look up in one object, for both variants at once.
+struct PlaceSchema {
+  enum class Role : std::uint8_t {
+    kPlace,  // a section or sub-section: its members are looked up in turn
+    kParam,  // a parameter: its value becomes a node
+    kFlag,   // "Enable": read when it is a boolean
+    kText,   // "Version": read when it is a string
+  };
+  struct Member {
+    std::string key;
+    Role role;
+    const PlaceSchema* inner;  // kPlace
+  };
+  std::vector<Member> members;
+  std::vector<std::unique_ptr<PlaceSchema>> owned;
+
+  // The member named key ignoring ASCII case, or -1.
+  int indexOf(std::string_view key) const;
+};
+
+// One member of a staged object, as the member lookup would find it.
+struct StagedMember {
+  bool given = false;  // some member of the object matched the key
+  std::string name;    // the matching name the lookup finds
+  Shape shape = Shape::kNull;
+  bool flag = false;
+  std::string text;
+  usercfg::NodeDraft node;             // kParam
+  std::unique_ptr<StagedPlace> place;  // kPlace, when the value is an object
+
+  void clear();
+};
+
+struct StagedPlace {
+  explicit StagedPlace(const PlaceSchema& s) : members(s.members.size()) {}
+  std::vector<StagedMember> members;  // in the schema's order
+};
+
+// A value of the staged config as the readers see it: a member at a place of the schema, or
+// null.
+class StagedValue {
+ public:
+  StagedValue() = default;
+  StagedValue(const StagedMember* member, const PlaceSchema* schema)
+      : member_(member), schema_(schema) {}
+
+  bool is_null() const { return member_ == nullptr || member_->shape == Shape::kNull; }
+  bool is_string() const { return member_ != nullptr && member_->shape == Shape::kString; }
+  bool is_boolean() const { return member_ != nullptr && member_->shape == Shape::kBoolean; }
+  const std::string& text() const { return member_->text; }
+  bool flag() const { return member_->flag; }
+
+  // The member lookup: null on null and on an empty array, error 207 on any other value that
+  // is no object. key must be one the schema names here.
+  StagedValue find(std::string_view key) const;
+
+  // The node parser: the parameter's node, or error 207 where parsing its value raises it.
+  ParamNodePtr node() const;
+
+ private:
+  const StagedMember* member_ = nullptr;
+  const PlaceSchema* schema_ = nullptr;
+};
+
+// The text's first value staged for both variants' readers.
+class StagedUserConfig {
+ public:
+  StagedUserConfig();
+  StagedUserConfig(StagedUserConfig&&) noexcept;
+  StagedUserConfig& operator=(StagedUserConfig&&) noexcept;
+  ~StagedUserConfig();
+
+  StagedValue root() const { return StagedValue(root_.get(), schema_); }
+
+  // The text parsed and staged; raises the parse errors that parseJsonText raises.
+  static StagedUserConfig stage(const std::string& text);
+
+ private:
+  const PlaceSchema* schema_;
+  std::unique_ptr<StagedMember> root_;
+};
+
+// The schema of both variants' trees.
+const PlaceSchema& userConfigSchema();
+
+// The readers' primitives over staged values, as paramParser.h gives them over a document.
+inline StagedValue findMemberIgnoreCase(const StagedValue& value, std::string_view key) {
+  return value.find(key);
+}
+
+inline void parseParamNode(const StagedValue& value, ParamNodePtr& node) {
+  node = value.node();
+}
+
+inline void readEnableFlag(bool& flag, const StagedValue& subSection) {
+  const StagedValue member = subSection.find("Enable");
+  if (member.is_boolean()) flag = member.flag();
+}
+
+}  // namespace paramtrans::convert

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "usercfg/ParamNode.h"
+
+// Parameter nodes built from a JSON parser's events instead of from a parsed document: what
+// parseParamNode builds from a value's document, or the refusal it would raise, without the
+// document ever being built. A node's members may come in any order and "ValueType" may be the
+// last of them, so each object keeps what a node reads of its members ("ValueType", "Value",
+// "Rank", "Range", "Array", found as the member lookup finds them) until it closes; then its
+// node is made by the same rules as the parser's. Everything else the value holds is skipped.
+
+namespace paramtrans::usercfg {
+
+// What a value is to the member lookup and the node parser.
+enum class Shape : std::uint8_t {
+  kNull,  // null, or no such member
+  kObject,
+  kEmptyArray,
+  kArray,  // an array with at least one element
+  kString,
+  kNumber,
+  kBoolean,
+};
+
+// The node that parseParamNode builds from a value, or the refusal it would raise instead: the
+// member lookup's error 207, met when the value, or a part of it that the parser searches, is
+// a string, a number, a boolean or a non-empty array. The refusal is only raised by whoever
+// takes the node, and only once the whole text parsed cleanly.
+struct NodeDraft {
+  ParamNodePtr node;
+  bool refused = false;
+};
+
+// The node parseParamNode builds from a null value: a DOUBLE without a value.
+ParamNodePtr nodeOfNothing();
+
+// Raises the member lookup's error 207, as searching a value that is no object raises it.
+[[noreturn]] void raiseNotSearchable();
+
+// Takes the parse events of one JSON value and drafts its node. Each event returns true when it
+// completed the value; take() then hands out the draft and the builder starts over.
+class NodeEventBuilder {
+ public:
+  NodeEventBuilder();
+  ~NodeEventBuilder();
+  NodeEventBuilder(const NodeEventBuilder&) = delete;
+  NodeEventBuilder& operator=(const NodeEventBuilder&) = delete;
+
+  bool null();
+  bool boolean(bool value);
+  bool number(std::int64_t value);
+  bool number(std::uint64_t value);
+  bool number(double value);
+  bool string(std::string& value);
+  bool startObject();
+  bool key(std::string& key);
+  bool endObject();
+  bool startArray();
+  bool endArray();
+
+  NodeDraft take();
+
+  // What a node reads of one member, and what an array in a list or count context holds.
+  struct Seen;
+  struct Frame;
+
+ private:
+  bool scalar(Shape shape, bool flag, double number, std::string* text);
+  bool deliver(Seen&& seen);
+  Frame& push(std::uint8_t kind);
+  bool skip();
+
+  std::vector<Frame> frames_;  // reused: only the first depth_ are open
+  std::size_t depth_ = 0;
+  int skipping_ = 0;  // depth inside a value that no node reads
+  NodeDraft result_;
+};
+
+}  // namespace paramtrans::usercfg

@@ -1,0 +1,335 @@
+// The call builds the user config's node tree from the parse's events, without its document.
+// What it builds must be what the node parser builds over the parsed document, on every text:
+// the parse error, each variant's record (every switch and every node, field by field) or the
+// error its reading raises, and the whole import. Each case is built both ways from the same
+// bytes.
+#include "convert/stagedUserConfig.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <filesystem>
+
+#include "../../fuzz/fuzzInputs.h"
+#include "testSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::examplesPath;
+using testing_support::readFile;
+using testing_support::TempDirTest;
+using testing_support::testDataPath;
+
+// The import logs into the working folder: the fixture keeps that out of the tree.
+class StagedUserConfigTest : public TempDirTest {};
+
+void expectSameTree(const std::string& text) {
+  const fuzzing::detail::BuilderOutcomes document = fuzzing::detail::byDocument(text);
+  const fuzzing::detail::BuilderOutcomes events = fuzzing::detail::byEvents(text);
+  EXPECT_EQ(events.parse, document.parse);
+  EXPECT_EQ(events.copper, document.copper);
+  EXPECT_EQ(events.paper, document.paper);
+  EXPECT_EQ(events.import, document.import);
+}
+
+// A user config of variant whose "General" / "ContourizeMiddleThreshold" is node: each
+// variant's reader parses it, and the import takes the learn setting from it.
+std::string withParam(const std::string& node, const char* variant = "Paper") {
+  return std::string("{\"Version\": \"") + variant +
+         "\", \"General\": {\"ContourizeMiddleThreshold\": " + node + "}}";
+}
+
+// Sections nested levels deep, each with a DOUBLE range and the next as its value.
+std::string nestedSections(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) {
+    text += R"({"ValueType": "SECTION", "Range": {"Value": 1}, "Value": )";
+  }
+  text += R"({"Value": 2})";
+  for (int i = 0; i < levels; ++i) text += "}";
+  return text;
+}
+
+std::vector<fs::path> jsonFilesUnder(const fs::path& folder) {
+  std::vector<fs::path> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (fs::is_regular_file(entry.status())) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every object of the document that is a parameter node, as text.
+void collectParamNodes(const Json& value, std::vector<std::string>& nodes) {
+  if (value.is_object()) {
+    if (!findMemberIgnoreCase(value, "ValueType").is_null()) nodes.push_back(value.dump());
+    for (const Json& member : value) collectParamNodes(member, nodes);
+  } else if (value.is_array()) {
+    for (const Json& item : value) collectParamNodes(item, nodes);
+  }
+}
+
+}  // namespace
+
+// Every document of the repository: the examples, the fixtures and golden documents, and the
+// inputs kept from fuzzing; each as a user config, and each parameter node in it as the value
+// of a parameter that both readers parse.
+TEST_F(StagedUserConfigTest, EveryRepositoryConfigBuildsTheTreeTheDocumentGives) {
+  std::vector<fs::path> documents = jsonFilesUnder(examplesPath(""));
+  for (const fs::path& file : jsonFilesUnder(testDataPath(""))) documents.push_back(file);
+  ASSERT_GE(documents.size(), 10u);
+  for (const fs::path& document : documents) {
+    SCOPED_TRACE(document.string());
+    const std::string text = readFile(document.string());
+    expectSameTree(text);
+    Json parsed;
+    try {
+      parseJsonText(text, parsed);
+    } catch (const nlohmann::json::exception&) {
+      continue;
+    }
+    std::vector<std::string> nodes;
+    collectParamNodes(parsed, nodes);
+    for (const std::string& node : nodes) {
+      SCOPED_TRACE(node);
+      expectSameTree(withParam(node));
+    }
+  }
+}
+
+TEST_F(StagedUserConfigTest, HandWrittenNodesBuildAsTheNodeParserBuildsThem) {
+  const struct {
+    const char* what;
+    std::string node;
+  } cases[] = {
+      // The kind, named in any letter case, or none.
+      {"bool", R"({"ValueType": "bool", "Value": true})"},
+      {"Bool with a number", R"({"ValueType": "Bool", "Value": 5})"},
+      {"enum", R"({"ValueType": "eNuM", "Value": "High"})"},
+      {"enum with a number", R"({"ValueType": "ENUM", "Value": 1})"},
+      {"double", R"({"ValueType": "DOUBLE", "Value": 0.1, "Rank": "critical"})"},
+      {"double as text", R"({"ValueType": "DOUBLE", "Value": "3"})"},
+      {"no kind", R"({"Value": 2})"},
+      {"kind that is no text", R"({"ValueType": 7, "Value": 2})"},
+      {"kind that is an object", R"({"ValueType": {"a": 1}, "Value": 2})"},
+      {"kind that is null", R"({"ValueType": null, "Value": 2})"},
+      {"unknown kind", R"({"ValueType": "FLOAT", "Value": 2})"},
+      {"kind after its value", R"({"Value": [1, 2], "ValueType": "DOUBLE_RANGE"})"},
+      {"empty object", "{}"},
+      // Numbers and ranks.
+      {"large integers", R"({"Value": 4294967296})"},
+      {"largest unsigned", R"({"Value": 18446744073709551615})"},
+      {"negative integer", R"({"Value": -3000000000})"},
+      {"negative zero", R"({"Value": -0.0, "Rank": "x"})"},
+      {"rank that is a number", R"({"Value": 1, "Rank": 2})"},
+      {"rank that is null", R"({"Value": 1, "Rank": null})"},
+      {"rank that is an array", R"({"Value": 1, "Rank": ["a"]})"},
+      {"rank without a value", R"({"Rank": "critical"})"},
+      // Ranges.
+      {"range", R"({"ValueType": "DOUBLE_RANGE", "Value": [5, 1]})"},
+      {"range of one", R"({"ValueType": "DOUBLE_RANGE", "Value": [1]})"},
+      {"range of three", R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3]})"},
+      {"range with text first", R"({"ValueType": "DOUBLE_RANGE", "Value": ["x", 1]})"},
+      {"range with text second", R"({"ValueType": "DOUBLE_RANGE", "Value": [1, "x"]})"},
+      {"range with arrays", R"({"ValueType": "DOUBLE_RANGE", "Value": [[1], {"a": 2}]})"},
+      {"empty range", R"({"ValueType": "DOUBLE_RANGE", "Value": []})"},
+      {"range that is an object", R"({"ValueType": "DOUBLE_RANGE", "Value": {"a": 1}})"},
+      // Sections.
+      {"section", R"({"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE",
+                      "Value": [0, 100]}, "Value": {"Value": 1.5}})"},
+      {"section without a range", R"({"ValueType": "SECTION", "Value": {"Value": 1}})"},
+      {"section with a null range", R"({"ValueType": "SECTION", "Range": null, "Value": 3})"},
+      {"section without a value", R"({"ValueType": "SECTION", "Range": {}})"},
+      {"section with empty arrays", R"({"ValueType": "SECTION", "Range": [], "Value": []})"},
+      {"section with a number range", R"({"ValueType": "SECTION", "Range": 3, "Value": {}})"},
+      {"section with a text value", R"({"ValueType": "SECTION", "Range": {}, "Value": "x"})"},
+      {"section with an array value", R"({"ValueType": "SECTION", "Range": {}, "Value": [1]})"},
+      {"refused range, no value", R"({"ValueType": "SECTION", "Range": [1]})"},
+      {"not a section: its members unread", R"({"ValueType": "DOUBLE", "Value": 1,
+                                                "Range": 3, "Array": [1]})"},
+      {"nested sections", nestedSections(20)},
+      {"section in a list in a section", R"({"ValueType": "SECTION", "Range": {"ValueType":
+          "ARRAY", "Array": [{"ValueType": "SECTION", "Range": {}, "Value": {"Value": 1}}]},
+          "Value": {"ValueType": "ARRAY", "Array": [[], null]}})"},
+      // Lists.
+      {"list", R"({"ValueType": "ARRAY", "Array": [null, {"Value": 1}, {}]})"},
+      {"empty list", R"({"ValueType": "ARRAY", "Array": []})"},
+      {"list of empty arrays", R"({"ValueType": "ARRAY", "Array": [[], [], null]})"},
+      {"list with an array", R"({"ValueType": "ARRAY", "Array": [{"Value": 1}, [1]]})"},
+      {"list with a number", R"({"ValueType": "ARRAY", "Array": [1, {"Value": 1}]})"},
+      {"list with text", R"({"ValueType": "ARRAY", "Array": [{}, "x", {"Value": 1}]})"},
+      {"list with a boolean", R"({"ValueType": "ARRAY", "Array": [false]})"},
+      {"list with a refused child", R"({"ValueType": "ARRAY", "Array": [{"ValueType":
+                                        "SECTION", "Range": 1}]})"},
+      {"list that is an object", R"({"ValueType": "ARRAY", "Array": {"a": [1]}})"},
+      {"list that is text", R"({"ValueType": "ARRAY", "Array": "x"})"},
+      {"no list", R"({"ValueType": "ARRAY", "Value": [1]})"},
+      {"list of every kind", R"({"ValueType": "ARRAY", "Array": [{"ValueType": "BOOL",
+          "Value": false}, {"ValueType": "ENUM", "Value": "a"}, {"ValueType": "DOUBLE_RANGE",
+          "Value": [1, 2]}, {"ValueType": "ARRAY", "Array": [{"Value": 3, "Rank": "cosmetic"}]}]})"},
+      // Member names as the lookup finds them.
+      {"names in other cases", R"({"valuetype": "DOUBLE", "VALUE": 3, "rank": "c"})"},
+      {"two cases of one name", R"({"value": 2, "Value": 1})"},
+      {"two cases, first sorts first", R"({"Value": 1, "value": 2})"},
+      {"three cases", R"({"vALUE": 3, "value": 2, "VaLuE": 1})"},
+      {"repeated name", R"({"Value": 1, "Value": 2})"},
+      {"repeated name around another case", R"({"Value": 1, "value": 2, "Value": 3})"},
+      {"repeated kind", R"({"ValueType": "ENUM", "Value": "a", "ValueType": "DOUBLE"})"},
+      {"kinds in two cases", R"({"VALUETYPE": "ENUM", "ValueType": "BOOL", "Value": "a"})"},
+      {"refused list replaced", R"({"ValueType": "ARRAY", "Array": [1], "Array": [{}]})"},
+      {"list replaced by a refused one", R"({"ValueType": "ARRAY", "Array": [{}],
+                                             "Array": [1]})"},
+      {"refused list in the other case", R"({"ValueType": "ARRAY", "array": [1],
+                                             "Array": [{"Value": 1}]})"},
+      {"refused list that sorts first", R"({"ValueType": "ARRAY", "array": [{}],
+                                            "Array": [1]})"},
+      {"range replaced by an object", R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2],
+                                          "Value": {}})"},
+      {"empty name", R"({"": 1, "Value": 2})"},
+      {"names of other lengths", R"({"Values": 1, "Valu": 2, "ValueTypes": "ENUM"})"},
+      {"other members skipped", R"({"Extra": [[[{"Value": 1}]]], "Value": 1, "More": {
+                                    "ValueType": "ARRAY", "Array": [1]}})"},
+      {"escaped names", R"({"V\u0061lue": 4, "\u0056alueType": "DOUBLE"})"},
+      {"text of any bytes", "{\"ValueType\": \"ENUM\", \"Value\": \"\\u00e9\\ud83d\\ude00\"}"},
+      // Values that are no object.
+      {"number", "3"},
+      {"text", "\"x\""},
+      {"boolean", "true"},
+      {"null", "null"},
+      {"empty array", "[]"},
+      {"array", "[{}]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectSameTree(withParam(c.node));
+    expectSameTree(withParam(c.node, "Copper"));
+  }
+}
+
+TEST_F(StagedUserConfigTest, HandWrittenConfigsBuildAsTheDocumentGivesThem) {
+  const std::string refused = R"({"Value": [1]})";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      // "Version".
+      {"no version", R"({"General": {"MergeDistance": {"Value": 1}}})"},
+      {"version in capitals", R"({"Version": "PAPER"})"},
+      {"version in small letters", R"({"version": "copper"})"},
+      {"version with a blank", R"({"Version": "Copper "})"},
+      {"empty version", R"({"Version": ""})"},
+      {"version that is a number", R"({"Version": 1})"},
+      {"version that is an object", R"({"Version": {"Version": "Paper"}})"},
+      {"version that is an array", R"({"Version": ["Paper"]})"},
+      {"version that is null", R"({"Version": null})"},
+      {"two cases of the version", R"({"version": "Paper", "Version": "Copper"})"},
+      {"repeated version", R"({"Version": "Paper", "Version": "Copper"})"},
+      {"version after the sections", R"({"DRC": {"Island": {"Enable": true, "Size":
+                                         {"ValueType": "ARRAY", "Array": [{"Value": 1,
+                                         "Rank": "critical"}]}}}, "Version": "Paper"})"},
+      // The root.
+      {"empty object", "{}"},
+      {"root that is an empty array", "[]"},
+      {"root that is an array", "[{\"Version\": \"Paper\"}]"},
+      {"root that is a number", "5"},
+      {"root that is text", "\"Paper\""},
+      {"root that is null", "null"},
+      {"root that is a boolean", "false"},
+      // Sections and sub-sections.
+      {"section that is null", R"({"Version": "Paper", "DRC": null})"},
+      {"section that is an empty array", R"({"Version": "Paper", "DRC": [], "Line": []})"},
+      {"section that is an array", R"({"Version": "Paper", "General": [1]})"},
+      {"section that is a number", R"({"Version": "Copper", "Drill": 5})"},
+      {"section the variant does not read", R"({"Version": "Paper", "Drill": 5,
+                                                "NonCircleDrill": "x"})"},
+      {"sub-section that is text", R"({"Version": "Paper", "Line": {"Nick": "x"}})"},
+      {"sub-section that is an empty array", R"({"Version": "Paper", "Line": {"Nick": []}})"},
+      {"sub-section that is null", R"({"Version": "Copper", "Line": {"Width": null}})"},
+      {"section parameter refused", R"({"Version": "Copper", "Drill": {
+                                        "DetectDrillSizeRange": 3}})"},
+      {"parameter refused in a sub-section",
+       "{\"Version\": \"Paper\", \"Pad\": {\"MinSize\": "
+       "{\"Enable\": true, \"Ratio\": " +
+           refused + "}}}"},
+      {"switches", R"({"Version": "Copper", "Drill": {"Missing": {"Enable": true},
+                       "Block": {"Enable": 1}, "Shift": {"enable": true, "Enable": false},
+                       "Size": {"ENABLE": "true"}, "Island": {"Enable": null}}})"},
+      {"repeated switch", R"({"Version": "Copper", "Drill": {"Missing": {"Enable": false,
+                              "Enable": true}}})"},
+      {"two cases of a section", R"({"Version": "Paper", "line": {"Nick": {"Enable": true}},
+                                     "Line": {"Prot": {"Enable": true}}})"},
+      {"two cases, later sorts first", R"({"Version": "Paper", "LINE": {"Nick": 5},
+                                           "Line": {"Prot": {"Enable": true}}})"},
+      {"repeated section", R"({"Version": "Paper", "Line": {"Nick": {"Enable": true}},
+                               "Line": {"Prot": {"Enable": true}}})"},
+      {"refused section replaced", R"({"Version": "Paper", "Line": 5, "Line": {}})"},
+      {"section replaced by a refused one", R"({"Version": "Paper", "Line": {}, "Line": 5})"},
+      {"sub-section in two cases", R"({"Version": "Copper", "DRC": {"space": {"Enable": true,
+          "MinimumSpace": {"Value": 1}}, "Space": {"MinimumSpace": {"Value": 2}}}})"},
+      {"shared sub-section, each variant's keys", R"({"Version": "Paper", "DRC": {"Space": {
+          "Enable": true, "MinimumSpace": {"Value": 1}, "Minimum": {"ValueType": "ARRAY",
+          "Array": [{"Value": 2, "Rank": "default"}]}}}})"},
+      {"unknown members skipped", R"({"Version": "Paper", "Unknown": {"a": [[[1]]]},
+                                      "General": {"Other": [1, {"Value": [2]}],
+                                      "MergeType": {"ValueType": "ENUM", "Value": "x"}}})"},
+      {"every section empty", R"({"Version": "Paper", "DRC": {}, "General": {}, "Line": {},
+                                  "PAndG": {}, "Pad": {}, "SMT": {}})"},
+      // Text that is not JSON: its parse error, whatever an earlier value would have raised.
+      {"refused value, then not JSON", withParam("3").substr(0, withParam("3").size() - 1) + ","},
+      {"refused section, then not JSON", R"({"Version": "Paper", "General": 5, ])"},
+      {"refused root, then not JSON", "5 ]"},
+      {"unterminated", R"({"Version": "Paper", "General": {"MergeDistance": {"Value": 1})"},
+      {"empty text", ""},
+      {"white space", " \n\t "},
+      {"trailing comma", R"({"Version": "Paper",})"},
+      {"bad byte in text", "{\"Version\": \"\xff\"}"},
+      {"number out of range", withParam(R"({"Value": 1e400})")},
+      // What surrounds the value.
+      {"trailing text", R"({"Version": "Paper"} garbage)"},
+      {"trailing document", R"({"Version": "Paper"}{"Version": 5})"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"Version\": \"Paper\"}"},
+      // The nesting limit, inside a parameter and inside what is skipped.
+      {"deepest nesting allowed", withParam(nestedSections(125))},
+      {"nesting too deep in a parameter", withParam(nestedSections(126))},
+      {"nesting too deep, skipped member",
+       "{\"Version\": \"Paper\", \"x\": " + std::string(128, '[') + std::string(128, ']') + "}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectSameTree(c.text);
+  }
+}
+
+// A refusal is held until the parse is clean: the text's parse error is the one raised.
+TEST_F(StagedUserConfigTest, ATextThatIsNotJsonRaisesItsParseErrorBeforeAnyRefusal) {
+  const std::string text = R"({"Version": "Paper", "General": 5, "DRC": ])";
+  EXPECT_THROW(paramtrans::convert::StagedUserConfig::stage(text), nlohmann::json::parse_error);
+  const auto staged =
+      paramtrans::convert::StagedUserConfig::stage(R"({"Version": "Paper", "General": 5})");
+  EXPECT_THROW(readStagedPaperUserConfig(staged), nlohmann::json::invalid_iterator);
+}
+
+// Long lists, with every kind of child, built both ways.
+TEST_F(StagedUserConfigTest, LongListsBuildTheSameChildren) {
+  std::string ranked = R"({"ValueType": "ARRAY", "Array": [)";
+  std::string bands = R"({"ValueType": "ARRAY", "Array": [)";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string comma = i == 0 ? "" : ", ";
+    ranked += comma + R"({"ValueType": "DOUBLE", "Value": )" + std::to_string(i) +
+              R"(, "Rank": ")" + (i % 3 == 0 ? "critical" : "cosmetic") + "\"}";
+    bands += comma +
+             R"({"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [)" +
+             std::to_string(i) + ", " + std::to_string(i + 1) +
+             R"(]}, "Value": {"ValueType": "DOUBLE_RANGE", "Value": [0.8, 1.2]}})";
+  }
+  ranked += "]}";
+  bands += "]}";
+  expectSameTree(R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": )" + ranked +
+                 "}}}");
+  expectSameTree(R"({"Version": "Copper", "Line": {"Width": {"Enable": true, "Widths": )" + bands +
+                 "}}}");
+}
