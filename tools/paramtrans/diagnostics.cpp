@@ -109,7 +109,7 @@ std::string whereAnObjectMustBe(std::string found) {
 std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
   try {
     return paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
-                                                   paramtrans::explain::Detail::kFindings);
+                                                   paramtrans::explain::Detail::kMistakes);
   } catch (const std::exception&) {
     return std::nullopt;  // the run itself raises the same error and the driver reports it
   }
@@ -206,6 +206,13 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
 
 namespace {
 
+// The report's findings, read where they stand: a long list is not copied.
+const Json& findingsOf(const Json& report) {
+  static const Json kNone = Json::array();
+  const auto found = report.find("notUsed");
+  return found == report.end() ? kNone : *found;
+}
+
 bool isVersionFinding(const Json& finding) {
   const std::string reason = finding.value("reason", std::string());
   return reason == "unknown-version" || reason == "no-version";
@@ -215,7 +222,7 @@ bool isVersionFinding(const Json& finding) {
 
 std::vector<Json> realMistakes(const Json& report) {
   std::vector<Json> mistakes;
-  for (const Json& finding : report.value("notUsed", Json::array())) {
+  for (const Json& finding : findingsOf(report)) {
     const std::string reason = finding.value("reason", std::string());
     // A value the lookup cannot search stops the translation: an error, not a finding.
     if (paramtrans::explain::isMistake(reason) && reason != "not-searchable") {
@@ -227,7 +234,7 @@ std::vector<Json> realMistakes(const Json& report) {
 
 Lines findingLines(const RunPaths& paths, const Json& report) {
   Lines lines;
-  for (const Json& finding : report.value("notUsed", Json::array())) {
+  for (const Json& finding : findingsOf(report)) {
     if (finding.value("reason", std::string()) == "not-searchable") continue;
     Json shown = finding;
     shown["line"] = paramtrans::explain::escapeNonUtf8(finding.value("line", std::string()));
@@ -237,7 +244,7 @@ Lines findingLines(const RunPaths& paths, const Json& report) {
 }
 
 std::string versionWarning(const RunPaths& paths, const Json& report) {
-  for (const Json& finding : report.value("notUsed", Json::array())) {
+  for (const Json& finding : findingsOf(report)) {
     if (!isVersionFinding(finding)) continue;
     Json shown = finding;
     shown["line"] = finding.value("line", std::string()) + ": the documents are written as loaded";
@@ -273,7 +280,7 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
   if (is("invalid_iterator")) {
     Lines lines;
     if (explanation != nullptr) {
-      for (const Json& finding : explanation->report.value("notUsed", Json::array())) {
+      for (const Json& finding : findingsOf(explanation->report)) {
         if (finding.value("reason", std::string()) != "not-searchable") continue;
         const std::string place = placeOfFinding(finding);
         std::string found = finding.value("line", std::string());
