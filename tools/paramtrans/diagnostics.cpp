@@ -104,15 +104,38 @@ std::string whereAnObjectMustBe(std::string found) {
   return found;
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(jsonio::systemPath(a), jsonio::systemPath(b), error) && !error;
+}
+
 }  // namespace
 
 std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
+  std::optional<paramtrans::explain::Explanation> explanation;
   try {
-    return paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
-                                                   paramtrans::explain::Detail::kMistakes);
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
+                                                          paramtrans::explain::Detail::kMistakes);
   } catch (const std::exception&) {
     return std::nullopt;  // the run itself raises the same error and the driver reports it
   }
+  // The documents written are held through the run only for the warnings of a run in place,
+  // and of them only the sections written under another name.
+  const bool inPlace = !paths.outputDir.empty() && sameFolder(paths.settingsDir, paths.outputDir);
+  const Json& reports = explanation->report["documents"];
+  Json* documents[] = {&explanation->inspectDocument, &explanation->learnDocument};
+  for (size_t i = 0; i < 2; ++i) {
+    Json kept = Json::object();
+    if (inPlace && i < reports.size() && documents[i]->is_object()) {
+      for (const Json& renamed : reports[i].value("renamed", Json::array())) {
+        const std::string as = renamed.value("as", std::string());
+        const auto section = documents[i]->find(as);
+        if (section != documents[i]->end()) kept[as] = std::move(*section);
+      }
+    }
+    *documents[i] = std::move(kept);
+  }
+  return explanation;
 }
 
 std::vector<FileFailure> readFailures(const std::string& path) {
@@ -422,11 +445,6 @@ std::optional<std::string> notARegularFile(const RunPaths& paths) {
 }
 
 namespace {
-
-bool sameFolder(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(jsonio::systemPath(a), jsonio::systemPath(b), error) && !error;
-}
 
 // The first few of a list of key paths, quoted, and how many more there are.
 std::string firstFew(const std::vector<std::string>& keys) {
