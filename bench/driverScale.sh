@@ -10,7 +10,7 @@
 #   PARAMTRANS_DRIVER_SCALE_RUNS=5            runs of each (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="$1"
+build="$(cd "$1" && pwd)"
 sizes="${PARAMTRANS_DRIVER_SCALE_N:-1000 10000}"
 runs="${PARAMTRANS_DRIVER_SCALE_RUNS:-3}"
 maker="$build/bench/paramtrans_driver_scale"
@@ -56,7 +56,7 @@ for variant in copper paper; do
     callMem="$(mb "$work/call.txt" | summary)"
     driverMem="$(mb "$work/driver.txt" | summary)"
     timeRatio="$(awk -v a="$(cut -d' ' -f1 "$work/driver.txt" | median)" \
-      -v b="$(cut -d' ' -f1 "$work/call.txt" | median)" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')"
+      -v b="$(cut -d' ' -f1 "$work/call.txt" | median)" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
     memRatio="$(awk -v a="$(cut -d' ' -f2 "$work/driver.txt" | median)" \
       -v b="$(cut -d' ' -f2 "$work/call.txt" | median)" 'BEGIN { printf "%.2f", a / b }')"
     size="$(awk -v s="$(stat -c %s "$config")" 'BEGIN { printf "%.1f", s / 1e6 }')"
