@@ -41,3 +41,13 @@ for example in paper copper; do
   done
   rm -f "$config"
 done
+
+# ---- The driver against the call (whole processes) ------------------------------------------
+# The normal run of tools/paramtrans against transParamsToSettings alone, on user configs in
+# which every list holds N children: wall time and peak resident memory (bench/driverScale.sh;
+# PARAMTRANS_DRIVER_SCALE_N and PARAMTRANS_DRIVER_SCALE_RUNS choose the sizes and runs).
+cmake --build "$out" -j"$(nproc)" --target paramtrans_cli paramtrans_driver_scale
+echo
+echo "driver against the call, every list with N children (median of runs, range in brackets):"
+bench/driverScale.sh "$out"
+# ---- end of the driver against the call -----------------------------------------------------

@@ -205,8 +205,9 @@ class VariantExplainer {
  public:
   VariantExplainer(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
                    LearnSettings& afterLearn, Json& used, Json& notUsed, bool withUses,
-                   const SourceMap* source)
+                   bool withHarmless, const SourceMap* source)
       : withUses_(withUses),
+        withHarmless_(withHarmless),
         source_(source),
         user_(userConfig),
         loaded_(loaded),
@@ -223,7 +224,7 @@ class VariantExplainer {
       error = e.what();
     }
     if (record_) {
-      Trace trace;
+      Trace trace(withUses_);
       paramtrans::convert::runConversion(Tables::table(), after_, *record_, &trace);
       told_ = std::move(trace.byParam);
       applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
@@ -251,12 +252,17 @@ class VariantExplainer {
 
   class Trace : public paramtrans::convert::ConversionObserver<Record> {
    public:
+    // withPaths: whether to keep the key path of each target written, which only what each
+    // parameter set needs (a path is costly to make, and a long list writes many).
+    explicit Trace(bool withPaths) : withPaths_(withPaths) {}
     void wrote(const paramtrans::convert::Step<Record>&,
                const paramtrans::convert::Value<Record>& value,
                const paramtrans::convert::AnyTarget& target, std::int32_t rank,
                std::size_t child) override {
       byParam[value.treeParam].push_back(
-          {true, paramtrans::convert::keyPathOf(target), rank, child});
+          {true,
+           withPaths_ ? paramtrans::convert::keyPathOf(target) : paramtrans::settings::FieldPath{},
+           rank, child});
     }
     void skipped(const paramtrans::convert::Step<Record>&,
                  const paramtrans::convert::Value<Record>& value, Skip why,
@@ -264,6 +270,9 @@ class VariantExplainer {
       byParam[value.treeParam].push_back({false, {}, 0, child, why});
     }
     std::map<const ParamSpec<Record>*, std::vector<Told>> byParam;
+
+   private:
+    bool withPaths_;
   };
 
   const std::vector<Told>& toldOf(const ParamSpec<Record>& param) const {
@@ -282,6 +291,7 @@ class VariantExplainer {
   // value, else the member of its value that is at fault ("Enable", "ValueType").
   void finding(const Location& where, const char* reason, const std::string& what,
                const char* focus = nullptr) {
+    if (!withHarmless_ && !isMistake(reason)) return;
     notUsed_.push_back(
         {{"parameter", where.segments}, {"reason", reason}, {"line", where.text + ": " + what}});
     placeFinding(notUsed_.back(), source_, focus);
@@ -763,7 +773,8 @@ class VariantExplainer {
     addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
   }
 
-  bool withUses_;  // whether to work out what each parameter and switch set
+  bool withUses_;      // whether to work out what each parameter and switch set
+  bool withHarmless_;  // whether to report the findings that are no mistakes
   const SourceMap* source_;
   // Nodes whose "ValueType" names no kind, and their finding's index in notUsed_.
   std::map<const ParamNode*, std::size_t> unknownKind_;
@@ -840,6 +851,17 @@ Json explainVersion(const Json& userConfig, std::string& variant, std::string& l
                        inQuotes(lowerVersion)}};
 }
 
+// The user config's text as the loader read it, for the places of the findings.
+std::optional<SourceMap> sourceOf(const std::string& userConfigPath) {
+  std::string text;
+  if (paramtrans::jsonio::readWholeFile(userConfigPath, text) ||
+      paramtrans::jsonio::readWholeFile(paramtrans::jsonio::utf8PathToGb2312(userConfigPath),
+                                        text)) {
+    return SourceMap(text);
+  }
+  return std::nullopt;
+}
+
 Json readBack(const std::string& path) {
   Json document;
   if (!readable(path)) return document;
@@ -869,6 +891,7 @@ std::string diagnosticLine(const std::string& file, const Json& finding) {
 Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
                                Detail detail) {
   const bool full = detail == Detail::kFull;
+  const bool mistakesOnly = detail == Detail::kMistakes;
   Explanation ex;
   Json& r = ex.report;
   r["userConfig"] = userConfigPath;
@@ -888,16 +911,10 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   Json userConfig;
   ex.userConfigOpened =
       readable(userConfigPath) && loadJsonFile(userConfigPath.c_str(), userConfig);
-  // The text again, for the places of the findings; read as the loader read it.
+  // The text again, for the places of the findings. Without places but the version's, a text is
+  // scanned only for a version finding, which comes before any other.
   std::optional<SourceMap> source;
-  if (ex.userConfigOpened) {
-    std::string text;
-    if (paramtrans::jsonio::readWholeFile(userConfigPath, text) ||
-        paramtrans::jsonio::readWholeFile(paramtrans::jsonio::utf8PathToGb2312(userConfigPath),
-                                          text)) {
-      source.emplace(text);
-    }
-  }
+  if (ex.userConfigOpened && !mistakesOnly) source = sourceOf(userConfigPath);
   const SourceMap* places = source ? &*source : nullptr;
   if (!ex.userConfigOpened) {
     r["version"] = {{"recognised", false},
@@ -919,17 +936,26 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
                     {"line", std::string("the user config is ") + describeType(userConfig) +
                                  ", not an object: the member lookup cannot search it"}};
   }
+  if (mistakesOnly && !r["notUsed"].empty()) {
+    source = sourceOf(userConfigPath);
+    for (Json& finding : r["notUsed"]) {
+      placeFinding(finding, source ? &*source : nullptr,
+                   finding["parameter"].empty() ? nullptr : "");
+    }
+  }
   if (!variant.empty()) {
     afterInspect.version = lowerVersion;
     bool converted = true;
     if (variant == VariantTables<CopperUserConfig>::kName) {
-      converted = VariantExplainer<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                     r["used"], r["notUsed"], full, places)
-                      .run(ex.error);
+      converted =
+          VariantExplainer<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
+                                             r["used"], r["notUsed"], full, !mistakesOnly, places)
+              .run(ex.error);
     } else if (variant == VariantTables<PaperUserConfig>::kName) {
-      converted = VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
-                                                    r["used"], r["notUsed"], full, places)
-                      .run(ex.error);
+      converted =
+          VariantExplainer<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn,
+                                            r["used"], r["notUsed"], full, !mistakesOnly, places)
+              .run(ex.error);
     } else {
       // A variant without tables here cannot be explained; say so rather than report a run
       // that did not happen.
@@ -947,6 +973,7 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     return ex;
   }
   r["translation"] = {{"stopped", false}};
+  userConfig = Json();  // read no more: freed before the documents written are made
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
   if (!full) return ex;

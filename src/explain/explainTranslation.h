@@ -27,7 +27,10 @@ struct Explanation {
 // every key, node, rank, word or sub-section not used) come cheaply from one run; what each
 // parameter set and the changes to the documents take further runs and listings, which the
 // driver's own warnings and --check do not need.
-enum class Detail { kFull, kFindings };
+// kMistakes is less again, for the driver's own warnings: the findings that are mistakes, none
+// placed in the text but the version's (its text is scanned only when there is one), and none of
+// the harmless ones (a parameter never used, a sub-section disabled, a child overwritten).
+enum class Detail { kFull, kFindings, kMistakes };
 
 Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
                                Detail detail = Detail::kFull);

@@ -104,15 +104,38 @@ std::string whereAnObjectMustBe(std::string found) {
   return found;
 }
 
+bool sameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(jsonio::systemPath(a), jsonio::systemPath(b), error) && !error;
+}
+
 }  // namespace
 
 std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
+  std::optional<paramtrans::explain::Explanation> explanation;
   try {
-    return paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
-                                                   paramtrans::explain::Detail::kFindings);
+    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
+                                                          paramtrans::explain::Detail::kMistakes);
   } catch (const std::exception&) {
     return std::nullopt;  // the run itself raises the same error and the driver reports it
   }
+  // The documents written are held through the run only for the warnings of a run in place,
+  // and of them only the sections written under another name.
+  const bool inPlace = !paths.outputDir.empty() && sameFolder(paths.settingsDir, paths.outputDir);
+  const Json& reports = explanation->report["documents"];
+  Json* documents[] = {&explanation->inspectDocument, &explanation->learnDocument};
+  for (size_t i = 0; i < 2; ++i) {
+    Json kept = Json::object();
+    if (inPlace && i < reports.size() && documents[i]->is_object()) {
+      for (const Json& renamed : reports[i].value("renamed", Json::array())) {
+        const std::string as = renamed.value("as", std::string());
+        const auto section = documents[i]->find(as);
+        if (section != documents[i]->end()) kept[as] = std::move(*section);
+      }
+    }
+    *documents[i] = std::move(kept);
+  }
+  return explanation;
 }
 
 std::vector<FileFailure> readFailures(const std::string& path) {
@@ -206,6 +229,13 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
 
 namespace {
 
+// The report's findings, read where they stand: a long list is not copied.
+const Json& findingsOf(const Json& report) {
+  static const Json kNone = Json::array();
+  const auto found = report.find("notUsed");
+  return found == report.end() ? kNone : *found;
+}
+
 bool isVersionFinding(const Json& finding) {
   const std::string reason = finding.value("reason", std::string());
   return reason == "unknown-version" || reason == "no-version";
@@ -215,7 +245,7 @@ bool isVersionFinding(const Json& finding) {
 
 std::vector<Json> realMistakes(const Json& report) {
   std::vector<Json> mistakes;
-  for (const Json& finding : report.value("notUsed", Json::array())) {
+  for (const Json& finding : findingsOf(report)) {
     const std::string reason = finding.value("reason", std::string());
     // A value the lookup cannot search stops the translation: an error, not a finding.
     if (paramtrans::explain::isMistake(reason) && reason != "not-searchable") {
@@ -227,7 +257,7 @@ std::vector<Json> realMistakes(const Json& report) {
 
 Lines findingLines(const RunPaths& paths, const Json& report) {
   Lines lines;
-  for (const Json& finding : report.value("notUsed", Json::array())) {
+  for (const Json& finding : findingsOf(report)) {
     if (finding.value("reason", std::string()) == "not-searchable") continue;
     Json shown = finding;
     shown["line"] = paramtrans::explain::escapeNonUtf8(finding.value("line", std::string()));
@@ -237,7 +267,7 @@ Lines findingLines(const RunPaths& paths, const Json& report) {
 }
 
 std::string versionWarning(const RunPaths& paths, const Json& report) {
-  for (const Json& finding : report.value("notUsed", Json::array())) {
+  for (const Json& finding : findingsOf(report)) {
     if (!isVersionFinding(finding)) continue;
     Json shown = finding;
     shown["line"] = finding.value("line", std::string()) + ": the documents are written as loaded";
@@ -273,7 +303,7 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
   if (is("invalid_iterator")) {
     Lines lines;
     if (explanation != nullptr) {
-      for (const Json& finding : explanation->report.value("notUsed", Json::array())) {
+      for (const Json& finding : findingsOf(explanation->report)) {
         if (finding.value("reason", std::string()) != "not-searchable") continue;
         const std::string place = placeOfFinding(finding);
         std::string found = finding.value("line", std::string());
@@ -415,11 +445,6 @@ std::optional<std::string> notARegularFile(const RunPaths& paths) {
 }
 
 namespace {
-
-bool sameFolder(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(jsonio::systemPath(a), jsonio::systemPath(b), error) && !error;
-}
 
 // The first few of a list of key paths, quoted, and how many more there are.
 std::string firstFew(const std::vector<std::string>& keys) {
