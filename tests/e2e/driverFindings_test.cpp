@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driverRun.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ using testing_support::writeFile;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing_support::Lines;
 
 // Where a finding must be: the marker '^' in a config's text, which the file does not hold.
 struct Marked {
@@ -43,31 +44,8 @@ Marked unmark(const std::string& marked) {
   return out;
 }
 
-class DriverFindingsTest : public TempDirTest {
+class DriverFindingsTest : public testing_support::DriverRunTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    fs::create_directories(dir() / "in");
-    fs::create_directories(dir() / "out");
-    for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
-      fs::copy_file(examplesPath(std::string("settings/") + name), dir() / "in" / name);
-    }
-  }
-  int run(const std::string& arguments) {
-    return testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) + " " + arguments +
-                                       " >stdout.txt 2>stderr.txt");
-  }
-  std::string out() { return testing_support::readText(path("stdout.txt")); }
-  std::string err() { return testing_support::readText(path("stderr.txt")); }
-  static Lines linesOf(const std::string& text) {
-    Lines lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    if (start < text.size()) lines.push_back(text.substr(start) + " (no line break)");
-    return lines;
-  }
   bool nothingWritten() const { return fs::is_empty(dir() / "out"); }
 };
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driverRun.h"
 #include "paramtrans/paramtrans.h"
 #include "testSupport.h"
 
@@ -31,7 +32,7 @@ using testing_support::writeJson;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing_support::Lines;
 
 // One mistake of each kind the count takes in (an unknown key, a shadowed key, an unknown
 // rank, a list child of the wrong kind, a node without a value, an unknown word, an "Enable"
@@ -59,36 +60,14 @@ const char kNotSearchableError[] =
     "paramtrans: error: [json.exception.invalid_iterator.207] cannot use key() for non-object "
     "iterators";
 
-class DriverTest : public TempDirTest {
+class DriverTest : public testing_support::DriverRunTest {
  protected:
-  // in/ holds the example settings, out/ is empty, paper.json is the Paper example.
+  // Beside in/ and out/, paper.json is the Paper example.
   void SetUp() override {
-    TempDirTest::SetUp();
-    fs::create_directories(dir() / "in");
-    fs::create_directories(dir() / "out");
-    for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
-      fs::copy_file(examplesPath(std::string("settings/") + name), dir() / "in" / name);
-    }
+    DriverRunTest::SetUp();
     fs::copy_file(examplesPath("userconfig/paper.json"), dir() / "paper.json");
   }
 
-  // Runs the driver with the given arguments in the temporary folder; returns the exit code.
-  int run(const std::string& arguments) {
-    return testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) + " " + arguments +
-                                       " >stdout.txt 2>stderr.txt");
-  }
-  // What the driver printed, as text.
-  std::string out() { return testing_support::readText(path("stdout.txt")); }
-  std::string err() { return testing_support::readText(path("stderr.txt")); }
-  static Lines linesOf(const std::string& text) {
-    Lines lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    if (start < text.size()) lines.push_back(text.substr(start) + " (no line break)");
-    return lines;
-  }
   Lines errLines() { return linesOf(err()); }
 
   std::string logLine() const {
