@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "../../fuzz/fuzzInputs.h"
+#include "repositoryDocuments.h"
 #include "testSupport.h"
 
 namespace {
@@ -53,34 +54,13 @@ std::string nestedSections(int levels) {
   return text;
 }
 
-std::vector<fs::path> jsonFilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (fs::is_regular_file(entry.status())) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// Every object of the document that is a parameter node, as text.
-void collectParamNodes(const Json& value, std::vector<std::string>& nodes) {
-  if (value.is_object()) {
-    if (!findMemberIgnoreCase(value, "ValueType").is_null()) nodes.push_back(value.dump());
-    for (const Json& member : value) collectParamNodes(member, nodes);
-  } else if (value.is_array()) {
-    for (const Json& item : value) collectParamNodes(item, nodes);
-  }
-}
-
 }  // namespace
 
 // Every document of the repository: the examples, the fixtures and golden documents, and the
 // inputs kept from fuzzing; each as a user config, and each parameter node in it as the value
 // of a parameter that both readers parse.
 TEST_F(StagedUserConfigTest, EveryRepositoryConfigBuildsTheTreeTheDocumentGives) {
-  std::vector<fs::path> documents = jsonFilesUnder(examplesPath(""));
-  for (const fs::path& file : jsonFilesUnder(testDataPath(""))) documents.push_back(file);
+  const std::vector<fs::path> documents = testing_support::repositoryDocuments();
   ASSERT_GE(documents.size(), 10u);
   for (const fs::path& document : documents) {
     SCOPED_TRACE(document.string());
@@ -93,7 +73,7 @@ TEST_F(StagedUserConfigTest, EveryRepositoryConfigBuildsTheTreeTheDocumentGives)
       continue;
     }
     std::vector<std::string> nodes;
-    collectParamNodes(parsed, nodes);
+    testing_support::collectParamNodes(parsed, nodes);
     for (const std::string& node : nodes) {
       SCOPED_TRACE(node);
       expectSameTree(withParam(node));

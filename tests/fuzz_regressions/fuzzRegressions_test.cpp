@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "../../fuzz/fuzzInputs.h"
+#include "repositoryDocuments.h"
 #include "testSupport.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +28,6 @@ using FuzzInput = void (*)(const std::uint8_t*, std::size_t);
 
 void runBytes(FuzzInput target, const std::string& bytes) {
   target(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::vector<fs::path> filesUnder(const fs::path& folder, const char* extension) {
-  std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (!fs::is_regular_file(entry.status())) continue;
-    if (extension != nullptr && entry.path().extension() != extension) continue;
-    files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// Every object of the document that is a parameter node, as its own document.
-void collectParamNodes(const Json& value, std::vector<std::string>& nodes) {
-  if (value.is_object()) {
-    if (!findMemberIgnoreCase(value, "ValueType").is_null()) nodes.push_back(value.dump());
-    for (const Json& member : value) collectParamNodes(member, nodes);
-  } else if (value.is_array()) {
-    for (const Json& item : value) collectParamNodes(item, nodes);
-  }
 }
 
 // The import logs into the working folder: the fixture keeps that out of the tree.
@@ -68,7 +47,8 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
       {"userConfig", fuzzing::runUserConfig},
   };
   for (const auto& target : targets) {
-    for (const fs::path& input : filesUnder(testDataPath("fuzz") + "/" + target.folder, nullptr)) {
+    for (const fs::path& input :
+         testing_support::filesUnder(testDataPath("fuzz") + "/" + target.folder, nullptr)) {
       SCOPED_TRACE(input.string());
       EXPECT_NO_THROW(runBytes(target.run, readFile(input.string())));
     }
@@ -76,8 +56,8 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
 }
 
 TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck) {
-  std::vector<fs::path> documents = filesUnder(examplesPath(""), ".json");
-  for (const fs::path& fixture : filesUnder(testDataPath(""), ".json")) {
+  std::vector<fs::path> documents = testing_support::filesUnder(examplesPath(""), ".json");
+  for (const fs::path& fixture : testing_support::filesUnder(testDataPath(""), ".json")) {
     if (fixture.string().find("/fuzz/") == std::string::npos) documents.push_back(fixture);
   }
   ASSERT_FALSE(documents.empty());
@@ -91,7 +71,7 @@ TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck)
       EXPECT_NO_THROW(runBytes(fuzzing::runUserConfig, selector + bytes));
     }
     std::vector<std::string> nodes;
-    collectParamNodes(Json::parse(bytes), nodes);
+    testing_support::collectParamNodes(Json::parse(bytes), nodes);
     for (const std::string& node : nodes) {
       EXPECT_NO_THROW(runBytes(fuzzing::runParamTree, node));
       EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, node));

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "jsonio/jsonFile.h"
+#include "repositoryDocuments.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
@@ -112,16 +113,6 @@ void expectSameReadingOfBoth(const std::string& text) {
   }
 }
 
-std::vector<fs::path> jsonFilesUnder(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (fs::is_regular_file(entry.status())) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 std::string nested(int levels, const std::string& inner) {
   return std::string(static_cast<std::size_t>(levels), '[') + inner +
          std::string(static_cast<std::size_t>(levels), ']');
@@ -132,8 +123,7 @@ std::string nested(int levels, const std::string& inner) {
 // Every document of the repository: the examples, the fixtures and golden documents, and the
 // inputs kept from fuzzing (whatever their names).
 TEST(StagedReaderTest, EveryRepositoryDocumentReadsAsTheDocumentReaderReadsIt) {
-  std::vector<fs::path> documents = jsonFilesUnder(examplesPath(""));
-  for (const fs::path& file : jsonFilesUnder(testDataPath(""))) documents.push_back(file);
+  const std::vector<fs::path> documents = testing_support::repositoryDocuments();
   ASSERT_GE(documents.size(), 10u);
   for (const fs::path& document : documents) {
     SCOPED_TRACE(document.string());
