@@ -49,6 +49,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "benchFiles.h"
 #include "largeConfigs.h"
 #include "paramtrans/paramtrans.h"
 
@@ -132,17 +133,8 @@ std::int64_t peakHeapOf(Work work) {
 
 // ---- Files and folders.
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using bench_files::readText;
+using bench_files::writeText;
 
 // Replaces the file at path by text the way the library does at the least: a new file created
 // exclusively in the same folder, written, flushed to the disk, closed and renamed over the

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "benchFiles.h"
 #include "largeConfigs.h"
 #include "paramtrans/paramtrans.h"
 
@@ -23,19 +24,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
+using bench_files::readText;
 // The floor writes as plainly as it can: the call's own replace is durable, the floor's is
 // only a write, which flatters the floor a little.
-void writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using bench_files::writeText;
 
 int usage() {
   std::fprintf(stderr,

@@ -50,25 +50,28 @@ static void writeText(const char* path, const char* text) {
   fclose(file);
 }
 
+/* The two documents of a translation. */
+static const char* const kDocuments[] = {"PCBOnlineSettings.json", "PCBLearnSettings.json"};
+
 /* An output folder of its own for one case, emptied of the two documents. */
 static void freshFolder(char* out, size_t size, const char* scratch, const char* name) {
   char document[4096];
+  size_t i;
   join(out, size, scratch, name);
   makeFolder(out);
-  join(document, sizeof document, out, "PCBOnlineSettings.json");
-  remove(document);
-  join(document, sizeof document, out, "PCBLearnSettings.json");
-  remove(document);
+  for (i = 0; i < 2; ++i) {
+    join(document, sizeof document, out, kDocuments[i]);
+    remove(document);
+  }
 }
 
 /* How many of the two documents the folder holds. */
 static int documentsIn(const char* folder) {
-  static const char* const names[] = {"PCBOnlineSettings.json", "PCBLearnSettings.json"};
   char document[4096];
   int found = 0;
   size_t i;
   for (i = 0; i < 2; ++i) {
-    join(document, sizeof document, folder, names[i]);
+    join(document, sizeof document, folder, kDocuments[i]);
     found += exists(document);
   }
   return found;
