@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
@@ -24,12 +25,15 @@
 #include "convert/paper/PaperUserConfig.h"
 #include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
+#include "explain/explainTranslation.h"
+#include "explain/mistakeScreen.h"
 #include "jsonio/jsonFile.h"
 #include "jsonio/jsonSax.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
 #include "settings/learn/learnSettingsFields.h"
+#include "store/settingsStore.h"
 #include "text/asciiCase.h"
 #include "usercfg/ParamNode.h"
 #include "usercfg/paramParser.h"
@@ -467,6 +471,38 @@ inline void runNodeTreeBuilders(const std::uint8_t* data, std::size_t size) {
             "the node tree built from the parse's events differs from the one built from the "
             "document");
   }
+}
+
+// The driver's screen of the staged parse against the explanation that counts the mistakes,
+// over the bytes as a user config (in the working folder) and the settings' defaults: a config
+// in which the explanation finds a mistake, or which stops the translation, is never screened
+// clean. Needs explain's objects besides the library's.
+inline void runMistakeScreen(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  paramtrans::convert::StagedUserConfig staged;
+  try {
+    staged = paramtrans::convert::StagedUserConfig::stage(text);
+  } catch (const nlohmann::json::exception&) {
+    return;  // not JSON: the translation stops before any screen
+  }
+  const char* settingsDir = "mistakeScreen-settings";  // no such folder: the defaults
+  InspectSettings loaded;
+  loadInspectSettings(loaded, settingsDir);
+  const bool screened = paramtrans::explain::mayHoldMistakes(staged, loaded);
+  const char* path = "mistakeScreen-userConfig.json";
+  {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    require(static_cast<bool>(file), "the user config could not be written for the explanation");
+  }
+  const paramtrans::explain::Explanation explanation = paramtrans::explain::explainTranslation(
+      path, settingsDir, paramtrans::explain::Detail::kMistakes);
+  bool mistaken = explanation.stopped;
+  for (const nlohmann::json& finding : explanation.report["notUsed"]) {
+    mistaken = mistaken || paramtrans::explain::isMistake(finding["reason"]);
+  }
+  require(!mistaken || screened,
+          "the screen passed a user config in which the explanation finds a mistake");
 }
 
 }  // namespace fuzzing

@@ -14,6 +14,8 @@ namespace {
 
 using Role = PlaceSchema::Role;
 
+constexpr const char* kSchemaKey = "$schema";
+
 // The member key of schema with that role, added when it is not there yet. A key that one
 // variant reads as a sub-section and the other as a parameter would need both at one place.
 PlaceSchema::Member& memberOf(PlaceSchema& schema, const char* key, Role role) {
@@ -112,8 +114,8 @@ class StagingHandler {
         frame.schema->members[static_cast<std::size_t>(frame.current)];
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
-    if (role.role == Role::kParam) return toNode(member).fed(builder_.startObject());
     member.shape = Shape::kObject;
+    if (role.role == Role::kParam) return toNode(member).fed(builder_.startObject());
     if (role.role != Role::kPlace) return skip(nullptr);
     member.place = std::make_unique<StagedPlace>(*role.inner);
     places_.push_back({role.inner, member.place.get(), -1});
@@ -132,7 +134,10 @@ class StagingHandler {
     const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
-    if (role == Role::kParam) return toNode(member).fed(builder_.startArray());
+    if (role == Role::kParam) {
+      member.shape = Shape::kArray;  // until the builder finds it empty
+      return toNode(member).fed(builder_.startArray());
+    }
     member.shape = Shape::kEmptyArray;
     return skip(&member);
   }
@@ -142,8 +147,13 @@ class StagingHandler {
     if (skipping_ > 0) return true;
     Frame& frame = places_.back();
     frame.current = frame.schema->indexOf(key);
-    if (frame.current < 0) return true;
+    if (frame.current < 0) {
+      // Where an editor finds the document's schema: no member that a mistake-free config lacks.
+      if (places_.size() > 1 || !equalsIgnoreCaseAscii(key, kSchemaKey)) strays_ = true;
+      return true;
+    }
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
+    if (member.given && member.name != key) strays_ = true;
     // The member lookup finds the name that sorts first; of one name given twice, the later
     // value stands, as in the document.
     if (member.given && member.name < key) {
@@ -169,6 +179,9 @@ class StagingHandler {
     return true;
   }
 
+  // Whether the text held a member that no reader looks at or one name in two letter cases.
+  bool strays() const { return strays_ || builder_.sawStrayMembers(); }
+
   template <class Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& error) {
     throw error;
@@ -193,6 +206,7 @@ class StagingHandler {
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
     if (role == Role::kParam) {
+      member.shape = shape;
       toNode(member);
       switch (shape) {
         case Shape::kNull:
@@ -220,6 +234,10 @@ class StagingHandler {
   bool fed(bool completed) {
     if (completed) {
       nodeTarget_->node = builder_.take();
+      // Of the arrays, only an empty one gives a node; any other is refused.
+      if (nodeTarget_->shape == Shape::kArray && !nodeTarget_->node.refused) {
+        nodeTarget_->shape = Shape::kEmptyArray;
+      }
       inNode_ = false;
     }
     return true;
@@ -256,6 +274,7 @@ class StagingHandler {
   int skipping_ = 0;
   StagedMember* probe_ = nullptr;
   bool inNode_ = false;
+  bool strays_ = false;
   StagedMember* nodeTarget_ = nullptr;
   usercfg::NodeEventBuilder builder_;
 };
@@ -297,6 +316,13 @@ StagedValue StagedValue::find(std::string_view key) const {
   return StagedValue(&member, schema_->members[static_cast<std::size_t>(at)].inner);
 }
 
+std::size_t StagedValue::givenMembers() const {
+  if (member_ == nullptr || member_->shape != Shape::kObject) return 0;
+  std::size_t given = 0;
+  for (const StagedMember& member : member_->place->members) given += member.given ? 1 : 0;
+  return given;
+}
+
 ParamNodePtr StagedValue::node() const {
   if (member_ == nullptr || !member_->given) return usercfg::nodeOfNothing();
   if (member_->node.refused) usercfg::raiseNotSearchable();
@@ -316,6 +342,7 @@ StagedUserConfig StagedUserConfig::stage(const std::string& text) {
   StagedUserConfig config;
   StagingHandler handler(*config.schema_, *config.root_);
   parseJsonWith(text, handler);
+  config.strays_ = handler.strays();
   return config;
 }
 

@@ -53,9 +53,9 @@ struct PlaceSchema {
 
 // One member of a staged object, as the member lookup would find it.
 struct StagedMember {
-  bool given = false;  // some member of the object matched the key
-  std::string name;    // the matching name the lookup finds
-  Shape shape = Shape::kNull;
+  bool given = false;          // some member of the object matched the key
+  std::string name;            // the matching name the lookup finds
+  Shape shape = Shape::kNull;  // also of a parameter's value, whose node says the rest
   bool flag = false;
   std::string text;
   usercfg::NodeDraft node;             // kParam
@@ -78,6 +78,7 @@ class StagedValue {
       : member_(member), schema_(schema) {}
 
   bool is_null() const { return member_ == nullptr || member_->shape == Shape::kNull; }
+  Shape shape() const { return member_ == nullptr ? Shape::kNull : member_->shape; }
   bool is_string() const { return member_ != nullptr && member_->shape == Shape::kString; }
   bool is_boolean() const { return member_ != nullptr && member_->shape == Shape::kBoolean; }
   const std::string& text() const { return member_->text; }
@@ -89,6 +90,11 @@ class StagedValue {
 
   // The node parser: the parameter's node, or error 207 where parsing its value raises it.
   ParamNodePtr node() const;
+
+  // Whether the member is in the text (null or not); false for a value that is no member.
+  bool given() const { return member_ != nullptr && member_->given; }
+  // How many members of an object the schema names here are given; 0 for any other value.
+  std::size_t givenMembers() const;
 
  private:
   const StagedMember* member_ = nullptr;
@@ -108,8 +114,16 @@ class StagedUserConfig {
   // The text parsed and staged; raises the parse errors that parseJsonText raises.
   static StagedUserConfig stage(const std::string& text);
 
+  // Whether the text held what no reader of either variant looks at, which a config without
+  // mistakes does not hold: a member that the schema does not name at a place (other than
+  // "$schema" at the root) or that a node's kind does not read, one member name in two letter
+  // cases, or a "ValueType" that names no kind. The members that only the other variant reads
+  // are not counted here: they are given members of the schema (StagedValue::givenMembers).
+  bool hasStrayMembers() const { return strays_; }
+
  private:
   const PlaceSchema* schema_;
+  bool strays_ = false;
   std::unique_ptr<StagedMember> root_;
 };
 

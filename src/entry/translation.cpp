@@ -27,7 +27,7 @@ const char* outcome(bool succeeded) {
 // JSON library is caught here: a user config that cannot be parsed or imported leaves to the
 // caller, and nothing more is written.
 bool paramtrans::translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
-                                           const char* outputDir) {
+                                           const char* outputDir, TranslationHooks* hooks) {
   log("Start transform");
 
   InspectSettings inspectSettings;
@@ -53,8 +53,10 @@ bool paramtrans::translateParamsToSettings(const char* userConfigPath, const cha
     }
     log(std::string("Load json file ") + userConfigPath + " success.");
 
+    if (hooks != nullptr) hooks->staged(userConfig, inspectSettings);
     importStagedUserConfigToSettings(userConfig, inspectSettings, learnSettings);
   }
+  if (hooks != nullptr) hooks->beforeSaves();
 
   // The learn document is attempted also when the inspect document could not be written.
   const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);

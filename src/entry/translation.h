@@ -1,6 +1,26 @@
 #pragma once
 
+struct InspectSettings;
+
 namespace paramtrans {
+
+namespace convert {
+class StagedUserConfig;
+}
+
+// What a caller of translateParamsToSettings inside the project (the command-line driver) may
+// look at during one translation, without a second read of its files. Each call does nothing
+// unless overridden.
+class TranslationHooks {
+ public:
+  virtual ~TranslationHooks() = default;
+  // The user config staged from its text, with the inspect settings as loaded: called once,
+  // before the user config is imported, and only when it parsed.
+  virtual void staged(const convert::StagedUserConfig& /*userConfig*/,
+                      const InspectSettings& /*loaded*/) {}
+  // The user config imported and its staged values freed; no document has been saved yet.
+  virtual void beforeSaves() {}
+};
 
 // One whole translation: both documents loaded from settingsDir, the user config laid over
 // them, both saved into outputDir, every step logged. True only when both were written. The
@@ -8,6 +28,6 @@ namespace paramtrans {
 // function under the names and linkages their callers need (transParamsToSettings.cpp,
 // cLinkageEntry.cpp).
 bool translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
-                               const char* outputDir);
+                               const char* outputDir, TranslationHooks* hooks = nullptr);
 
 }  // namespace paramtrans

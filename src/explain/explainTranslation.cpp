@@ -303,10 +303,11 @@ class VariantExplainer {
                       const std::string& suffix = std::string()) {
     const auto named = node ? unknownKind_.find(node.get()) : unknownKind_.end();
     if (named != unknownKind_.end() && std::string(problem.reason) == "wrong-kind") {
+      Json fresh = {{"parameter", where.segments},
+                    {"reason", problem.reason},
+                    {"line", where.text + ": " + problem.text + suffix}};
       Json& replaced = notUsed_[named->second];
-      replaced = {{"parameter", where.segments},
-                  {"reason", problem.reason},
-                  {"line", where.text + ": " + problem.text + suffix}};
+      replaced.swap(fresh);
       placeFinding(replaced, source_, problem.focus);
       unknownKind_.erase(named);
       return;

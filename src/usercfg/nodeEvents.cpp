@@ -87,8 +87,24 @@ NodeDraft draftOf(Seen& seen) {
   }
 }
 
-// The node of an object from what its members were, by the node parser's rules.
-NodeDraft compose(Frame& frame) {
+// Whether the object held a member that a node of its kind does not read, or "ValueType"
+// names no kind.
+bool strayMembers(const Frame& frame, const NodeKind* kind, KindChoice choice) {
+  if (choice == KindChoice::kUnknownName) return true;
+  const NodeKind* read = kind != nullptr ? kind : nodeKindOf(kDoubleNode);
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!frame.claimed[slot]) continue;
+    bool known = false;
+    for (const char* member : read->members)
+      known = known || equalsIgnoreCaseAscii(member, kSlotKeys[slot]);
+    if (!known) return true;
+  }
+  return false;
+}
+
+// The node of an object from what its members were, by the node parser's rules; strays learns
+// whether the object held what a mistake-free node does not.
+NodeDraft compose(Frame& frame, bool& strays) {
   auto member = [&frame](int slot) -> Seen& {
     return frame.claimed[slot] ? frame.seen[slot] : const_cast<Seen&>(kNothing);
   };
@@ -102,6 +118,7 @@ NodeDraft compose(Frame& frame) {
     kind = findNodeKind(valueType.text);
     if (kind == nullptr) choice = KindChoice::kUnknownName;
   }
+  if (strayMembers(frame, kind, choice)) strays = true;
 
   std::shared_ptr<ParamNode> built;
   const Seen& value = member(kValue);
@@ -360,6 +377,7 @@ bool NodeEventBuilder::key(std::string& key) {
   frame.current = kNoSlot;
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!equalsIgnoreCaseAscii(key, kSlotKeys[slot])) continue;
+    if (frame.claimed[slot] && frame.names[slot] != key) strays_ = true;
     // The member lookup finds the name that sorts first; of one name given twice, the later
     // value stands, as in the document.
     if (frame.claimed[slot] && frame.names[slot] < key) return false;
@@ -369,6 +387,7 @@ bool NodeEventBuilder::key(std::string& key) {
     frame.current = slot;
     return false;
   }
+  strays_ = true;  // a member that no node reads
   return false;
 }
 
@@ -380,7 +399,7 @@ bool NodeEventBuilder::endObject() {
   Frame& frame = frames_[--depth_];
   Seen seen;
   seen.shape = Shape::kObject;
-  seen.node = compose(frame);
+  seen.node = compose(frame, strays_);
   return deliver(std::move(seen));
 }
 

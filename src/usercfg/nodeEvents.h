@@ -64,6 +64,12 @@ class NodeEventBuilder {
 
   NodeDraft take();
 
+  // Whether any value built so far held what a mistake-free node does not: a member that no
+  // node reads or that its kind does not read, one member name in two letter cases, or a
+  // "ValueType" that names no kind. Kept across take(), for whoever screens a config for
+  // mistakes before explaining it.
+  bool sawStrayMembers() const { return strays_; }
+
   // What a node reads of one member, and what an array in a list or count context holds.
   struct Seen;
   struct Frame;
@@ -78,6 +84,7 @@ class NodeEventBuilder {
   std::size_t depth_ = 0;
   int skipping_ = 0;  // depth inside a value that no node reads
   NodeDraft result_;
+  bool strays_ = false;
 };
 
 }  // namespace paramtrans::usercfg

@@ -40,6 +40,7 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
     const char* folder;
     FuzzInput run;
   } targets[] = {
+      {"mistakeScreen", fuzzing::runMistakeScreen},
       {"nodeTreeBuilder", fuzzing::runNodeTreeBuilders},
       {"paramTree", fuzzing::runParamTree},
       {"settingsDocument", fuzzing::runSettingsDocument},
@@ -77,5 +78,6 @@ TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck)
       EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, node));
     }
     EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, bytes));
+    EXPECT_NO_THROW(runBytes(fuzzing::runMistakeScreen, bytes));
   }
 }

@@ -5,6 +5,7 @@
 #include <regex>
 #include <set>
 
+#include "explain/mistakeScreen.h"
 #include "explain/settingsExplain.h"
 #include "explain/sourceMap.h"
 #include "jsonio/jsonFile.h"
@@ -111,19 +112,13 @@ bool sameFolder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
-  std::optional<paramtrans::explain::Explanation> explanation;
-  try {
-    explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
-                                                          paramtrans::explain::Detail::kMistakes);
-  } catch (const std::exception&) {
-    return std::nullopt;  // the run itself raises the same error and the driver reports it
-  }
-  // The documents written are held through the run only for the warnings of a run in place,
-  // and of them only the sections written under another name.
-  const bool inPlace = !paths.outputDir.empty() && sameFolder(paths.settingsDir, paths.outputDir);
-  const Json& reports = explanation->report["documents"];
-  Json* documents[] = {&explanation->inspectDocument, &explanation->learnDocument};
+namespace {
+
+// Of the documents that an explanation holds, the sections written under another name (which
+// the warnings of a run in place list), when the run writes where it reads; else nothing.
+void keepRenamedSections(paramtrans::explain::Explanation& explanation, bool inPlace) {
+  const Json& reports = explanation.report["documents"];
+  Json* documents[] = {&explanation.inspectDocument, &explanation.learnDocument};
   for (size_t i = 0; i < 2; ++i) {
     Json kept = Json::object();
     if (inPlace && i < reports.size() && documents[i]->is_object()) {
@@ -135,7 +130,69 @@ std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths) {
     }
     *documents[i] = std::move(kept);
   }
-  return explanation;
+}
+
+// A document as the run wrote it, read quietly; an empty object when it cannot be read.
+Json writtenDocument(const std::string& path) {
+  const jsonio::FileFailureCollector quiet;  // its failures are no failures of the run
+  Json document = Json::object();
+  std::string text;
+  if (!jsonio::readWholeFile(path, text)) return document;
+  try {
+    parseJsonText(text, document);
+  } catch (const std::exception&) {
+    document = Json::object();
+  }
+  return document;
+}
+
+}  // namespace
+
+RunWatch::RunWatch(const RunPaths& paths)
+    : paths_(paths),
+      inPlace_(!paths.outputDir.empty() && sameFolder(paths.settingsDir, paths.outputDir)) {
+  try {
+    explanation_ = paramtrans::explain::explainLoads(paths.userConfig, paths.settingsDir);
+  } catch (const std::exception&) {
+    // the run itself raises the same error and the driver reports it
+  }
+}
+
+void RunWatch::staged(const paramtrans::convert::StagedUserConfig& userConfig,
+                      const InspectSettings& loaded) {
+  mayHoldMistakes_ = paramtrans::explain::mayHoldMistakes(userConfig, loaded);
+}
+
+void RunWatch::beforeSaves() {
+  if (mayHoldMistakes_) explainInFull();
+}
+
+void RunWatch::explainAfterError() {
+  if (!explainedInFull_) explainInFull();
+}
+
+void RunWatch::explainInFull() {
+  explainedInFull_ = true;
+  explanation_.reset();
+  try {
+    explanation_ = paramtrans::explain::explainTranslation(paths_.userConfig, paths_.settingsDir,
+                                                           paramtrans::explain::Detail::kMistakes);
+  } catch (const std::exception&) {
+    return;  // the run itself raises the same error and the driver reports it
+  }
+  // The documents written are held through the run only for the warnings of a run in place.
+  keepRenamedSections(*explanation_, inPlace_);
+}
+
+void RunWatch::readWritten() {
+  if (!explanation_ || explainedInFull_) return;
+  // The documents as written are the ones the translation made; only their renamed sections
+  // are kept.
+  if (inPlace_) {
+    explanation_->inspectDocument = writtenDocument(inspectSettingsPath(paths_.outputDir.c_str()));
+    explanation_->learnDocument = writtenDocument(learnSettingsPath(paths_.outputDir.c_str()));
+  }
+  keepRenamedSections(*explanation_, inPlace_);
 }
 
 std::vector<FileFailure> readFailures(const std::string& path) {

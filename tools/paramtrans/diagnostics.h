@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "entry/translation.h"
 #include "explain/explainTranslation.h"
 #include "jsonio/fileSystem.h"
 
@@ -28,9 +29,40 @@ struct RunPaths {
   std::string outputDir;  // empty when nothing is written
 };
 
-// The explanation of the run, made before it in memory: nothing when it cannot be made (a user
-// config that is not JSON, a system error).
-std::optional<paramtrans::explain::Explanation> preview(const RunPaths& paths);
+// The driver's part in the library's run, for the warnings after it, without a second parse of
+// the user config: how both settings documents load, asked before the run; from the library's
+// own parse, whether the user config may hold a mistake; and only when it may, the run's whole
+// explanation, made in memory before any document is saved, so that it sees the settings
+// documents as the translation read them, also when it writes them in place.
+class RunWatch : public paramtrans::TranslationHooks {
+ public:
+  explicit RunWatch(const RunPaths& paths);
+
+  void staged(const paramtrans::convert::StagedUserConfig& userConfig,
+              const InspectSettings& loaded) override;
+  void beforeSaves() override;
+
+  // After the run raised an error, before which nothing was saved: the explanation made now.
+  void explainAfterError();
+  // After a run that wrote both documents: when it wrote where it read, the sections of the
+  // documents written under another name, which the warnings of a run in place name.
+  void readWritten();
+
+  // What the warnings are made of: nothing when it cannot be made (a user config that is not
+  // JSON, a system error).
+  const paramtrans::explain::Explanation* explanation() const {
+    return explanation_ ? &*explanation_ : nullptr;
+  }
+
+ private:
+  void explainInFull();
+
+  RunPaths paths_;
+  bool inPlace_ = false;
+  bool mayHoldMistakes_ = false;
+  bool explainedInFull_ = false;
+  std::optional<paramtrans::explain::Explanation> explanation_;
+};
 
 // Why a file cannot be read, asked of the file layer again; none when it can.
 std::vector<FileFailure> readFailures(const std::string& path);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics.h"
+#include "entry/translation.h"
 #include "explain/explainTranslation.h"
 #include "explain/userConfigSchema.h"
 #include "jsonio/fileSystem.h"
@@ -124,11 +125,12 @@ void printFileNotes(const std::vector<jsonio::FileNote>& notes) {
   }
 }
 
-Outcome runLibrary(const RunPaths& paths) {
+// The library's translation, as its entry runs it; hooks, when given, watch it.
+Outcome runLibrary(const RunPaths& paths, paramtrans::TranslationHooks* hooks = nullptr) {
   Outcome outcome;
   jsonio::FileFailureCollector collector;
-  outcome.written = transParamsToSettings(paths.userConfig.c_str(), paths.settingsDir.c_str(),
-                                          paths.outputDir.c_str());
+  outcome.written = paramtrans::translateParamsToSettings(
+      paths.userConfig.c_str(), paths.settingsDir.c_str(), paths.outputDir.c_str(), hooks);
   outcome.failures = collector.failures();
   printFileNotes(collector.notes());
   return outcome;
@@ -136,19 +138,21 @@ Outcome runLibrary(const RunPaths& paths) {
 
 int translate(const RunPaths& paths) {
   if (const std::optional<int> status = notAFile(paths)) return *status;
-  // The explanation reads the files in memory and logs nothing; made first, it sees the
-  // settings documents as the translation reads them, also when it writes them in place.
-  const std::optional<paramtrans::explain::Explanation> explanation = driver::preview(paths);
-  const paramtrans::explain::Explanation* ex = explanation ? &*explanation : nullptr;
+  // The watch reads the settings documents in memory and logs nothing; made first, it sees them
+  // as the translation reads them, also when it writes them in place.
+  driver::RunWatch watch(paths);
   Outcome outcome;
   try {
-    outcome = runLibrary(paths);
+    outcome = runLibrary(paths, &watch);
   } catch (const std::filesystem::filesystem_error& error) {
     return printFilesystemError(error, paths);
   } catch (const std::exception& error) {
-    return printError(error.what(), paths, ex);
+    watch.explainAfterError();
+    return printError(error.what(), paths, watch.explanation());
   }
   if (!outcome.written) return notWritten(paths, outcome.failures, true);
+  watch.readWritten();
+  const paramtrans::explain::Explanation* ex = watch.explanation();
   printLines(driver::documentWarnings(paths, ex, outcome.failures));
   if (ex != nullptr && !ex->stopped) {
     const std::string version = driver::versionWarning(paths, ex->report);

@@ -1,0 +1,197 @@
+#include "explain/mistakeScreen.h"
+
+#include <exception>
+#include <set>
+
+#include "convert/conversionTable.h"
+#include "convert/stagedUserConfig.h"
+#include "entry/importUserConfig.h"
+#include "explain/settingsExplain.h"
+#include "explain/variantTables.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "store/settingsStore.h"
+#include "text/asciiCase.h"
+
+namespace paramtrans::explain {
+
+namespace {
+
+using convert::Shape;
+using convert::StagedUserConfig;
+using convert::StagedValue;
+
+CopperUserConfig readStaged(const StagedUserConfig& userConfig, const CopperUserConfig*) {
+  return readStagedCopperUserConfig(userConfig);
+}
+PaperUserConfig readStaged(const StagedUserConfig& userConfig, const PaperUserConfig*) {
+  return readStagedPaperUserConfig(userConfig);
+}
+
+// The member lookup searches objects, null and empty arrays; anything else raises its error.
+bool searchable(const StagedValue& value) {
+  const Shape shape = value.shape();
+  return shape == Shape::kObject || shape == Shape::kNull || shape == Shape::kEmptyArray;
+}
+
+// Whether a node is usable as the kind needed: the typed cast yields it, with a value.
+bool usable(const ParamNodePtr& node, std::int32_t needed) {
+  return node && node->type == needed && node->valid;
+}
+
+// The parameters whose values the conversion skipped, for whatever reason.
+template <class Record>
+class SkipTrace : public convert::ConversionObserver<Record> {
+ public:
+  void skipped(const convert::Step<Record>&, const convert::Value<Record>& value, convert::Skip,
+               std::size_t) override {
+    params.insert(value.treeParam);
+  }
+  std::set<const ParamSpec<Record>*> params;
+};
+
+// The walk of explainTranslation's findings, asking of each place only whether a mistake could
+// be found there. Every check errs towards "may hold one".
+template <class Record>
+class Screen {
+  using Tables = VariantTables<Record>;
+
+ public:
+  Screen(const StagedUserConfig& userConfig, const InspectSettings& loaded,
+         const std::string& lowerVersion)
+      : record_(readStaged(userConfig, static_cast<const Record*>(nullptr))) {
+    InspectSettings settings = loaded;
+    settings.version = lowerVersion;
+    convert::runConversion(Tables::table(), settings, record_, &trace_);
+  }
+
+  bool mayHoldMistakes(const StagedValue& root) {
+    // Members that this variant's tree does not name at the root: sections of the other
+    // variant (what neither names is a stray member, counted by the staging).
+    std::size_t known = root.find("Version").given() ? 1 : 0;
+    for (const SectionSpec<Record>& section : Tables::tree()) {
+      if (root.find(section.key).given()) ++known;
+    }
+    if (root.givenMembers() != known) return true;
+    for (const SectionSpec<Record>& section : Tables::tree()) {
+      const StagedValue value = root.find(section.key);
+      if (value.is_null()) continue;
+      if (!searchable(value)) return true;
+      std::size_t keys = 0;
+      for (const SectionItem<Record>& item : section.items()) {
+        if (value.find(item.sub ? item.sub->key : item.param->key).given()) ++keys;
+      }
+      if (value.givenMembers() != keys) return true;
+      for (const SectionItem<Record>& item : section.items()) {
+        const bool found = item.param != nullptr
+                               ? paramMayHoldMistakes(section.key, nullptr, *item.param, value)
+                               : subSectionMayHoldMistakes(section.key, *item.sub, value);
+        if (found) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool subSectionMayHoldMistakes(const char* sectionKey, const SubSectionSpec<Record>& sub,
+                                 const StagedValue& section) {
+    const StagedValue value = section.find(sub.key);
+    if (value.is_null()) return false;
+    if (!searchable(value)) return true;
+    const StagedValue enable = value.find("Enable");
+    std::size_t keys = enable.given() ? 1 : 0;
+    for (const ParamSpec<Record>& param : sub.params) {
+      if (value.find(param.key).given()) ++keys;
+    }
+    if (value.givenMembers() != keys) return true;
+    // A switch that the variant reads must be a boolean; a disabled sub-section's parameters
+    // are only searched.
+    const bool enabled = !sub.flagUsed || (enable.is_boolean() && enable.flag());
+    if (sub.flagUsed && !enable.is_boolean()) return true;
+    for (const ParamSpec<Record>& param : sub.params) {
+      if (!enabled) {
+        if (!searchable(value.find(param.key))) return true;
+      } else if (paramMayHoldMistakes(sectionKey, sub.key, param, value)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool paramMayHoldMistakes(const char* sectionKey, const char* subKey,
+                            const ParamSpec<Record>& param, const StagedValue& container) {
+    const StagedValue value = container.find(param.key);
+    if (value.is_null()) return false;
+    if (!searchable(value)) return true;
+    // What a node holds besides what its kind reads is a stray member of the staging.
+    if (param.use == ParamUse::kUnused) return false;
+    const ParamNodePtr& node = param.member(record_);
+    if (!usable(node, kindFor(param.use))) return true;
+    if (trace_.params.count(&param) != 0) return true;  // an unknown word, rank or child
+    if (param.use == ParamUse::kEnum) {
+      // A named procedure's words are its own; a value step tells its unknown words.
+      const ParamRole role = Tables::role(sectionKey, subKey, param);
+      if (role.paths.empty() && !wordValue(role.words, asEnumNode(node)->value)) return true;
+    } else if (param.use == ParamUse::kRangeList) {
+      for (const ParamNodePtr& child : asArrayNode(node)->children) {
+        if (!usable(child, kSectionNode)) return true;
+        const auto& section = static_cast<const SectionNode&>(*child);
+        if (!usable(section.range, kDoubleRangeNode) || !usable(section.value, kDoubleRangeNode))
+          return true;
+      }
+    }
+    return false;
+  }
+
+  Record record_;
+  SkipTrace<Record> trace_;
+};
+
+template <class Record>
+bool screened(const StagedUserConfig& userConfig, const InspectSettings& loaded,
+              const std::string& lowerVersion) {
+  return Screen<Record>(userConfig, loaded, lowerVersion).mayHoldMistakes(userConfig.root());
+}
+
+}  // namespace
+
+bool mayHoldMistakes(const StagedUserConfig& userConfig, const InspectSettings& loaded) {
+  if (userConfig.hasStrayMembers()) return true;
+  try {
+    const StagedValue version = userConfig.root().find("Version");
+    if (!version.is_string()) return true;
+    const std::string lowerVersion = toLowerAscii(version.text());
+    if (findUserConfigVariant(lowerVersion) == nullptr) return true;
+    if (lowerVersion == toLowerAscii(VariantTables<CopperUserConfig>::kName)) {
+      return screened<CopperUserConfig>(userConfig, loaded, lowerVersion);
+    }
+    if (lowerVersion == toLowerAscii(VariantTables<PaperUserConfig>::kName)) {
+      return screened<PaperUserConfig>(userConfig, loaded, lowerVersion);
+    }
+  } catch (const std::exception&) {
+    // A value that cannot be searched: the translation stops, and is explained then.
+  }
+  return true;
+}
+
+Explanation explainLoads(const std::string& userConfigPath, const std::string& settingsDir) {
+  Explanation ex;
+  nlohmann::json& r = ex.report;
+  r["userConfig"] = userConfigPath;
+  r["settingsDir"] = settingsDir;
+  InspectSettings inspect;
+  LearnSettings learn;
+  nlohmann::json inspectFile;
+  nlohmann::json learnFile;
+  r["documents"] = nlohmann::json::array(
+      {loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile),
+       loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile)});
+  r["used"] = nlohmann::json::array();
+  r["notUsed"] = nlohmann::json::array();
+  r["changes"] = nlohmann::json::array();
+  r["translation"] = {{"stopped", false}};
+  ex.userConfigOpened = true;
+  return ex;
+}
+
+}  // namespace paramtrans::explain

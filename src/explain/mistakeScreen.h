@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "explain/explainTranslation.h"
+
+struct InspectSettings;
+
+namespace paramtrans::convert {
+class StagedUserConfig;
+}
+
+// The driver's normal run counts the user config's mistakes without parsing it a second time:
+// the library's own staged parse is screened for anything that a mistake needs, and only a
+// config that may hold one is explained in full.
+
+namespace paramtrans::explain {
+
+// False only when explainTranslation(…, Detail::kMistakes) finds no mistake in the user config
+// staged so, over the inspect settings loaded so; true when it may find one (it may also find
+// none: a member that only the other variant reads, a node of a parameter that is never used).
+// Never raises: a value the translation cannot search counts as a possible mistake.
+bool mayHoldMistakes(const convert::StagedUserConfig& userConfig, const InspectSettings& loaded);
+
+// The explanation of a run whose user config holds no mistake: how both settings documents of
+// settingsDir load, no finding and no document written.
+Explanation explainLoads(const std::string& userConfigPath, const std::string& settingsDir);
+
+}  // namespace paramtrans::explain
