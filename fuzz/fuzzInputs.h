@@ -28,6 +28,7 @@
 #include "explain/explainTranslation.h"
 #include "explain/mistakeScreen.h"
 #include "jsonio/jsonFile.h"
+#include "jsonio/jsonInternals.h"
 #include "jsonio/jsonSax.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
@@ -400,14 +401,14 @@ inline void compareParses(const std::string& text) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
   };
   const std::string asItStands = outcome([&](Json& value) {
-    nlohmann::detail::json_sax_dom_parser<Json> builder(value, true);
+    paramtrans::jsonio::JsonDocumentBuilder builder(value, true);
     parseJsonTextAsItStands(text, builder);
   });
   require(outcome([&](Json& value) { parseJsonText(text, value); }) == asItStands,
           "a text parsed without its white space runs gave another document or error");
   // Cut in chunks of a few characters, so that runs, strings and escapes straddle them.
   require(outcome([&](Json& value) {
-            nlohmann::detail::json_sax_dom_parser<Json> builder(value, true);
+            paramtrans::jsonio::JsonDocumentBuilder builder(value, true);
             parseJsonWith(text, builder, 1 + text.size() % 7);
           }) == asItStands,
           "a text cut in small chunks gave another document or error");

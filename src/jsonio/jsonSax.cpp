@@ -97,7 +97,7 @@ std::char_traits<char>::int_type WithoutWhitespaceRuns::refill() {
 void raiseParseErrorOf(const std::string& text) {
   // The library's own document builder raises the error it meets; what it built is dropped.
   Json ignored;
-  nlohmann::detail::json_sax_dom_parser<Json> builder(ignored, true);
+  paramtrans::jsonio::JsonDocumentBuilder builder(ignored, true);
   parseJsonTextAsItStands(text, builder);
   throw;  // text parsed cleanly after all: the error of its copy stands
 }

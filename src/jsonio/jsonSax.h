@@ -6,15 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "jsonio/jsonFile.h"
+#include "jsonio/jsonBasics.h"
+#include "jsonio/jsonInternals.h"
 
 // Parsing a text into a handler of the JSON library's SAX events, under the same rules as
 // parseJsonText: the first value only (after an optional UTF-8 byte-order mark and white
 // space), the library's own parse errors, and the nesting limit of kMaxJsonDepth refused with
 // the same error at the same offset. A handler's parse_error must raise the error it is given.
-
-// Raises the parse error of a text whose first value nests deeper than kMaxJsonDepth.
-[[noreturn]] void raiseTooDeepNesting(const std::string& text);
 
 // Forwards every event to Handler, and stops the parse when an array or object would open
 // level kMaxJsonDepth + 1: the depth is counted while parsing, so no pass over the text comes
@@ -117,7 +115,7 @@ void parseJsonWith(const std::string& text, Handler& handler,
                    std::size_t chunk = WithoutWhitespaceRuns::kChunk) {
   DepthLimitedSax<Handler> limited(handler);
   try {
-    nlohmann::detail::parser<Json, WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text, chunk),
+    paramtrans::jsonio::JsonParser<WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text, chunk),
                                                           nullptr, true, false)
         .sax_parse(&limited, false);
   } catch (const Json::parse_error&) {

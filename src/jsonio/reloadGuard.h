@@ -28,6 +28,10 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
     return false;
   }
   const std::string writeTime = paramtrans::jsonio::formatLocalTime(status.lastWriteTime);
+  // The record lives in the settings record it guards, and the entry makes both afresh for each
+  // translation and loads each document once: within one call the record is always new here,
+  // so this branch never fires there. It is what the guard does for a caller that keeps its
+  // record across loads (the tests do), and its log line is the one that caller sees.
   if (path == record.path && writeTime == record.lastWriteTime) {
     if (record.loaded) {
       logLine(kFunction, "file is alerady loaded");

@@ -1,6 +1,6 @@
 #include "Tracewell.h"
 
-#include "logging/log.h"
+#include "logging/logFile.h"
 
 void Tracewell::put(const std::string& function, const std::string& message) {
   put(kLogFile, function, message);

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "jsonio/jsonInternals.h"
+
 namespace paramtrans::settings {
 
 namespace {
 
-using Serializer = nlohmann::detail::serializer<Json>;
+using Serializer = paramtrans::jsonio::JsonSerializer;
 
 // The most members an object may have to be sorted in place by insertion.
 constexpr std::ptrdiff_t kShortObject = 32;
@@ -117,8 +119,7 @@ std::size_t valueSizeBound(const Json& value, unsigned indent) {
 struct DocumentParts::Output {
   explicit Output(std::string& text)
       : out(text),
-        serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-                   Json::error_handler_t::strict) {
+        serializer(paramtrans::jsonio::JsonStringOutput(text), ' ', Json::error_handler_t::strict) {
     order.reserve(64);
   }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "jsonFileShortcuts.h"
+
 namespace testing_support {
 
 // A fresh temporary folder that is also the working directory while the fixture lives, so

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "settings/fieldIo.h"
-#include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/criterionFields.h"
 
 // The one field list of the inspect settings document, in reading order. Walked with a
 // paramtrans::settings::FieldReader it reads a document over a record, with a
 // paramtrans::settings::FieldWriter (over a const record) it writes one; the JSON object sorts its
 // members, so the reading order serves writing too. The rank table is a field, the criterion maps
-// are keyed maps (settings/inspect/criterionFields.h).
+// are keyed maps (settings/inspect/criterionFields.h). Settings is InspectSettings or const
+// InspectSettings (settings/inspect/InspectSettings.h), which whoever walks the list has at hand:
+// the record's own functions are made from this list, so the list does not include the
+// record's header.
 
 template <class Io, class Settings>
 void mapInspectSettings(Io& io, Settings& s) {

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "settings/fieldIo.h"
-#include "settings/learn/LearnSettings.h"
 
 // The learn settings' one field list, in reading order. Walked with a
 // paramtrans::settings::FieldReader over a LearnSettings it reads a document; with a
 // paramtrans::settings::FieldWriter over a const LearnSettings it writes one. Settings is
-// LearnSettings or const LearnSettings.
+// LearnSettings or const LearnSettings (settings/learn/LearnSettings.h), which whoever walks
+// the list has at hand: the record's own functions are made from this list, so the list does
+// not include the record's header.
 template <typename Io, typename Settings>
 void mapLearnSettings(Io& io, Settings& s) {
   io.section("Binarization", [&](auto& b) {

@@ -5,6 +5,9 @@
 
 #include "jsonio/fileSystem.h"
 
+// Test support: the library itself hands every path text to the file seam
+// (paramtrans::jsonio::systemPath), which is what these spell for the tests.
+
 // The file a path text names, as the file seam hands it to the system: the store builds paths
 // with doubled backslashes, which Windows reads as one separator; elsewhere every run of
 // backslashes becomes one "/". The text that is logged and compared stays exactly as the

@@ -1,0 +1,12 @@
+#include "jsonFileShortcuts.h"
+
+#include "jsonio/fileSystem.h"
+#include "jsonio/jsonFile.h"
+
+bool saveJsonFile(const char* path, const nlohmann::json& value) {
+  return saveJsonText(path, value.dump(4));
+}
+
+std::string utf8PathToGb2312(const std::string& path) {
+  return paramtrans::jsonio::utf8PathToGb2312(path);
+}
