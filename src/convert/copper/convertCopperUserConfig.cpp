@@ -234,7 +234,7 @@ void comparePinholes(InspectSettings& settings, const CopperUserConfig&, const R
 
 void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
                       const Report& report) {
-  const auto senstivety = asEnumNode(config.drc.dishdown.senstivety);
+  const auto senstivety = asEnumNode(drc::Dishdown::senstivety.read(config));
   if (!senstivety) return;
   const auto level = wordValue(oxideLevels(), senstivety->value);
   if (!level) return;
@@ -246,6 +246,14 @@ void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
 }
 
 // The range-list procedures rebuild the lists of the rank-0 entry.
+// Sub: the tokens of the "Nick&Prot" sub-section read.
+template <class Sub, typename Entry>
+void rebuildNickProt(CriterionMap<Entry>& criterions, const CopperUserConfig& config,
+                     float defaultDisAbsolute) {
+  ::convertNickProtList(criterions, Sub::generalNick.read(config), Sub::generalProt.read(config),
+                        Sub::nickProt.read(config), defaultDisAbsolute);
+}
+
 template <typename Entry>
 void reportNickProt(const CriterionMap<Entry>& criterions, const Report& report) {
   const Entry& entry = criterions.at(kScalarRank);
@@ -262,37 +270,31 @@ void reportSizes(const CriterionMap<Entry>& criterions, const Report& report) {
 
 void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config,
                          const Report& report) {
-  const auto& p = config.line.nickProt;
-  convertNickProtList(settings.lineDetector.criterions, p.generalNick, p.generalProt, p.nickProt,
-                      0.03f);
+  rebuildNickProt<line::NickProt>(settings.lineDetector.criterions, config, 0.03f);
   reportNickProt(settings.lineDetector.criterions, report);
 }
 
 void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config,
                        const Report& report) {
-  convertSizeList(settings.lineDetector.criterions, config.line.width.widths);
+  convertSizeList(settings.lineDetector.criterions, line::Width::widths.read(config));
   reportSizes(settings.lineDetector.criterions, report);
 }
 
 void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config,
                         const Report& report) {
-  const auto& p = config.pad.nickProt;
-  convertNickProtList(settings.circlePadDetector.criterions, p.generalNick, p.generalProt,
-                      p.nickProt, 3.0f);
+  rebuildNickProt<pad::NickProt>(settings.circlePadDetector.criterions, config, 3.0f);
   reportNickProt(settings.circlePadDetector.criterions, report);
 }
 
 void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config,
                       const Report& report) {
-  convertSizeList(settings.circlePadDetector.criterions, config.pad.radius.radius);
+  convertSizeList(settings.circlePadDetector.criterions, pad::Radius::radius.read(config));
   reportSizes(settings.circlePadDetector.criterions, report);
 }
 
 void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config,
                         const Report& report) {
-  const auto& p = config.smt.nickProt;
-  convertNickProtList(settings.rectangleDetector.criterions, p.generalNick, p.generalProt,
-                      p.nickProt, 3.0f);
+  rebuildNickProt<smt::NickProt>(settings.rectangleDetector.criterions, config, 3.0f);
   reportNickProt(settings.rectangleDetector.criterions, report);
 }
 
