@@ -58,7 +58,6 @@ Field& memberAt(Record& record) {
 // written once and a step whose factory does not fit its kind does not compile.
 template <class Record, ParamUse Use>
 struct ParamOf {
-  static constexpr ParamUse kUse = Use;
   ParamNodePtr& (*member)(Record&);
   const ParamNodePtr& (*read)(const Record&);
 };
@@ -106,12 +105,12 @@ struct ParamSpec {
   ParamUse use;
   ParamNodePtr& (*member)(Record&);
 
-  ParamSpec(const char* key, ParamUse use, ParamNodePtr& (*member)(Record&))
-      : key(key), use(use), member(member) {}
+  ParamSpec(const char* name, ParamUse kind, ParamNodePtr& (*accessor)(Record&))
+      : key(name), use(kind), member(accessor) {}
   // A row of the tree by the parameter's token: its kind and member come with it.
   template <ParamUse Use>
-  ParamSpec(const char* key, paramtrans::convert::ParamOf<Record, Use> param)
-      : key(key), use(Use), member(param.member) {}
+  ParamSpec(const char* name, paramtrans::convert::ParamOf<Record, Use> param)
+      : key(name), use(Use), member(param.member) {}
 };
 
 template <typename Record>
