@@ -12,6 +12,7 @@
 #include "convert/enumWords.h"
 #include "convert/treeReader.h"
 #include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
 #include "usercfg/ParamNode.h"
 
 // The vocabulary of both variants' conversions. A conversion is a table of steps that one
@@ -20,12 +21,17 @@
 // named procedure and then its values. A value takes one parameter of the variant's record and
 // writes, by one rule, the settings it targets.
 //
-// Each name is written once. A step names its parameter and sub-section by the record member
-// alone: the variant's tree knows that member's section, sub-section, key and node kind, and
-// the kind decides how the value is read (a DOUBLE gives one target, a DOUBLE_RANGE two, low
-// then high, an ENUM its word's value to each target, a ranked list each child to the entry of
-// its rank). A step names its setting by a typed target alone: the field lists know its key
-// path (see keyPathOf).
+// Each name is written once. A step names its parameter and sub-section by the variant's token
+// for it (convert/treeReader.h: parameter<...>, flagAt<...>), the same token that the tree's
+// row names: the tree knows its section, sub-section and key, the token its member and node
+// kind, and the kind decides how the value is read (a DOUBLE gives one target, a DOUBLE_RANGE
+// two, low then high, an ENUM its word's value to each target, a ranked list each child to the
+// entry of its rank). A factory takes only tokens of the kinds it reads, so that a step that
+// would read a parameter by another kind does not compile. A step names its setting by a typed
+// target alone: the field lists know its key path (see keyPathOf).
+//
+// A table's learn values write the learn settings from DOUBLE parameters; they run after the
+// steps when the walker is given the learn settings.
 
 namespace paramtrans::convert {
 
@@ -88,16 +94,14 @@ struct Target {
 
 using AnyTarget = std::variant<Target<double>, Target<float>, Target<std::int32_t>>;
 
+// A field of the learn settings holding a double.
+struct LearnTarget {
+  std::optional<double>& (*field)(LearnSettings&);
+};
+
 namespace table_detail {
 
-template <auto Member, class Object>
-auto& follow(Object& object) {
-  return object.*Member;
-}
-template <auto First, auto Second, auto... Rest, class Object>
-auto& follow(Object& object) {
-  return follow<Second, Rest...>(object.*First);
-}
+using tree_detail::follow;
 
 template <auto... Path>
 using FieldAt =
@@ -128,6 +132,11 @@ auto& elementField(InspectSettings& s, std::int32_t rank) {
     }
   }
   return follow<Path...>(list.front());
+}
+
+template <auto... Path>
+auto& learnField(LearnSettings& s) {
+  return follow<Path...>(s);
 }
 
 template <typename Field>
@@ -161,6 +170,11 @@ inline constexpr auto element =
         std::declval<InspectSettings&>(), 0))>::value_type>{
         &table_detail::elementField<Detector, List, Path...>};
 
+// A field of the learn settings by its members:
+// learnSetting<&LearnSettings::binarization, &LearnSettings::Binarization::relativeLowThresh>.
+template <auto... Path>
+inline constexpr LearnTarget learnSetting{&table_detail::learnField<Path...>};
+
 template <class Record>
 class ProcedureReport;
 
@@ -189,6 +203,15 @@ struct Value {
   const ParamSpec<Record>* treeParam = nullptr;
 };
 
+// A DOUBLE parameter that goes to a learn setting.
+template <class Record>
+struct LearnValue {
+  ParamRef<Record> param;
+  Rule rule;
+  LearnTarget target;
+  const ParamSpec<Record>* treeParam = nullptr;
+};
+
 template <class Record>
 struct Step {
   FlagRef<Record> flag = nullptr;  // a sub-section's "Enable"; null: the step always runs
@@ -201,11 +224,22 @@ struct Step {
 };
 
 // The factories of a variant's table. Each accepts only targets of the type its rule produces,
-// so that a rule and a field of different types do not compile.
+// so that a rule and a field of different types do not compile, and, given a parameter's
+// token, only parameters of the kinds it reads. A parameter given by a bare accessor is checked
+// against its kind when the table is built instead.
 template <class Record>
 struct TableOf {
   using Param = ParamRef<Record>;
+  template <ParamUse Use>
+  using Token = ParamOf<Record, Use>;
 
+  // A DOUBLE parameter, or each child of a ranked list to the entry of its rank.
+  template <Rule R, ParamUse Use>
+  static Value<Record> value(Token<Use> param, Target<RuleOutput<R>> target) {
+    static_assert(Use == ParamUse::kDouble || Use == ParamUse::kRankedList,
+                  "value() reads a DOUBLE parameter or a ranked list");
+    return value<R>(param.read, target);
+  }
   template <Rule R>
   static Value<Record> value(Param param, Target<RuleOutput<R>> target) {
     static_assert(R != Rule::kWord, "a word value names its words: use word()");
@@ -213,36 +247,89 @@ struct TableOf {
   }
 
   // A DOUBLE_RANGE parameter: its low value to low, its high value to high.
+  template <Rule R, ParamUse Use>
+  static Value<Record> range(Token<Use> param, Target<RuleOutput<R>> low,
+                             Target<RuleOutput<R>> high) {
+    static_assert(Use == ParamUse::kDoubleRange, "range() reads a DOUBLE_RANGE parameter");
+    return range<R>(param.read, low, high);
+  }
   template <Rule R>
   static Value<Record> range(Param param, Target<RuleOutput<R>> low, Target<RuleOutput<R>> high) {
+    static_assert(R != Rule::kWord, "a word value names its words: use word()");
     return {param, R, {low, high}};
   }
 
+  // An ENUM parameter: its word's value among words.
+  template <ParamUse Use>
+  static Value<Record> word(Token<Use> param, const std::vector<EnumWord>& words,
+                            Target<std::int32_t> target) {
+    static_assert(Use == ParamUse::kEnum, "word() reads an ENUM parameter");
+    return word(param.read, words, target);
+  }
   static Value<Record> word(Param param, const std::vector<EnumWord>& words,
                             Target<std::int32_t> target) {
     return {param, Rule::kWord, {target}, &words};
   }
+
+  // A DOUBLE parameter into a learn setting.
+  template <Rule R, ParamUse Use>
+  static LearnValue<Record> learn(Token<Use> param, LearnTarget target) {
+    static_assert(Use == ParamUse::kDouble, "learn() reads a DOUBLE parameter");
+    static_assert(std::is_same_v<RuleOutput<R>, double>, "a learn setting holds a double");
+    return {param.read, R, target};
+  }
 };
 
-// The steps of a variant with their parameters and flags found in its tree. A member that the
-// tree does not hold is a fault of the table: it raises std::logic_error when the table is
+// The steps of a variant and its learn values, with their parameters and flags found in its
+// tree. A member that the tree does not hold, or a value that does not fit the kind the tree
+// gives its parameter, is a fault of the table: it raises std::logic_error when the table is
 // built.
 template <class Record>
 class ConversionTable {
  public:
-  ConversionTable(const TreeSpec<Record>& tree, std::vector<Step<Record>> steps)
-      : tree_(&tree), steps_(std::move(steps)) {
+  ConversionTable(const TreeSpec<Record>& tree, std::vector<Step<Record>> steps,
+                  std::vector<LearnValue<Record>> learnValues = {})
+      : tree_(&tree), steps_(std::move(steps)), learnValues_(std::move(learnValues)) {
     Record probe{};
     for (Step<Record>& step : steps_) {
       if (step.flag != nullptr) findFlag(probe, step);
-      for (Value<Record>& value : step.values) value.treeParam = &findParam(probe, value.param);
+      for (Value<Record>& value : step.values) {
+        value.treeParam = &findParam(probe, value.param);
+        if (!fits(value)) throw std::logic_error("a step's value does not fit its parameter");
+      }
+    }
+    for (LearnValue<Record>& value : learnValues_) {
+      value.treeParam = &findParam(probe, value.param);
+      if (value.treeParam->use != ParamUse::kDouble) {
+        throw std::logic_error("a learn value's parameter is no DOUBLE");
+      }
     }
   }
 
   const TreeSpec<Record>& tree() const { return *tree_; }
   const std::vector<Step<Record>>& steps() const { return steps_; }
+  const std::vector<LearnValue<Record>>& learnValues() const { return learnValues_; }
 
  private:
+  // Whether the walker can read value by the kind its parameter has: the factory's rule and
+  // targets, as the kind needs them.
+  static bool fits(const Value<Record>& value) {
+    const bool word = value.rule == Rule::kWord;
+    switch (value.treeParam->use) {
+      case ParamUse::kDouble:
+      case ParamUse::kRankedList:
+        return !word && value.targets.size() == 1;
+      case ParamUse::kDoubleRange:
+        return !word && value.targets.size() == 2;
+      case ParamUse::kEnum:
+        return word && value.words != nullptr && !value.targets.empty();
+      case ParamUse::kRangeList:
+      case ParamUse::kUnused:
+        break;
+    }
+    return false;
+  }
+
   // The tree's members are found by their place in one record.
   void findFlag(Record& probe, Step<Record>& step) const {
     for (const SectionSpec<Record>& section : *tree_) {
@@ -273,6 +360,7 @@ class ConversionTable {
 
   const TreeSpec<Record>* tree_;
   std::vector<Step<Record>> steps_;
+  std::vector<LearnValue<Record>> learnValues_;
 };
 
 // The rank value that the settings' rank table gives a rank name, ignoring ASCII case, or
@@ -422,6 +510,20 @@ template <class Record>
 void runConversion(const ConversionTable<Record>& table, InspectSettings& settings,
                    const Record& config, ConversionObserver<Record>* observer = nullptr) {
   for (const Step<Record>& step : table.steps()) applyStep(settings, config, step, observer);
+}
+
+// The same walk, then the table's learn values: each usable DOUBLE to its learn setting; a
+// parameter not usable as one leaves the learn settings as they are.
+template <class Record>
+void runConversion(const ConversionTable<Record>& table, InspectSettings& settings,
+                   LearnSettings& learn, const Record& config,
+                   ConversionObserver<Record>* observer = nullptr) {
+  runConversion(table, settings, config, observer);
+  for (const LearnValue<Record>& value : table.learnValues()) {
+    if (const auto d = asDoubleNode(value.param(config))) {
+      value.target.field(learn) = std::get<double>(numberRuleValue(value.rule, d->value));
+    }
+  }
 }
 
 }  // namespace paramtrans::convert

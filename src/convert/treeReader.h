@@ -22,11 +22,95 @@ enum class ParamUse {
   kUnused,       // read and kept, never used
 };
 
+namespace paramtrans::convert {
+
+namespace tree_detail {
+
+template <auto Member, class Object>
+auto& follow(Object& object) {
+  return object.*Member;
+}
+template <auto First, auto Second, auto... Rest, class Object>
+auto& follow(Object& object) {
+  return follow<Second, Rest...>(object.*First);
+}
+
+template <class MemberPointer>
+struct ClassOf;
+template <class Class, class Member>
+struct ClassOf<Member Class::*> {
+  using Type = Class;
+  using Field = Member;
+};
+template <auto First>
+using RecordOf = typename ClassOf<decltype(First)>::Type;
+
+// The member at Path of a record (Record and Field const for the reading accessor).
+template <class Record, class Field, auto... Path>
+Field& memberAt(Record& record) {
+  return follow<Path...>(record);
+}
+
+}  // namespace tree_detail
+
+// One parameter of a variant's record, by its member path and the node kind the conversion
+// takes from it: the tree row and the conversion step both name it, so that its member path is
+// written once and a step whose factory does not fit its kind does not compile.
+template <class Record, ParamUse Use>
+struct ParamOf {
+  ParamNodePtr& (*member)(Record&);
+  const ParamNodePtr& (*read)(const Record&);
+};
+
+// One sub-section's "Enable" flag of a variant's record, by its member path; it stands for the
+// flag in the tree row and in the step that hangs on it.
+template <class Record>
+struct FlagOf {
+  using Member = bool& (*)(Record&);
+  using Read = const bool& (*)(const Record&);
+  Member member;
+  Read read;
+  constexpr operator Member() const { return member; }
+  constexpr operator Read() const { return read; }
+};
+
+// A parameter by its members from the record: parameter<ParamUse::kDouble,
+// &CopperUserConfig::drill, &CopperUserConfig::Drill::shift, &...::Shift::distance>.
+template <ParamUse Use, auto First, auto... Rest>
+inline constexpr ParamOf<tree_detail::RecordOf<First>, Use> parameter{
+    &tree_detail::memberAt<tree_detail::RecordOf<First>, ParamNodePtr, First, Rest...>,
+    &tree_detail::memberAt<const tree_detail::RecordOf<First>, const ParamNodePtr, First, Rest...>};
+
+// A sub-section's "Enable" flag by its members from the record.
+template <auto First, auto... Rest>
+inline constexpr FlagOf<tree_detail::RecordOf<First>> flagAt{
+    &tree_detail::memberAt<tree_detail::RecordOf<First>, bool, First, Rest...>,
+    &tree_detail::memberAt<const tree_detail::RecordOf<First>, const bool, First, Rest...>};
+
+// The tokens of a sub-section at Section then Sub of the record: its "Enable" flag, and
+// kParam<Use, &Shape::member> for each of its parameters.
+template <auto Section, auto Sub>
+struct SubSectionAt {
+  using Shape = typename tree_detail::ClassOf<decltype(Sub)>::Field;
+  static constexpr auto enable = flagAt<Section, Sub, &Shape::enable>;
+  template <ParamUse Use, ParamNodePtr Shape::*Member>
+  static constexpr auto kParam = parameter<Use, Section, Sub, Member>;
+};
+
+}  // namespace paramtrans::convert
+
 template <typename Record>
 struct ParamSpec {
   const char* key;
   ParamUse use;
   ParamNodePtr& (*member)(Record&);
+
+  ParamSpec(const char* name, ParamUse kind, ParamNodePtr& (*accessor)(Record&))
+      : key(name), use(kind), member(accessor) {}
+  // A row of the tree by the parameter's token: its kind and member come with it.
+  template <ParamUse Use>
+  ParamSpec(const char* name, paramtrans::convert::ParamOf<Record, Use> param)
+      : key(name), use(Use), member(param.member) {}
 };
 
 template <typename Record>

@@ -6,7 +6,6 @@
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
-#include "settings/numbers.h"
 #include "text/asciiCase.h"
 #include "usercfg/paramParser.h"
 
@@ -53,12 +52,6 @@ const UserConfigVariant* findUserConfigVariant(const std::string& lowerVersion) 
   return nullptr;
 }
 
-void applyLearnThreshold(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn) {
-  if (const auto node = asDoubleNode(contourizeMiddleThreshold)) {
-    learn.binarization.relativeLowThresh = roundThroughFloat(node->value);
-  }
-}
-
 namespace {
 
 // The variants' records, read from a document or from a staged user config.
@@ -94,12 +87,10 @@ void importFrom(const UserConfig& userConfig, InspectSettings& inspect, LearnSet
 
   if (variant->id == kCopper) {
     const CopperUserConfig config = copperOf(userConfig);
-    convertCopperUserConfig(inspect, config);
-    applyLearnThreshold(config.general.contourizeMiddleThreshold, learn);
+    convertCopperUserConfig(inspect, learn, config);
   } else {
     const PaperUserConfig config = paperOf(userConfig);
-    convertPaperUserConfig(inspect, config);
-    applyLearnThreshold(config.general.contourizeMiddleThreshold, learn);
+    convertPaperUserConfig(inspect, learn, config);
   }
   log("Import user config to inspect settings success.");
 }

@@ -6,8 +6,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "usercfg/ParamNode.h"
-
 struct InspectSettings;
 struct LearnSettings;
 namespace paramtrans::convert {
@@ -26,13 +24,8 @@ const std::vector<UserConfigVariant>& userConfigVariants();
 // The first variant whose lower-cased name equals the lower-cased version text, or null.
 const UserConfigVariant* findUserConfigVariant(const std::string& lowerVersion);
 
-// The one learn setting that a user config governs: Binarization.relativeLowThresh becomes the
-// parameter's value rounded to float and widened back, when it is usable as a DOUBLE;
-// otherwise the learn settings keep what they hold.
-void applyLearnThreshold(const ParamNodePtr& contourizeMiddleThreshold, LearnSettings& learn);
-
 // Applies a loaded user config to both records: recognises its variant by "Version", records it
-// in inspect.version, runs the variant's reader and conversion, then sets the learn setting
+// in inspect.version, runs the variant's reader and conversion, which also sets the learn setting
 // Binarization.relativeLowThresh from "General" / "ContourizeMiddleThreshold". Logs the outcome
 // and reports nothing back. A value that the member lookup cannot search raises the JSON
 // library's error 207, which passes to the caller.

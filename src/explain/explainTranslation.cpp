@@ -225,9 +225,8 @@ class VariantExplainer {
     }
     if (record_) {
       Trace trace(withUses_);
-      paramtrans::convert::runConversion(Tables::table(), after_, *record_, &trace);
+      paramtrans::convert::runConversion(Tables::table(), after_, afterLearn_, *record_, &trace);
       told_ = std::move(trace.byParam);
-      applyLearnThreshold(record_->general.contourizeMiddleThreshold, afterLearn_);
       if (withUses_) {
         afterListing_ = listFields(after_);
         afterLearnListing_ = listFields(afterLearn_);
@@ -717,11 +716,11 @@ class VariantExplainer {
       set.push_back(std::move(item));
     }
     if (learn) {
-      const std::optional<Json> value = listedValue(afterLearnListing_, kLearnTarget);
-      const ListedItem* listed = findListed(afterLearnListing_, kLearnTarget);
-      Json item = {{"document", kLearnSettingsFileName}, {"key", kLearnTarget}};
+      const std::optional<Json> value = listedValue(afterLearnListing_, learnTarget());
+      const ListedItem* listed = findListed(afterLearnListing_, learnTarget());
+      Json item = {{"document", kLearnSettingsFileName}, {"key", learnTarget()}};
       if (value) item["value"] = *value;
-      item["line"] = std::string(kLearnSettingsFileName) + " " + kLearnTarget + " = " +
+      item["line"] = std::string(kLearnSettingsFileName) + " " + learnTarget() + " = " +
                      showValue(value, listed != nullptr && listed->single);
       line += (line.empty() ? "" : ", ") + item["line"].get<std::string>();
       set.push_back(std::move(item));

@@ -93,7 +93,7 @@ std::string paramDescription(const ParamSpec<Record>& param, const ParamRole& ro
     return std::string("read but never used by the ") + VariantTables<Record>::kName + " variant";
   }
   std::vector<std::string> keys = role.targets;
-  if (role.learn) keys.push_back(std::string("PCBLearnSettings.json ") + kLearnTarget);
+  if (role.learn) keys.push_back(std::string("PCBLearnSettings.json ") + learnTarget());
   std::string text = "sets " + (keys.empty() ? std::string("the settings") : settingsText(keys));
   if (!role.procedure.empty()) text += " through the " + role.procedure + " step";
   if (role.ranked) text += "; {rank} is each child's rank";

@@ -22,9 +22,12 @@ bool sameKey(const char* a, const char* b) {
 }
 
 template <class Record>
-bool feedsLearnSetting(const ParamSpec<Record>& param) {
-  Record probe;
-  return &param.member(probe) == &probe.general.contourizeMiddleThreshold;
+bool feedsLearnSetting(const convert::ConversionTable<Record>& table,
+                       const ParamSpec<Record>& param) {
+  for (const convert::LearnValue<Record>& value : table.learnValues()) {
+    if (value.treeParam == &param) return true;
+  }
+  return false;
 }
 
 template <class Record>
@@ -42,7 +45,7 @@ template <class Record>
 ParamRole roleIn(const convert::ConversionTable<Record>& table, const char* section,
                  const char* subSection, const ParamSpec<Record>& param) {
   ParamRole role;
-  role.learn = feedsLearnSetting(param);
+  role.learn = feedsLearnSetting(table, param);
   role.ranked = param.use == ParamUse::kRankedList;
   for (const convert::Step<Record>& step : table.steps()) {
     for (const convert::Value<Record>& value : step.values) {
@@ -79,6 +82,12 @@ std::vector<std::string> switchesIn(const convert::ConversionTable<Record>& tabl
 }
 
 }  // namespace
+
+const std::string& learnTarget() {
+  static const std::string key =
+      convert::keyPathOf(convert::copper::conversionTable().learnValues().at(0).target).path;
+  return key;
+}
 
 const TreeSpec<CopperUserConfig>& VariantTables<CopperUserConfig>::tree() {
   return copperUserConfigTree();

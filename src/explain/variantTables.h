@@ -32,12 +32,12 @@ struct ParamRole {
   bool ranked = false;          // per child rank
   std::vector<EnumWord> words;  // an enum parameter's words
   std::string procedure;        // a named step that reads the parameter itself
-  bool learn = false;           // also sets the learn setting kLearnTarget
+  bool learn = false;           // also sets the learn setting learnTarget()
 };
 
-// The one learn setting that a user config governs, from "General" /
-// "ContourizeMiddleThreshold" in both variants.
-inline constexpr const char* kLearnTarget = "Binarization.relativeLowThresh";
+// The key path of the one learn setting that a user config governs: the target of the learn
+// value that both variants' tables share.
+const std::string& learnTarget();
 
 template <class Record>
 struct VariantTables;

@@ -196,4 +196,28 @@ TEST(ConversionTable, AMemberThatTheTreeDoesNotHoldIsAFaultOfTheTable) {
       std::logic_error);
 }
 
+// A value made from a bare accessor is checked against its parameter's kind when the table is
+// built (a token's misfit does not compile, see tableFit_compile.cmake): a value read by another
+// kind would have thrown or read words that are not there while converting.
+TEST(ConversionTable, AValueThatDoesNotFitItsParametersKindIsAFaultOfTheTable) {
+  using T = TableOf<Tiny>;
+  const auto length = [](const Tiny& t) -> const ParamNodePtr& { return t.sub.length; };
+  const auto range = [](const Tiny& t) -> const ParamNodePtr& { return t.sub.range; };
+  const auto low = setting<&S::clearanceDetector, &S::ClearanceDetector::lower>;
+  const auto high = setting<&S::clearanceDetector, &S::ClearanceDetector::upper>;
+  const struct {
+    const char* name;
+    Value<Tiny> value;
+  } cases[] = {
+      {"one target of a DOUBLE_RANGE", T::value<Rule::kAsGiven>(range, low)},
+      {"two targets of a DOUBLE", T::range<Rule::kAsGiven>(length, low, high)},
+      {"words of a DOUBLE",
+       T::word(length, mergeTypeWords(), setting<&S::summerize, &S::Summerize::mode>)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(ConversionTable<Tiny>(tinyTree(), {{nullptr, {}, {c.value}}}), std::logic_error);
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "usercfg/ParamNode.h"
 
 struct InspectSettings;
+struct LearnSettings;
 namespace paramtrans::convert {
 class StagedUserConfig;
 }
@@ -156,6 +157,147 @@ struct CopperUserConfig {
   } smt;
 };
 
+// The token of every parameter and "Enable" flag of the Copper record, by section and
+// sub-section (the "General" ones are GeneralParams<CopperUserConfig>): the tree's rows and the
+// conversion's steps name them, so that each member path and node kind is written here alone.
+namespace paramtrans::convert::copper::params {
+
+using C = CopperUserConfig;
+
+// The sub-sections of one shape.
+template <auto Section, auto Sub>
+struct SizeAbsoluteAt : SubSectionAt<Section, Sub> {
+  static constexpr auto sizeAbsolute =
+      parameter<ParamUse::kDouble, Section, Sub, &C::Drc::SizeAbsoluteOnly::sizeAbsolute>;
+};
+template <auto Section, auto Sub>
+struct NickProtListAt : SubSectionAt<Section, Sub> {
+  static constexpr auto generalNick =
+      parameter<ParamUse::kDouble, Section, Sub, &C::NickProtList::generalNick>;
+  static constexpr auto generalProt =
+      parameter<ParamUse::kDouble, Section, Sub, &C::NickProtList::generalProt>;
+  static constexpr auto nickProt =
+      parameter<ParamUse::kRangeList, Section, Sub, &C::NickProtList::nickProt>;
+};
+template <auto Sub>
+struct PgNickProtAt : SubSectionAt<&C::pg, Sub> {
+  static constexpr auto nick =
+      parameter<ParamUse::kDouble, &C::pg, Sub, &C::Pg::NickProtValues::nick>;
+  static constexpr auto prot =
+      parameter<ParamUse::kDouble, &C::pg, Sub, &C::Pg::NickProtValues::prot>;
+};
+
+namespace drc {
+using S = C::Drc;
+struct Dishdown : SubSectionAt<&C::drc, &S::dishdown> {
+  static constexpr auto senstivety = kParam<ParamUse::kEnum, &S::Dishdown::senstivety>;
+};
+struct Fineshort : SubSectionAt<&C::drc, &S::fineshort> {
+  static constexpr auto senstivety = kParam<ParamUse::kUnused, &S::Fineshort::senstivety>;
+};
+using CosmeticIsland = SizeAbsoluteAt<&C::drc, &S::cosmeticIsland>;
+using CriticalIsland = SizeAbsoluteAt<&C::drc, &S::criticalIsland>;
+using CosmeticPinhole = SizeAbsoluteAt<&C::drc, &S::cosmeticPinhole>;
+using CriticalPinhole = SizeAbsoluteAt<&C::drc, &S::criticalPinhole>;
+struct Space : SubSectionAt<&C::drc, &S::space> {
+  static constexpr auto minimumSpace = kParam<ParamUse::kDouble, &S::Space::minimumSpace>;
+};
+}  // namespace drc
+
+namespace drill {
+using S = C::Drill;
+struct Block : SubSectionAt<&C::drill, &S::block> {
+  static constexpr auto areaRatio = kParam<ParamUse::kDouble, &S::Block::areaRatio>;
+};
+struct Breakage : SubSectionAt<&C::drill, &S::breakage> {
+  static constexpr auto distance = kParam<ParamUse::kDouble, &S::Breakage::distance>;
+};
+inline constexpr auto detectDrillSizeRange =
+    parameter<ParamUse::kDoubleRange, &C::drill, &S::detectDrillSizeRange>;
+struct Island : SubSectionAt<&C::drill, &S::island> {
+  static constexpr auto sizeAbsolute = kParam<ParamUse::kDouble, &S::Island::sizeAbsolute>;
+  static constexpr auto sizeRatio = kParam<ParamUse::kDouble, &S::Island::sizeRatio>;
+};
+using Missing = SubSectionAt<&C::drill, &S::missing>;
+struct NickProt : SubSectionAt<&C::drill, &S::nickProt> {
+  static constexpr auto nickAbsolute = kParam<ParamUse::kDouble, &S::NickProt::nickAbsolute>;
+  static constexpr auto nickRatio = kParam<ParamUse::kDouble, &S::NickProt::nickRatio>;
+  static constexpr auto protAbsolute = kParam<ParamUse::kDouble, &S::NickProt::protAbsolute>;
+  static constexpr auto protRatio = kParam<ParamUse::kDouble, &S::NickProt::protRatio>;
+};
+struct RingThin : SubSectionAt<&C::drill, &S::ringThin> {
+  static constexpr auto distance = kParam<ParamUse::kDouble, &S::RingThin::distance>;
+};
+struct Shift : SubSectionAt<&C::drill, &S::shift> {
+  static constexpr auto distance = kParam<ParamUse::kDouble, &S::Shift::distance>;
+};
+struct Size : SubSectionAt<&C::drill, &S::size> {
+  static constexpr auto sizeRatioRange = kParam<ParamUse::kDoubleRange, &S::Size::sizeRatioRange>;
+};
+}  // namespace drill
+
+namespace nonCircleDrill {
+using S = C::NonCircleDrill;
+struct Block : SubSectionAt<&C::nonCircleDrill, &S::block> {
+  static constexpr auto areaRatio = kParam<ParamUse::kDouble, &S::Block::areaRatio>;
+};
+using Missing = SubSectionAt<&C::nonCircleDrill, &S::missing>;
+struct NickProt : SubSectionAt<&C::nonCircleDrill, &S::nickProt> {
+  static constexpr auto nickAbsolute = kParam<ParamUse::kDouble, &S::NickProt::nickAbsolute>;
+  static constexpr auto protAbsolute = kParam<ParamUse::kDouble, &S::NickProt::protAbsolute>;
+};
+}  // namespace nonCircleDrill
+
+namespace filter {
+using S = C::Filter;
+struct DrillFilter : SubSectionAt<&C::filter, &S::drillFilter> {
+  static constexpr auto conductorAbsolute =
+      kParam<ParamUse::kDouble, &S::DrillFilter::conductorAbsolute>;
+  static constexpr auto conductorRatio = kParam<ParamUse::kDouble, &S::DrillFilter::conductorRatio>;
+  static constexpr auto laminateAbsolute =
+      kParam<ParamUse::kDouble, &S::DrillFilter::laminateAbsolute>;
+  static constexpr auto laminateRatio = kParam<ParamUse::kDouble, &S::DrillFilter::laminateRatio>;
+};
+}  // namespace filter
+
+namespace line {
+using S = C::Line;
+using NickProt = NickProtListAt<&C::line, &S::nickProt>;
+struct Width : SubSectionAt<&C::line, &S::width> {
+  static constexpr auto minLineWidth = kParam<ParamUse::kDouble, &S::Width::minLineWidth>;
+  static constexpr auto widths = kParam<ParamUse::kRangeList, &S::Width::widths>;
+};
+}  // namespace line
+
+namespace pg {
+using S = C::Pg;
+struct Clearance : SubSectionAt<&C::pg, &S::clearance> {
+  static constexpr auto size = kParam<ParamUse::kDouble, &S::Clearance::size>;
+  static constexpr auto tolerance = kParam<ParamUse::kDoubleRange, &S::Clearance::tolerance>;
+};
+using HighFreq = PgNickProtAt<&S::highFreq>;
+using LowFreq = PgNickProtAt<&S::lowFreq>;
+inline constexpr auto lowFreqWHRatio = parameter<ParamUse::kDouble, &C::pg, &S::lowFreqWHRatio>;
+}  // namespace pg
+
+namespace pad {
+using S = C::Pad;
+using NickProt = NickProtListAt<&C::pad, &S::nickProt>;
+struct Radius : SubSectionAt<&C::pad, &S::radius> {
+  static constexpr auto radius = kParam<ParamUse::kRangeList, &S::Radius::radius>;
+};
+}  // namespace pad
+
+namespace smt {
+using S = C::Smt;
+using NickProt = NickProtListAt<&C::smt, &S::nickProt>;
+struct Size : SubSectionAt<&C::smt, &S::size> {
+  static constexpr auto tolerance = kParam<ParamUse::kUnused, &S::Size::tolerance>;
+};
+}  // namespace smt
+
+}  // namespace paramtrans::convert::copper::params
+
 // The Copper tree: every section, sub-section and parameter that the reader visits, in order,
 // with the node kind that the conversion takes from each.
 const TreeSpec<CopperUserConfig>& copperUserConfigTree();
@@ -171,3 +313,9 @@ CopperUserConfig readStagedCopperUserConfig(
 
 // Overwrites the inspect settings that the Copper config sets; see convertCopperUserConfig.h.
 void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& config);
+
+// The same, then the learn settings that the config sets: Binarization.relativeLowThresh from
+// "General" / "ContourizeMiddleThreshold" when usable as a DOUBLE (rounded to float and widened
+// back); otherwise the learn settings keep what they hold.
+void convertCopperUserConfig(InspectSettings& settings, LearnSettings& learn,
+                             const CopperUserConfig& config);

@@ -15,6 +15,7 @@ using T = TableOf<Cfg>;
 using General = GeneralSteps<Cfg>;
 using UF = S::PostProcessing::UncriticalFilter;
 using OptF = std::optional<float>;
+using namespace params;
 
 constexpr auto kUncritical = &S::PostProcessing::uncriticalFilter;
 constexpr auto kPost = &S::postProcessing;
@@ -26,203 +27,165 @@ TopologyCriterion& topology(S& s) {
 
 std::vector<Step<Cfg>> buildSteps() {
   return {
-      {[](const Cfg& c) -> const bool& { return c.drc.cosmeticIsland.enable; },
+      {drc::CosmeticIsland::enable,
        {setting<kPost, kUncritical, &UF::cosmeticIslandEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticIsland.sizeAbsolute; },
-           setting<kPost, kUncritical, &UF::cosmeticIsland>)}},
-      {[](const Cfg& c) -> const bool& { return c.drc.criticalIsland.enable; },
+       {T::value<Rule::kLength>(drc::CosmeticIsland::sizeAbsolute,
+                                setting<kPost, kUncritical, &UF::cosmeticIsland>)}},
+      {drc::CriticalIsland::enable,
        {setting<kPost, kUncritical, &UF::criticalIslandEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalIsland.sizeAbsolute; },
-           setting<kPost, kUncritical, &UF::criticalIsland>)}},
+       {T::value<Rule::kLength>(drc::CriticalIsland::sizeAbsolute,
+                                setting<kPost, kUncritical, &UF::criticalIsland>)}},
       {nullptr, {}, {}, {&compareIslands, "island comparison"}},
-      {[](const Cfg& c) -> const bool& { return c.drc.cosmeticPinhole.enable; },
+      {drc::CosmeticPinhole::enable,
        {setting<kPost, kUncritical, &UF::cosmeticPinholeEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.cosmeticPinhole.sizeAbsolute; },
-           setting<kPost, kUncritical, &UF::cosmeticPinhole>)}},
-      {[](const Cfg& c) -> const bool& { return c.drc.criticalPinhole.enable; },
+       {T::value<Rule::kLength>(drc::CosmeticPinhole::sizeAbsolute,
+                                setting<kPost, kUncritical, &UF::cosmeticPinhole>)}},
+      {drc::CriticalPinhole::enable,
        {setting<kPost, kUncritical, &UF::criticalPinholeEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.criticalPinhole.sizeAbsolute; },
-           setting<kPost, kUncritical, &UF::criticalPinhole>)}},
+       {T::value<Rule::kLength>(drc::CriticalPinhole::sizeAbsolute,
+                                setting<kPost, kUncritical, &UF::criticalPinhole>)}},
       {nullptr, {}, {}, {&comparePinholes, "pinhole comparison"}},
-      {[](const Cfg& c) -> const bool& { return c.drc.space.enable; },
+      {drc::Space::enable,
        {setting<&S::spacingDetector, &S::SpacingDetector::enable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drc.space.minimumSpace; },
-           entry<&S::spacingDetector, &SpacingCriterion::distance>)}},
-      {[](const Cfg& c) -> const bool& { return c.drc.dishdown.enable; },
-       {},
-       {},
-       {&applyOxideLevels, "oxide-filter levels", &oxideLevels()}},
+       {T::value<Rule::kLength>(drc::Space::minimumSpace,
+                                entry<&S::spacingDetector, &SpacingCriterion::distance>)}},
+      {drc::Dishdown::enable, {}, {}, {&applyOxideLevels, "oxide-filter levels", &oxideLevels()}},
       General::highThreshold(),
       {nullptr,
        {},
        {T::value<Rule::kThroughFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.general.contourizeMiddleThreshold; },
+           General::P::contourizeMiddleThreshold,
            setting<&S::binarization, &S::Binarization::relativeLowThresh>)}},
       General::lowThreshold(),
       General::mergeType(),
       General::mergeDistance(),
-      {[](const Cfg& c) -> const bool& { return c.line.nickProt.enable; },
+      {line::NickProt::enable,
        {setting<&S::lineDetector, &S::LineDetector::nickEnable>,
         setting<&S::lineDetector, &S::LineDetector::protEnable>},
        {},
        {&convertLineNickProt, "nick-and-prot list"}},
-      {[](const Cfg& c) -> const bool& { return c.line.width.enable; },
+      {line::Width::enable,
        {setting<&S::lineDetector, &S::LineDetector::minSizeEnable>,
         setting<&S::lineDetector, &S::LineDetector::maxSizeEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.line.width.minLineWidth; },
-           entry<&S::lineDetector, &LineCriterion::minSizeAbsolute>)},
+       {T::value<Rule::kLength>(line::Width::minLineWidth,
+                                entry<&S::lineDetector, &LineCriterion::minSizeAbsolute>)},
        {&convertLineWidths, "size list"}},
       {nullptr,
        {},
-       {T::value<Rule::kFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreqWHRatio; },
-           setting<&S::polygonDetector, &S::PolygonDetector::lowFreqWHRatio>)}},
-      {[](const Cfg& c) -> const bool& { return c.pg.lowFreq.enable; },
+       {T::value<Rule::kFloat>(pg::lowFreqWHRatio,
+                               setting<&S::polygonDetector, &S::PolygonDetector::lowFreqWHRatio>)}},
+      {pg::LowFreq::enable,
        {setting<&S::polygonDetector, &S::PolygonDetector::lowFreqNickEnable>,
         setting<&S::polygonDetector, &S::PolygonDetector::lowFreqProtEnable>},
-       {T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.nick; },
-            entry<&S::polygonDetector, &PolygonCriterion::lowFreqNick,
-                  &PolygonCriterion::Group::dis>),
-        T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.lowFreq.prot; },
-            entry<&S::polygonDetector, &PolygonCriterion::lowFreqProt,
-                  &PolygonCriterion::Group::dis>)}},
-      {[](const Cfg& c) -> const bool& { return c.pg.highFreq.enable; },
+       {T::value<Rule::kLength>(pg::LowFreq::nick,
+                                entry<&S::polygonDetector, &PolygonCriterion::lowFreqNick,
+                                      &PolygonCriterion::Group::dis>),
+        T::value<Rule::kLength>(pg::LowFreq::prot,
+                                entry<&S::polygonDetector, &PolygonCriterion::lowFreqProt,
+                                      &PolygonCriterion::Group::dis>)}},
+      {pg::HighFreq::enable,
        {setting<&S::polygonDetector, &S::PolygonDetector::highFreqNickEnable>,
         setting<&S::polygonDetector, &S::PolygonDetector::highFreqProtEnable>},
-       {T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.nick; },
-            entry<&S::polygonDetector, &PolygonCriterion::highFreqNick,
-                  &PolygonCriterion::Group::dis>),
-        T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.highFreq.prot; },
-            entry<&S::polygonDetector, &PolygonCriterion::highFreqProt,
-                  &PolygonCriterion::Group::dis>)}},
-      {[](const Cfg& c) -> const bool& { return c.pg.clearance.enable; },
+       {T::value<Rule::kLength>(pg::HighFreq::nick,
+                                entry<&S::polygonDetector, &PolygonCriterion::highFreqNick,
+                                      &PolygonCriterion::Group::dis>),
+        T::value<Rule::kLength>(pg::HighFreq::prot,
+                                entry<&S::polygonDetector, &PolygonCriterion::highFreqProt,
+                                      &PolygonCriterion::Group::dis>)}},
+      {pg::Clearance::enable,
        {setting<&S::clearanceDetector, &S::ClearanceDetector::enable>},
-       {T::value<Rule::kThousandth>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.size; },
-            setting<&S::clearanceDetector, &S::ClearanceDetector::minSize>),
-        T::range<Rule::kAsGiven>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.pg.clearance.tolerance; },
-            setting<&S::clearanceDetector, &S::ClearanceDetector::lower>,
-            setting<&S::clearanceDetector, &S::ClearanceDetector::upper>)}},
-      {[](const Cfg& c) -> const bool& { return c.pad.nickProt.enable; },
+       {T::value<Rule::kThousandth>(pg::Clearance::size,
+                                    setting<&S::clearanceDetector, &S::ClearanceDetector::minSize>),
+        T::range<Rule::kAsGiven>(pg::Clearance::tolerance,
+                                 setting<&S::clearanceDetector, &S::ClearanceDetector::lower>,
+                                 setting<&S::clearanceDetector, &S::ClearanceDetector::upper>)}},
+      {pad::NickProt::enable,
        {setting<&S::circlePadDetector, &S::CirclePadDetector::nickEnable>,
         setting<&S::circlePadDetector, &S::CirclePadDetector::protEnable>},
        {},
        {&convertPadNickProt, "nick-and-prot list"}},
-      {[](const Cfg& c) -> const bool& { return c.pad.radius.enable; },
+      {pad::Radius::enable,
        {setting<&S::circlePadDetector, &S::CirclePadDetector::minSizeEnable>,
         setting<&S::circlePadDetector, &S::CirclePadDetector::maxSizeEnable>},
        {},
        {&convertPadRadius, "size list"}},
-      {[](const Cfg& c) -> const bool& { return c.smt.nickProt.enable; },
+      {smt::NickProt::enable,
        {setting<&S::rectangleDetector, &S::RectangleDetector::nickEnable>,
         setting<&S::rectangleDetector, &S::RectangleDetector::protEnable>},
        {},
        {&convertSmtNickProt, "nick-and-prot list"}},
-      {[](const Cfg& c) -> const bool& { return c.filter.drillFilter.enable; },
+      {filter::DrillFilter::enable,
        {setting<&S::drillMatcher, &S::DrillMatcher::drillFilterEnable>},
        {T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& {
-              return c.filter.drillFilter.conductorAbsolute;
-            },
+            filter::DrillFilter::conductorAbsolute,
             setting<&S::drillMatcher, &S::DrillMatcher::conductorDrillFilterAbsolute>),
         T::value<Rule::kFloat>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.conductorRatio; },
+            filter::DrillFilter::conductorRatio,
             setting<&S::drillMatcher, &S::DrillMatcher::conductorDrillFilterRatio>),
         T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& {
-              return c.filter.drillFilter.laminateAbsolute;
-            },
+            filter::DrillFilter::laminateAbsolute,
             setting<&S::drillMatcher, &S::DrillMatcher::laminateDrillFilterAbsolute>),
         T::value<Rule::kFloat>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.filter.drillFilter.laminateRatio; },
+            filter::DrillFilter::laminateRatio,
             setting<&S::drillMatcher, &S::DrillMatcher::laminateDrillFilterRatio>)}},
       {nullptr,
        {},
-       {T::range<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.detectDrillSizeRange; },
-           setting<&S::drillDetector, &S::DrillDetector::minDrillRadius>,
-           setting<&S::drillDetector, &S::DrillDetector::maxDrillRadius>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.missing.enable; },
-       {setting<&S::drillDetector, &S::DrillDetector::missingEnable>},
-       {}},
-      {[](const Cfg& c) -> const bool& { return c.drill.size.enable; },
+       {T::range<Rule::kLength>(drill::detectDrillSizeRange,
+                                setting<&S::drillDetector, &S::DrillDetector::minDrillRadius>,
+                                setting<&S::drillDetector, &S::DrillDetector::maxDrillRadius>)}},
+      {drill::Missing::enable, {setting<&S::drillDetector, &S::DrillDetector::missingEnable>}, {}},
+      {drill::Size::enable,
        {setting<&S::drillDetector, &S::DrillDetector::radiusEnable>},
-       {T::range<Rule::kFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.size.sizeRatioRange; },
-           setting<&S::drillDetector, &S::DrillDetector::radiusLower>,
-           setting<&S::drillDetector, &S::DrillDetector::radiusUpper>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.nickProt.enable; },
+       {T::range<Rule::kFloat>(drill::Size::sizeRatioRange,
+                               setting<&S::drillDetector, &S::DrillDetector::radiusLower>,
+                               setting<&S::drillDetector, &S::DrillDetector::radiusUpper>)}},
+      {drill::NickProt::enable,
        {setting<&S::drillDetector, &S::DrillDetector::nickProtEnable>},
-       {T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickAbsolute; },
-            setting<&S::drillDetector, &S::DrillDetector::nickAbsolute>),
-        T::value<Rule::kFloat>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.nickRatio; },
-            setting<&S::drillDetector, &S::DrillDetector::nickRatio>),
-        T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protAbsolute; },
-            setting<&S::drillDetector, &S::DrillDetector::protAbsolute>),
-        T::value<Rule::kFloat>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.nickProt.protRatio; },
-            setting<&S::drillDetector, &S::DrillDetector::protRatio>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.shift.enable; },
+       {T::value<Rule::kLength>(drill::NickProt::nickAbsolute,
+                                setting<&S::drillDetector, &S::DrillDetector::nickAbsolute>),
+        T::value<Rule::kFloat>(drill::NickProt::nickRatio,
+                               setting<&S::drillDetector, &S::DrillDetector::nickRatio>),
+        T::value<Rule::kLength>(drill::NickProt::protAbsolute,
+                                setting<&S::drillDetector, &S::DrillDetector::protAbsolute>),
+        T::value<Rule::kFloat>(drill::NickProt::protRatio,
+                               setting<&S::drillDetector, &S::DrillDetector::protRatio>)}},
+      {drill::Shift::enable,
        {setting<&S::drillDetector, &S::DrillDetector::shiftEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.shift.distance; },
-           setting<&S::drillDetector, &S::DrillDetector::shiftThresh>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.breakage.enable; },
+       {T::value<Rule::kLength>(drill::Shift::distance,
+                                setting<&S::drillDetector, &S::DrillDetector::shiftThresh>)}},
+      {drill::Breakage::enable,
        {setting<&S::drillDetector, &S::DrillDetector::breakageEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.breakage.distance; },
-           setting<&S::drillDetector, &S::DrillDetector::breakageThresh>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.ringThin.enable; },
+       {T::value<Rule::kLength>(drill::Breakage::distance,
+                                setting<&S::drillDetector, &S::DrillDetector::breakageThresh>)}},
+      {drill::RingThin::enable,
        {setting<&S::drillDetector, &S::DrillDetector::ringThinEnable>},
-       {T::value<Rule::kLength>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.ringThin.distance; },
-           setting<&S::drillDetector, &S::DrillDetector::ringThinThresh>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.island.enable; },
+       {T::value<Rule::kLength>(drill::RingThin::distance,
+                                setting<&S::drillDetector, &S::DrillDetector::ringThinThresh>)}},
+      {drill::Island::enable,
        {setting<&S::drillDetector, &S::DrillDetector::islandEnable>},
-       {T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeAbsolute; },
-            setting<&S::drillDetector, &S::DrillDetector::islandSizeAbsolute>),
-        T::value<Rule::kFloat>(
-            [](const Cfg& c) -> const ParamNodePtr& { return c.drill.island.sizeRatio; },
-            setting<&S::drillDetector, &S::DrillDetector::islandSizeRatio>)}},
-      {[](const Cfg& c) -> const bool& { return c.drill.block.enable; },
+       {T::value<Rule::kLength>(drill::Island::sizeAbsolute,
+                                setting<&S::drillDetector, &S::DrillDetector::islandSizeAbsolute>),
+        T::value<Rule::kFloat>(drill::Island::sizeRatio,
+                               setting<&S::drillDetector, &S::DrillDetector::islandSizeRatio>)}},
+      {drill::Block::enable,
        {setting<&S::drillDetector, &S::DrillDetector::blockEnable>},
-       {T::value<Rule::kFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.drill.block.areaRatio; },
-           setting<&S::drillDetector, &S::DrillDetector::blockAreaRatio>)}},
-      {[](const Cfg& c) -> const bool& { return c.nonCircleDrill.missing.enable; },
+       {T::value<Rule::kFloat>(drill::Block::areaRatio,
+                               setting<&S::drillDetector, &S::DrillDetector::blockAreaRatio>)}},
+      {nonCircleDrill::Missing::enable,
        {setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::missingEnable>},
        {}},
-      {[](const Cfg& c) -> const bool& { return c.nonCircleDrill.nickProt.enable; },
+      {nonCircleDrill::NickProt::enable,
        {setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::nickProtEnable>},
        {T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& {
-              return c.nonCircleDrill.nickProt.nickAbsolute;
-            },
+            nonCircleDrill::NickProt::nickAbsolute,
             setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::nickAbsolute>),
         T::value<Rule::kLength>(
-            [](const Cfg& c) -> const ParamNodePtr& {
-              return c.nonCircleDrill.nickProt.protAbsolute;
-            },
+            nonCircleDrill::NickProt::protAbsolute,
             setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::protAbsolute>)}},
-      {[](const Cfg& c) -> const bool& { return c.nonCircleDrill.block.enable; },
+      {nonCircleDrill::Block::enable,
        {setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::blockEnable>},
        {T::value<Rule::kFloat>(
-           [](const Cfg& c) -> const ParamNodePtr& { return c.nonCircleDrill.block.areaRatio; },
+           nonCircleDrill::Block::areaRatio,
            setting<&S::nonCircleDrillDetector, &S::NonCircleDrillDetector::blockAreaRatio>)}},
   };
 }
@@ -237,7 +200,8 @@ void copySmaller(OptF& target, const OptF& cosmetic, const OptF& critical) {
 }  // namespace
 
 const ConversionTable<CopperUserConfig>& conversionTable() {
-  static const ConversionTable<CopperUserConfig> table(copperUserConfigTree(), buildSteps());
+  static const ConversionTable<CopperUserConfig> table(copperUserConfigTree(), buildSteps(),
+                                                       General::learnValues());
   return table;
 }
 
@@ -270,7 +234,7 @@ void comparePinholes(InspectSettings& settings, const CopperUserConfig&, const R
 
 void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
                       const Report& report) {
-  const auto senstivety = asEnumNode(config.drc.dishdown.senstivety);
+  const auto senstivety = asEnumNode(drc::Dishdown::senstivety.read(config));
   if (!senstivety) return;
   const auto level = wordValue(oxideLevels(), senstivety->value);
   if (!level) return;
@@ -282,6 +246,14 @@ void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
 }
 
 // The range-list procedures rebuild the lists of the rank-0 entry.
+// Sub: the tokens of the "Nick&Prot" sub-section read.
+template <class Sub, typename Entry>
+void rebuildNickProt(CriterionMap<Entry>& criterions, const CopperUserConfig& config,
+                     float defaultDisAbsolute) {
+  ::convertNickProtList(criterions, Sub::generalNick.read(config), Sub::generalProt.read(config),
+                        Sub::nickProt.read(config), defaultDisAbsolute);
+}
+
 template <typename Entry>
 void reportNickProt(const CriterionMap<Entry>& criterions, const Report& report) {
   const Entry& entry = criterions.at(kScalarRank);
@@ -298,37 +270,31 @@ void reportSizes(const CriterionMap<Entry>& criterions, const Report& report) {
 
 void convertLineNickProt(InspectSettings& settings, const CopperUserConfig& config,
                          const Report& report) {
-  const auto& p = config.line.nickProt;
-  convertNickProtList(settings.lineDetector.criterions, p.generalNick, p.generalProt, p.nickProt,
-                      0.03f);
+  rebuildNickProt<line::NickProt>(settings.lineDetector.criterions, config, 0.03f);
   reportNickProt(settings.lineDetector.criterions, report);
 }
 
 void convertLineWidths(InspectSettings& settings, const CopperUserConfig& config,
                        const Report& report) {
-  convertSizeList(settings.lineDetector.criterions, config.line.width.widths);
+  convertSizeList(settings.lineDetector.criterions, line::Width::widths.read(config));
   reportSizes(settings.lineDetector.criterions, report);
 }
 
 void convertPadNickProt(InspectSettings& settings, const CopperUserConfig& config,
                         const Report& report) {
-  const auto& p = config.pad.nickProt;
-  convertNickProtList(settings.circlePadDetector.criterions, p.generalNick, p.generalProt,
-                      p.nickProt, 3.0f);
+  rebuildNickProt<pad::NickProt>(settings.circlePadDetector.criterions, config, 3.0f);
   reportNickProt(settings.circlePadDetector.criterions, report);
 }
 
 void convertPadRadius(InspectSettings& settings, const CopperUserConfig& config,
                       const Report& report) {
-  convertSizeList(settings.circlePadDetector.criterions, config.pad.radius.radius);
+  convertSizeList(settings.circlePadDetector.criterions, pad::Radius::radius.read(config));
   reportSizes(settings.circlePadDetector.criterions, report);
 }
 
 void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& config,
                         const Report& report) {
-  const auto& p = config.smt.nickProt;
-  convertNickProtList(settings.rectangleDetector.criterions, p.generalNick, p.generalProt,
-                      p.nickProt, 3.0f);
+  rebuildNickProt<smt::NickProt>(settings.rectangleDetector.criterions, config, 3.0f);
   reportNickProt(settings.rectangleDetector.criterions, report);
 }
 
@@ -337,4 +303,10 @@ void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& confi
 void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& config) {
   paramtrans::convert::runConversion(paramtrans::convert::copper::conversionTable(), settings,
                                      config);
+}
+
+void convertCopperUserConfig(InspectSettings& settings, LearnSettings& learn,
+                             const CopperUserConfig& config) {
+  paramtrans::convert::runConversion(paramtrans::convert::copper::conversionTable(), settings,
+                                     learn, config);
 }

@@ -10,6 +10,7 @@
 #include "usercfg/ParamNode.h"
 
 struct InspectSettings;
+struct LearnSettings;
 namespace paramtrans::convert {
 class StagedUserConfig;
 }
@@ -95,6 +96,89 @@ struct PaperUserConfig {
   } smt;
 };
 
+// The token of every parameter and "Enable" flag of the Paper record (the "General" ones are
+// GeneralParams<PaperUserConfig>): the tree's rows and the conversion's steps name them, so
+// that each member path and node kind is written here alone. The sub-sections of one shape
+// share a template, at Section then Sub of the record, their parameters of kind Use.
+namespace paramtrans::convert::paper::params {
+
+template <auto Section, auto Sub, ParamUse Use>
+struct SizeAreaAt : SubSectionAt<Section, Sub> {
+  using Shape = PaperUserConfig::SizeArea;
+  static constexpr auto size = parameter<Use, Section, Sub, &Shape::size>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+};
+
+template <auto Section, auto Sub, ParamUse Use>
+struct AnomalyColorAt : SubSectionAt<Section, Sub> {
+  using Shape = PaperUserConfig::AnomalyColor;
+  static constexpr auto threshold = parameter<Use, Section, Sub, &Shape::threshold>;
+  static constexpr auto size = parameter<Use, Section, Sub, &Shape::size>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+};
+
+template <auto Section, auto Sub, ParamUse Use>
+struct NickProtAt : SubSectionAt<Section, Sub> {
+  using Shape = PaperUserConfig::NickProt;
+  static constexpr auto widthAbsolute = parameter<Use, Section, Sub, &Shape::widthAbsolute>;
+  static constexpr auto widthRatio = parameter<Use, Section, Sub, &Shape::widthRatio>;
+  static constexpr auto length = parameter<Use, Section, Sub, &Shape::length>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+};
+
+template <auto Section, auto Sub, ParamUse Use>
+struct RatioOnlyAt : SubSectionAt<Section, Sub> {
+  static constexpr auto ratio = parameter<Use, Section, Sub, &PaperUserConfig::RatioOnly::ratio>;
+};
+
+template <auto Section, auto Sub, ParamUse Use>
+struct WidthLengthAreaAt : SubSectionAt<Section, Sub> {
+  using Shape = PaperUserConfig::WidthLengthArea;
+  static constexpr auto width = parameter<Use, Section, Sub, &Shape::width>;
+  static constexpr auto length = parameter<Use, Section, Sub, &Shape::length>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+};
+
+using P = PaperUserConfig;
+inline constexpr ParamUse kRanked = ParamUse::kRankedList;
+inline constexpr ParamUse kUnused = ParamUse::kUnused;
+
+using Island = SizeAreaAt<&P::drc, &P::Drc::island, kRanked>;
+using Pinhole = SizeAreaAt<&P::drc, &P::Drc::pinhole, kRanked>;
+struct Space : SubSectionAt<&P::drc, &P::Drc::space> {
+  static constexpr auto minimum = kParam<kRanked, &P::Drc::Space::minimum>;
+};
+using AnomalyColorOnConductor = AnomalyColorAt<&P::drc, &P::Drc::anomalyColorOnConductor, kRanked>;
+using AnomalyColorOnLaminate = AnomalyColorAt<&P::drc, &P::Drc::anomalyColorOnLaminate, kRanked>;
+
+using LineNick = NickProtAt<&P::line, &P::Line::nick, kRanked>;
+using LineProt = NickProtAt<&P::line, &P::Line::prot, kRanked>;
+struct MinWidth : SubSectionAt<&P::line, &P::Line::minWidth> {
+  static constexpr auto absolute = kParam<kRanked, &P::Line::MinWidth::absolute>;
+  static constexpr auto ratio = kParam<kRanked, &P::Line::MinWidth::ratio>;
+};
+using MaxWidth = RatioOnlyAt<&P::line, &P::Line::maxWidth, kRanked>;
+
+using HighFreqNick = WidthLengthAreaAt<&P::pAndG, &P::PAndG::highFreqNick, kRanked>;
+using HighFreqProt = WidthLengthAreaAt<&P::pAndG, &P::PAndG::highFreqProt, kRanked>;
+using LowFreqNick = WidthLengthAreaAt<&P::pAndG, &P::PAndG::lowFreqNick, kRanked>;
+using LowFreqProt = WidthLengthAreaAt<&P::pAndG, &P::PAndG::lowFreqProt, kRanked>;
+inline constexpr auto lowFreqLWRatio =
+    parameter<ParamUse::kDouble, &P::pAndG, &P::PAndG::lowFreqLWRatio>;
+
+using PadNick = NickProtAt<&P::pad, &P::Pad::nick, kRanked>;
+using PadProt = NickProtAt<&P::pad, &P::Pad::prot, kRanked>;
+using PadMinSize = RatioOnlyAt<&P::pad, &P::Pad::minSize, kRanked>;
+using PadMaxSize = RatioOnlyAt<&P::pad, &P::Pad::maxSize, kRanked>;
+
+// "SMT" is read and kept for the host's own use; the conversion takes nothing from it.
+using FingerTipNick = NickProtAt<&P::smt, &P::Smt::fingerTipNick, kUnused>;
+using FingerTipProt = NickProtAt<&P::smt, &P::Smt::fingerTipProt, kUnused>;
+using SmtMinSize = RatioOnlyAt<&P::smt, &P::Smt::minSize, kUnused>;
+using SmtMaxSize = RatioOnlyAt<&P::smt, &P::Smt::maxSize, kUnused>;
+
+}  // namespace paramtrans::convert::paper::params
+
 // The sections, sub-sections and parameters of a Paper config, in reading order, with the node
 // kind each parameter must have to be used.
 const TreeSpec<PaperUserConfig>& paperUserConfigTree();
@@ -113,3 +197,9 @@ PaperUserConfig readStagedPaperUserConfig(const paramtrans::convert::StagedUserC
 // settings; everything else keeps its loaded state. Logs nothing: unusable parameters,
 // children and rank names are skipped.
 void convertPaperUserConfig(InspectSettings& settings, const PaperUserConfig& config);
+
+// The same, then the learn settings that the config sets: Binarization.relativeLowThresh from
+// "General" / "ContourizeMiddleThreshold" when usable as a DOUBLE (rounded to float and widened
+// back); otherwise the learn settings keep what they hold.
+void convertPaperUserConfig(InspectSettings& settings, LearnSettings& learn,
+                            const PaperUserConfig& config);

@@ -5,174 +5,87 @@
 namespace {
 
 using Cfg = PaperUserConfig;
-using Use = ParamUse;
+namespace params = paramtrans::convert::paper::params;
 
-// The parameter lists shared by sub-sections of the same shape; Pick names the sub-section.
-template <typename Sub, Sub& (*Pick)(Cfg&)>
+// The parameter lists shared by sub-sections of the same shape; Sub names the sub-section's
+// tokens.
+template <class Sub>
 std::vector<ParamSpec<Cfg>> sizeAreaParams() {
-  return {{"Size", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).size; }},
-          {"Area", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).area; }}};
+  return {{"Size", Sub::size}, {"Area", Sub::area}};
 }
 
-template <Cfg::AnomalyColor& (*Pick)(Cfg&)>
+template <class Sub>
 std::vector<ParamSpec<Cfg>> anomalyColorParams() {
-  return {
-      {"Threshold", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).threshold; }},
-      {"Size", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).size; }},
-      {"Area", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).area; }}};
+  return {{"Threshold", Sub::threshold}, {"Size", Sub::size}, {"Area", Sub::area}};
 }
 
-template <Cfg::NickProt& (*Pick)(Cfg&)>
-std::vector<ParamSpec<Cfg>> nickProtParams(Use use) {
-  return {{"WidthAbsolute", use, [](Cfg& c) -> ParamNodePtr& { return Pick(c).widthAbsolute; }},
-          {"WidthRatio", use, [](Cfg& c) -> ParamNodePtr& { return Pick(c).widthRatio; }},
-          {"Length", use, [](Cfg& c) -> ParamNodePtr& { return Pick(c).length; }},
-          {"Area", use, [](Cfg& c) -> ParamNodePtr& { return Pick(c).area; }}};
+template <class Sub>
+std::vector<ParamSpec<Cfg>> nickProtParams() {
+  return {{"WidthAbsolute", Sub::widthAbsolute},
+          {"WidthRatio", Sub::widthRatio},
+          {"Length", Sub::length},
+          {"Area", Sub::area}};
 }
 
-template <Cfg::WidthLengthArea& (*Pick)(Cfg&)>
+template <class Sub>
 std::vector<ParamSpec<Cfg>> widthLengthAreaParams() {
-  return {{"Width", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).width; }},
-          {"Length", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).length; }},
-          {"Area", Use::kRankedList, [](Cfg& c) -> ParamNodePtr& { return Pick(c).area; }}};
+  return {{"Width", Sub::width}, {"Length", Sub::length}, {"Area", Sub::area}};
 }
 
-template <Cfg::RatioOnly& (*Pick)(Cfg&)>
-std::vector<ParamSpec<Cfg>> ratioParams(Use use) {
-  return {{"Ratio", use, [](Cfg& c) -> ParamNodePtr& { return Pick(c).ratio; }}};
-}
-
-using FlagRef = bool& (*)(Cfg&);
-
-template <typename Sub, Sub& (*Pick)(Cfg&)>
-FlagRef flagOf() {
-  return [](Cfg& c) -> bool& { return Pick(c).enable; };
-}
-
-Cfg::SizeArea& island(Cfg& c) {
-  return c.drc.island;
-}
-Cfg::SizeArea& pinhole(Cfg& c) {
-  return c.drc.pinhole;
-}
-Cfg::Drc::Space& space(Cfg& c) {
-  return c.drc.space;
-}
-Cfg::AnomalyColor& conductor(Cfg& c) {
-  return c.drc.anomalyColorOnConductor;
-}
-Cfg::AnomalyColor& laminate(Cfg& c) {
-  return c.drc.anomalyColorOnLaminate;
-}
-Cfg::NickProt& lineNick(Cfg& c) {
-  return c.line.nick;
-}
-Cfg::NickProt& lineProt(Cfg& c) {
-  return c.line.prot;
-}
-Cfg::Line::MinWidth& minWidth(Cfg& c) {
-  return c.line.minWidth;
-}
-Cfg::RatioOnly& maxWidth(Cfg& c) {
-  return c.line.maxWidth;
-}
-Cfg::WidthLengthArea& highFreqNick(Cfg& c) {
-  return c.pAndG.highFreqNick;
-}
-Cfg::WidthLengthArea& highFreqProt(Cfg& c) {
-  return c.pAndG.highFreqProt;
-}
-Cfg::WidthLengthArea& lowFreqNick(Cfg& c) {
-  return c.pAndG.lowFreqNick;
-}
-Cfg::WidthLengthArea& lowFreqProt(Cfg& c) {
-  return c.pAndG.lowFreqProt;
-}
-Cfg::NickProt& padNick(Cfg& c) {
-  return c.pad.nick;
-}
-Cfg::NickProt& padProt(Cfg& c) {
-  return c.pad.prot;
-}
-Cfg::RatioOnly& padMinSize(Cfg& c) {
-  return c.pad.minSize;
-}
-Cfg::RatioOnly& padMaxSize(Cfg& c) {
-  return c.pad.maxSize;
-}
-Cfg::NickProt& fingerTipNick(Cfg& c) {
-  return c.smt.fingerTipNick;
-}
-Cfg::NickProt& fingerTipProt(Cfg& c) {
-  return c.smt.fingerTipProt;
-}
-Cfg::RatioOnly& smtMinSize(Cfg& c) {
-  return c.smt.minSize;
-}
-Cfg::RatioOnly& smtMaxSize(Cfg& c) {
-  return c.smt.maxSize;
+template <class Sub>
+std::vector<ParamSpec<Cfg>> ratioParams() {
+  return {{"Ratio", Sub::ratio}};
 }
 
 TreeSpec<Cfg> buildTree() {
-  using NP = Cfg::NickProt;
-  using RO = Cfg::RatioOnly;
-  using WLA = Cfg::WidthLengthArea;
-  using SA = Cfg::SizeArea;
-  using AC = Cfg::AnomalyColor;
+  using namespace params;
   return {
       {"DRC",
        {
-           {"Island", flagOf<SA, island>(), sizeAreaParams<SA, island>()},
-           {"Pinhole", flagOf<SA, pinhole>(), sizeAreaParams<SA, pinhole>()},
-           {"Space",
-            flagOf<Cfg::Drc::Space, space>(),
-            {{"Minimum", Use::kRankedList,
-              [](Cfg& c) -> ParamNodePtr& { return c.drc.space.minimum; }}}},
-           {"AnomalyColorOnConductor", flagOf<AC, conductor>(), anomalyColorParams<conductor>()},
-           {"AnomalyColorOnLaminate", flagOf<AC, laminate>(), anomalyColorParams<laminate>()},
+           {"Island", Island::enable, sizeAreaParams<Island>()},
+           {"Pinhole", Pinhole::enable, sizeAreaParams<Pinhole>()},
+           {"Space", Space::enable, {{"Minimum", Space::minimum}}},
+           {"AnomalyColorOnConductor", AnomalyColorOnConductor::enable,
+            anomalyColorParams<AnomalyColorOnConductor>()},
+           {"AnomalyColorOnLaminate", AnomalyColorOnLaminate::enable,
+            anomalyColorParams<AnomalyColorOnLaminate>()},
        },
        {}},
       generalSectionSpec<Cfg>(),
       {"Line",
        {
-           {"Nick", flagOf<NP, lineNick>(), nickProtParams<lineNick>(Use::kRankedList)},
-           {"Prot", flagOf<NP, lineProt>(), nickProtParams<lineProt>(Use::kRankedList)},
+           {"Nick", LineNick::enable, nickProtParams<LineNick>()},
+           {"Prot", LineProt::enable, nickProtParams<LineProt>()},
            {"MinWidth",
-            flagOf<Cfg::Line::MinWidth, minWidth>(),
-            {{"Absolute", Use::kRankedList,
-              [](Cfg& c) -> ParamNodePtr& { return c.line.minWidth.absolute; }},
-             {"Ratio", Use::kRankedList,
-              [](Cfg& c) -> ParamNodePtr& { return c.line.minWidth.ratio; }}}},
-           {"MaxWidth", flagOf<RO, maxWidth>(), ratioParams<maxWidth>(Use::kRankedList)},
+            MinWidth::enable,
+            {{"Absolute", MinWidth::absolute}, {"Ratio", MinWidth::ratio}}},
+           {"MaxWidth", MaxWidth::enable, ratioParams<MaxWidth>()},
        },
        {}},
       {"PAndG",
        {
-           {"HighFreqNick", flagOf<WLA, highFreqNick>(), widthLengthAreaParams<highFreqNick>()},
-           {"HighFreqProt", flagOf<WLA, highFreqProt>(), widthLengthAreaParams<highFreqProt>()},
-           {"LowFreqNick", flagOf<WLA, lowFreqNick>(), widthLengthAreaParams<lowFreqNick>()},
-           {"LowFreqProt", flagOf<WLA, lowFreqProt>(), widthLengthAreaParams<lowFreqProt>()},
+           {"HighFreqNick", HighFreqNick::enable, widthLengthAreaParams<HighFreqNick>()},
+           {"HighFreqProt", HighFreqProt::enable, widthLengthAreaParams<HighFreqProt>()},
+           {"LowFreqNick", LowFreqNick::enable, widthLengthAreaParams<LowFreqNick>()},
+           {"LowFreqProt", LowFreqProt::enable, widthLengthAreaParams<LowFreqProt>()},
        },
-       {{"LowFreqLWRatio", Use::kDouble,
-         [](Cfg& c) -> ParamNodePtr& { return c.pAndG.lowFreqLWRatio; }}},
+       {{"LowFreqLWRatio", lowFreqLWRatio}},
        4},
       {"Pad",
        {
-           {"Nick", flagOf<NP, padNick>(), nickProtParams<padNick>(Use::kRankedList)},
-           {"Prot", flagOf<NP, padProt>(), nickProtParams<padProt>(Use::kRankedList)},
-           {"MinSize", flagOf<RO, padMinSize>(), ratioParams<padMinSize>(Use::kRankedList)},
-           {"MaxSize", flagOf<RO, padMaxSize>(), ratioParams<padMaxSize>(Use::kRankedList)},
+           {"Nick", PadNick::enable, nickProtParams<PadNick>()},
+           {"Prot", PadProt::enable, nickProtParams<PadProt>()},
+           {"MinSize", PadMinSize::enable, ratioParams<PadMinSize>()},
+           {"MaxSize", PadMaxSize::enable, ratioParams<PadMaxSize>()},
        },
        {}},
       // Read and kept for the host's own use; the conversion takes nothing from it.
       {"SMT",
        {
-           {"FingerTipNick", flagOf<NP, fingerTipNick>(),
-            nickProtParams<fingerTipNick>(Use::kUnused), false},
-           {"FingerTipProt", flagOf<NP, fingerTipProt>(),
-            nickProtParams<fingerTipProt>(Use::kUnused), false},
-           {"MinSize", flagOf<RO, smtMinSize>(), ratioParams<smtMinSize>(Use::kUnused), false},
-           {"MaxSize", flagOf<RO, smtMaxSize>(), ratioParams<smtMaxSize>(Use::kUnused), false},
+           {"FingerTipNick", FingerTipNick::enable, nickProtParams<FingerTipNick>(), false},
+           {"FingerTipProt", FingerTipProt::enable, nickProtParams<FingerTipProt>(), false},
+           {"MinSize", SmtMinSize::enable, ratioParams<SmtMinSize>(), false},
+           {"MaxSize", SmtMaxSize::enable, ratioParams<SmtMaxSize>(), false},
        },
        {}},
   };
