@@ -14,40 +14,44 @@ echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ */
 "$out/bench/paramtrans_bench" --benchmark_color=false "$@"
 
 # Whole processes: peak resident memory and time of one call against its floor, on the examples
-# with every list holding 10,000 children, three runs each (PARAMTRANS_BENCH_RSS_N to change N).
-n="${PARAMTRANS_BENCH_RSS_N:-10000}"
+# with every list holding N children, three runs each: N = 10,000 and 100,000
+# (PARAMTRANS_BENCH_RSS_N to change them; 100,000 writes a 0.9 GB text and takes 3.3 GB).
+sizes="${PARAMTRANS_BENCH_RSS_N:-10000 100000}"
 root_out=$(cd "$out" && pwd -P)
 settings=$(pwd -P)/examples/settings
 work=$(mktemp -d "${TMPDIR:-/dev/shm}/paramtrans-rss.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/out"
-echo
-echo "whole processes, every list with $n children: peak resident memory (MB) and elapsed time (s)"
-for example in paper copper; do
-  config="$work/$example.json"
-  "$out/bench/paramtrans_rss" write "examples/userconfig/$example.json" "$n" "$config"
-  # The call writes the documents that its floor writes again.
-  (cd "$work" && "$root_out/bench/paramtrans_rss" call "$config" "$settings" out) >/dev/null
-  for mode in call floor; do
-    line="  $example $mode:"
-    for run in 1 2 3; do
-      stats=$(cd "$work" && /usr/bin/time -v "$root_out/bench/paramtrans_rss" "$mode" "$config" \
-        "$settings" out 2>&1 >/dev/null)
-      rss=$(echo "$stats" | awk -F: '/Maximum resident set size/ {printf "%.0f", $2 / 1024}')
-      took=$(echo "$stats" | awk '/Elapsed \(wall clock\)/ {print $NF}')
-      line="$line  ${rss} MB ${took} s"
+for n in $sizes; do
+  echo
+  echo "whole processes, every list with $n children: peak resident memory (MB) and elapsed time (s)"
+  for example in paper copper; do
+    config="$work/$example.json"
+    "$out/bench/paramtrans_rss" write "examples/userconfig/$example.json" "$n" "$config"
+    # The call writes the documents that its floor writes again.
+    (cd "$work" && "$root_out/bench/paramtrans_rss" call "$config" "$settings" out) >/dev/null
+    for mode in call floor; do
+      line="  $example $mode:"
+      for run in 1 2 3; do
+        stats=$(cd "$work" && /usr/bin/time -v "$root_out/bench/paramtrans_rss" "$mode" "$config" \
+          "$settings" out 2>&1 >/dev/null)
+        rss=$(echo "$stats" | awk -F: '/Maximum resident set size/ {printf "%.0f", $2 / 1024}')
+        took=$(echo "$stats" | awk '/Elapsed \(wall clock\)/ {print $NF}')
+        line="$line  ${rss} MB ${took} s"
+      done
+      echo "$line"
     done
-    echo "$line"
+    rm -f "$config"
   done
-  rm -f "$config"
 done
 
 # ---- The driver against the call (whole processes) ------------------------------------------
 # The normal run of tools/paramtrans against transParamsToSettings alone, on user configs in
-# which every list holds N children: wall time and peak resident memory (bench/driverScale.sh;
-# PARAMTRANS_DRIVER_SCALE_N and PARAMTRANS_DRIVER_SCALE_RUNS choose the sizes and runs).
+# which every list holds N children (1,000, 10,000 and 100,000): wall time and peak resident
+# memory (bench/driverScale.sh; PARAMTRANS_DRIVER_SCALE_N and PARAMTRANS_DRIVER_SCALE_RUNS choose
+# the sizes and runs).
 cmake --build "$out" -j"$(nproc)" --target paramtrans_cli paramtrans_driver_scale
 echo
 echo "driver against the call, every list with N children (median of runs, range in brackets):"
-bench/driverScale.sh "$out"
+PARAMTRANS_DRIVER_SCALE_N="${PARAMTRANS_DRIVER_SCALE_N:-1000 10000 100000}" bench/driverScale.sh "$out"
 # ---- end of the driver against the call -----------------------------------------------------
