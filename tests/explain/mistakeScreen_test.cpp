@@ -123,17 +123,6 @@ const std::vector<Change> kMistakes = {
     {"a \"Version\" that is no text", "copper", [](json& c) { c["Version"] = 1; }},
 };
 
-TEST_F(MistakeScreenTest, AConfigWithAMistakeIsNeverScreenedClean) {
-  for (const Change& change : kMistakes) {
-    SCOPED_TRACE(change.name);
-    json config = example(change.variant);
-    change.apply(config);
-    const Outcome outcome = screenAndExplain(config.dump(2));
-    EXPECT_FALSE(outcome.mistakes.empty()) << "the case shows no mistake";
-    EXPECT_TRUE(outcome.screened);
-  }
-}
-
 // What the explanation reports as harmless, or not at all, keeps the driver to one parse.
 const std::vector<Change> kHarmless = {
     {"the bundled Copper example", "copper", [](json&) {}},
@@ -160,14 +149,21 @@ const std::vector<Change> kHarmless = {
     {"the \"Version\" in other letters", "copper", [](json& c) { c["Version"] = "COPPER"; }},
 };
 
-TEST_F(MistakeScreenTest, AConfigWithoutMistakesIsScreenedClean) {
-  for (const Change& change : kHarmless) {
-    SCOPED_TRACE(change.name);
-    json config = example(change.variant);
-    change.apply(config);
-    const Outcome outcome = screenAndExplain(config.dump(2));
-    EXPECT_TRUE(outcome.mistakes.empty()) << outcome.mistakes.front();
-    EXPECT_FALSE(outcome.screened);
+// A changed example is screened as holding a possible mistake exactly when the explanation
+// finds one in it.
+TEST_F(MistakeScreenTest, AConfigIsScreenedCleanExactlyWhenItHoldsNoMistake) {
+  for (const auto& [cases, mistaken] :
+       {std::make_pair(&kMistakes, true), std::make_pair(&kHarmless, false)}) {
+    for (const Change& change : *cases) {
+      SCOPED_TRACE(change.name);
+      json config = example(change.variant);
+      change.apply(config);
+      const Outcome outcome = screenAndExplain(config.dump(2));
+      ASSERT_EQ(outcome.mistakes.empty(), !mistaken)
+          << "the case is not what it says: "
+          << (outcome.mistakes.empty() ? std::string("no mistake") : outcome.mistakes.front());
+      EXPECT_EQ(outcome.screened, mistaken);
+    }
   }
 }
 
