@@ -152,7 +152,15 @@ int runCommand(const std::string& command) {
   for (size_t i = 0; i < line.size() && i < end; ++i) {
     if (line[i] == '/') line[i] = '\\';
   }
-  return std::system((line + " <NUL").c_str());
+  // Under Wine on a loaded machine the command interpreter now and then fails to start:
+  // system() then gives -1 and sets errno, and the command never ran. It is started again, at
+  // most twice more; a program that ran gives its own exit code (a crash gives 0xC0000005 and
+  // the like, never -1), which is returned as it is.
+  for (int attempt = 1;; ++attempt) {
+    errno = 0;
+    const int status = std::system((line + " <NUL").c_str());
+    if (status != -1 || errno == 0 || attempt == 3) return status;
+  }
 #else
   const int status = std::system((command + " </dev/null").c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
