@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <stdexcept>
+#include <variant>
 
 #include "explain/documentLoad.h"
 #include "explain/settingsExplain.h"
@@ -126,8 +128,13 @@ JsonLibraryError readJsonLibraryError(const std::string& what) {
   static const std::regex kPlace("at line ([0-9]+), column ([0-9]+)");
   std::smatch match;
   if (std::regex_search(what, match, kId)) error.id = match[1].str();
-  if (std::regex_search(what, match, kPlace)) {
-    error.at = SourcePlace{std::stoul(match[1].str()), std::stoul(match[2].str())};
+  try {
+    if (std::regex_search(what, match, kPlace)) {
+      error.at = SourcePlace{static_cast<std::size_t>(std::stoull(match[1].str())),
+                             static_cast<std::size_t>(std::stoull(match[2].str()))};
+    }
+  } catch (const std::out_of_range&) {
+    // a count past any text's size is no place
   }
   return error;
 }
