@@ -499,8 +499,8 @@ inline void runMistakeScreen(const std::uint8_t* data, std::size_t size) {
   const paramtrans::explain::Explanation explanation = paramtrans::explain::explainTranslation(
       path, settingsDir, paramtrans::explain::Detail::kMistakes);
   bool mistaken = explanation.stopped;
-  for (const nlohmann::json& finding : explanation.report["notUsed"]) {
-    mistaken = mistaken || paramtrans::explain::isMistake(finding["reason"]);
+  for (const paramtrans::explain::Finding& finding : explanation.model.notUsed) {
+    mistaken = mistaken || paramtrans::explain::isMistake(finding.reason);
   }
   require(!mistaken || screened,
           "the screen passed a user config in which the explanation finds a mistake");

@@ -4,16 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "explain/report.h"
+
 // `paramtrans --explain`: runs the translation of a user config over the settings documents of
 // a folder in memory, exactly as transParamsToSettings would, without writing a file or a log
 // line, and tells the user what happened: the version recognised, how each document loaded,
 // every setting changed, what each given parameter set, and every key, node, rank, word or
-// sub-section that was skipped and why. The report is one JSON value; reportText renders it.
+// sub-section that was skipped and why. The report is a model (report.h) that reportText and
+// toJson render.
 
 namespace paramtrans::explain {
 
 struct Explanation {
-  nlohmann::json report;
+  Report model;
+  nlohmann::json report;           // the model as the JSON report, kept as the model changes
   nlohmann::json inspectDocument;  // the documents the translation writes
   nlohmann::json learnDocument;
   bool userConfigOpened = false;
@@ -40,23 +44,5 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 void noteOutput(Explanation& explanation, const std::string& outputDir, bool written);
 void noteOutputError(Explanation& explanation, const std::string& outputDir,
                      const std::string& error);
-
-// The report as text, one finding a line, in sections.
-std::string reportText(const nlohmann::json& report);
-
-// Whether a finding's reason is a mistake of the user config (an error), not a harmless
-// finding (a warning): a parameter never used, a sub-section disabled, a child overwritten.
-bool isMistake(const std::string& reason);
-
-// A finding as compilers write theirs, for editors and CI to point at:
-// "FILE:LINE:COLUMN: error: MESSAGE" ("warning" for a harmless one; "FILE: error: MESSAGE"
-// when the place is not known).
-std::string diagnosticLine(const std::string& file, const nlohmann::json& finding);
-
-// The text with each byte that is not part of a UTF-8 character shown as "\xHH".
-std::string escapeNonUtf8(const std::string& text);
-// The value with every string and key so escaped: printable as JSON whatever the files and
-// paths held.
-nlohmann::json printable(const nlohmann::json& value);
 
 }  // namespace paramtrans::explain

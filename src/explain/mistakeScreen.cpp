@@ -6,7 +6,7 @@
 #include "convert/conversionTable.h"
 #include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
-#include "explain/settingsExplain.h"
+#include "explain/documentLoad.h"
 #include "explain/variantTables.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
@@ -176,21 +176,19 @@ bool mayHoldMistakes(const StagedUserConfig& userConfig, const InspectSettings& 
 
 Explanation explainLoads(const std::string& userConfigPath, const std::string& settingsDir) {
   Explanation ex;
-  nlohmann::json& r = ex.report;
-  r["userConfig"] = userConfigPath;
-  r["settingsDir"] = settingsDir;
+  Report& r = ex.model;
+  r.userConfig = userConfigPath;
+  r.settingsDir = settingsDir;
   InspectSettings inspect;
   LearnSettings learn;
   nlohmann::json inspectFile;
   nlohmann::json learnFile;
-  r["documents"] = nlohmann::json::array(
-      {loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile),
-       loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile)});
-  r["used"] = nlohmann::json::array();
-  r["notUsed"] = nlohmann::json::array();
-  r["changes"] = nlohmann::json::array();
-  r["translation"] = {{"stopped", false}};
+  r.documents.push_back(
+      loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile));
+  r.documents.push_back(loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile));
+  r.translation.emplace();
   ex.userConfigOpened = true;
+  ex.report = toJson(r);
   return ex;
 }
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "explain/explainTranslation.h"
+#include "explain/report.h"
 
 namespace paramtrans::explain {
 

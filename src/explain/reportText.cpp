@@ -1,59 +1,64 @@
-#include "explain/explainTranslation.h"
+#include "explain/report.h"
 
 namespace paramtrans::explain {
 
-using Json = nlohmann::json;
+std::string diagnosticLine(const std::string& file, const Finding& finding) {
+  std::string place = file;
+  if (finding.at) {
+    place += ":" + std::to_string(finding.at->line) + ":" + std::to_string(finding.at->column);
+  }
+  return place + ": " + (finding.severity == Severity::kError ? "error" : "warning") + ": " +
+         finding.line;
+}
 
-std::string reportText(const Json& report) {
-  std::string text = "paramtrans --explain: " + report.value("userConfig", std::string()) +
-                     " over the settings in " + report.value("settingsDir", std::string()) + "\n";
+std::string reportText(const Report& report) {
+  const auto shown = [](const std::string& text) { return escapeNonUtf8(text); };
+  const std::string userConfig = shown(report.userConfig);
+  std::string text = "paramtrans --explain: " + userConfig + " over the settings in " +
+                     shown(report.settingsDir) + "\n";
   const auto heading = [&](const char* title) { text += std::string("\n") + title + "\n"; };
   const auto line = [&](const std::string& l, int indent = 2) {
-    text += std::string(indent, ' ') + l + "\n";
-  };
-  const auto lines = [&](const Json& items) {
-    if (items.empty()) line("(none)");
-    for (const Json& item : items) line(item["line"].get<std::string>());
+    text += std::string(indent, ' ') + shown(l) + "\n";
   };
 
   heading("Version");
-  if (report.contains("version")) line(report["version"]["line"].get<std::string>());
+  if (report.version) line(report.version->line);
 
   heading("Settings documents");
-  for (const Json& document : report["documents"]) {
-    line(document["line"].get<std::string>());
-    for (const char* part : {"renamed", "notCarried"}) {
-      for (const Json& member : document.value(part, Json::array())) {
-        line(member["line"].get<std::string>(), 4);
-      }
-    }
+  for (const DocumentLoad& document : report.documents) {
+    line(document.line);
+    for (const Renamed& section : document.renamed) line(section.line, 4);
+    for (const NotCarried& member : document.notCarried) line(member.line, 4);
   }
 
   heading("Changes (key path: value in the settings folder -> value written)");
-  if (report.contains("translation") && report["translation"]["stopped"].get<bool>()) {
-    line(report["translation"]["line"].get<std::string>());
-  } else if (report["changes"].empty()) {
+  if (report.translation && report.translation->stopped) {
+    line(report.translation->line);
+  } else if (report.changes.empty()) {
     line("(none)");
   }
-  for (const Json& document : report["changes"]) {
-    line(document["document"].get<std::string>());
-    if (document["changes"].empty()) line("(none)", 4);
-    for (const Json& change : document["changes"]) line(change["line"].get<std::string>(), 4);
+  for (const DocumentChanges& document : report.changes) {
+    line(document.document);
+    if (document.changes.empty()) line("(none)", 4);
+    for (const Change& change : document.changes) line(change.line, 4);
   }
 
   heading("Used");
-  lines(report["used"]);
+  if (report.used.empty()) line("(none)");
+  for (const Use& use : report.used) line(use.line);
   // Each finding as compilers write theirs, at the start of its line, so that an editor or a
   // CI log finds its place.
   heading("Not used");
-  if (report["notUsed"].empty()) line("(none)");
-  for (const Json& finding : report["notUsed"]) {
-    text += diagnosticLine(report.value("userConfig", std::string()), finding) + "\n";
+  if (report.notUsed.empty()) line("(none)");
+  for (const Finding& finding : report.notUsed) {
+    Finding escaped = finding;
+    escaped.line = shown(finding.line);
+    text += diagnosticLine(userConfig, escaped) + "\n";
   }
 
-  if (report.contains("output")) {
+  if (report.output) {
     heading("Output");
-    line(report["output"]["line"].get<std::string>());
+    line(report.output->line);
   }
   return text;
 }

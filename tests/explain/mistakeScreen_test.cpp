@@ -42,9 +42,8 @@ class MistakeScreenTest : public TempDirTest {
     const paramtrans::explain::Explanation explanation = paramtrans::explain::explainTranslation(
         path("user.json"), settings, paramtrans::explain::Detail::kMistakes);
     outcome.stopped = explanation.stopped;
-    for (const json& finding : explanation.report["notUsed"]) {
-      if (paramtrans::explain::isMistake(finding["reason"]))
-        outcome.mistakes.push_back(finding["line"]);
+    for (const paramtrans::explain::Finding& finding : explanation.model.notUsed) {
+      if (paramtrans::explain::isMistake(finding.reason)) outcome.mistakes.push_back(finding.line);
     }
     return outcome;
   }

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <stdexcept>
+#include <variant>
 
+#include "explain/documentLoad.h"
 #include "explain/mistakeScreen.h"
 #include "explain/settingsExplain.h"
 #include "explain/sourceMap.h"
@@ -18,6 +21,12 @@ namespace driver {
 
 namespace jsonio = paramtrans::jsonio;
 using Json = nlohmann::json;
+using paramtrans::explain::Finding;
+using paramtrans::explain::KeySegment;
+using paramtrans::explain::LoadState;
+using paramtrans::explain::Reason;
+using paramtrans::explain::Report;
+using paramtrans::explain::SourcePlace;
 
 namespace {
 
@@ -84,25 +93,51 @@ std::string quoted(const std::string& key) {
 }
 
 // A finding's place in the user config as the report writes it: "DRC" / "Island" / "Array"[0].
-std::string placeOfFinding(const Json& finding) {
+std::string placeOfFinding(const Finding& finding) {
   std::string text;
-  for (const Json& segment : finding.value("parameter", Json::array())) {
-    if (segment.is_number()) {
-      text += "[" + segment.dump() + "]";
+  for (const KeySegment& segment : finding.parameter) {
+    if (const std::size_t* index = std::get_if<std::size_t>(&segment)) {
+      text += "[" + std::to_string(*index) + "]";
     } else {
-      text += (text.empty() ? "" : " / ") + quoted(segment.get<std::string>());
+      text += (text.empty() ? "" : " / ") + quoted(std::get<std::string>(segment));
     }
   }
   return text;
 }
 
-// "is a number, not an object; ..." as "is a number where an object must be".
-std::string whereAnObjectMustBe(std::string found) {
-  found = found.substr(0, found.find_first_of(";:"));
-  const std::string notAnObject = ", not an object";
-  const size_t at = found.find(notAnObject);
-  if (at != std::string::npos) found.replace(at, notAnObject.size(), " where an object must be");
-  return found;
+// "is a number where an object must be", found being describeType's word for the value.
+std::string whereAnObjectMustBe(const char* found) {
+  return std::string("is ") + found + " where an object must be";
+}
+
+std::string placeText(const SourcePlace& at) {
+  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+// What the JSON library's own error text says. Its errors reach the driver as that text only
+// (the entry lets the library's exception through, and explain keeps its what()), and a parse
+// error gives its place nowhere else. This is the one reading of that text: the error's id
+// ("[json.exception.parse_error.101] ...") and "at line L, column C".
+struct JsonLibraryError {
+  std::string id;  // "parse_error", "out_of_range", "invalid_iterator", ...; empty for none
+  std::optional<SourcePlace> at;
+};
+
+JsonLibraryError readJsonLibraryError(const std::string& what) {
+  JsonLibraryError error;
+  static const std::regex kId(R"(^\[json\.exception\.([a-z_]+)\.)");
+  static const std::regex kPlace("at line ([0-9]+), column ([0-9]+)");
+  std::smatch match;
+  if (std::regex_search(what, match, kId)) error.id = match[1].str();
+  try {
+    if (std::regex_search(what, match, kPlace)) {
+      error.at = SourcePlace{static_cast<std::size_t>(std::stoull(match[1].str())),
+                             static_cast<std::size_t>(std::stoull(match[2].str()))};
+    }
+  } catch (const std::out_of_range&) {
+    // a count past any text's size is no place
+  }
+  return error;
 }
 
 bool sameFolder(const std::string& a, const std::string& b) {
@@ -117,13 +152,13 @@ namespace {
 // Of the documents that an explanation holds, the sections written under another name (which
 // the warnings of a run in place list), when the run writes where it reads; else nothing.
 void keepRenamedSections(paramtrans::explain::Explanation& explanation, bool inPlace) {
-  const Json& reports = explanation.report["documents"];
+  const auto& reports = explanation.model.documents;
   Json* documents[] = {&explanation.inspectDocument, &explanation.learnDocument};
   for (size_t i = 0; i < 2; ++i) {
     Json kept = Json::object();
     if (inPlace && i < reports.size() && documents[i]->is_object()) {
-      for (const Json& renamed : reports[i].value("renamed", Json::array())) {
-        const std::string as = renamed.value("as", std::string());
+      for (const paramtrans::explain::Renamed& renamed : reports[i].renamed) {
+        const std::string& as = renamed.as;
         const auto section = documents[i]->find(as);
         if (section != documents[i]->end()) kept[as] = std::move(*section);
       }
@@ -262,21 +297,20 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
       continue;
     }
     if (explanation == nullptr) continue;
-    const Json& documents = explanation->report["documents"];
-    if (!documents.is_array() || i >= documents.size()) continue;
-    const Json& document = documents[i];
-    const std::string state = document.value("state", std::string());
-    const std::string error = document.value("error", std::string());
-    if (state == "unreadable") {
+    const auto& documents = explanation->model.documents;
+    if (i >= documents.size()) continue;
+    const paramtrans::explain::DocumentLoad& document = documents[i];
+    const std::string error = document.error.value_or(std::string());
+    if (document.state == LoadState::kUnreadable) {
       const std::vector<FileFailure> probed = readFailures(path);
       const std::string reason = probed.empty() ? "cannot be read" : probed.front().reason;
       lines.push_back(warning + ": " + reason + "; its defaults are used");
-    } else if (state == "invalid") {
+    } else if (document.state == LoadState::kInvalid) {
       const std::string place = placeOfParseError(error);
       lines.push_back(warning + " is not valid JSON (" + (place.empty() ? error : place) +
                       "); its defaults are used");
-    } else if (state == "stopped") {
-      const std::string at = document.value("stoppedAt", std::string());
+    } else if (document.state == LoadState::kStopped) {
+      const std::string at = document.stoppedAt.value_or(std::string());
       lines.push_back(warning + ": reading stopped" + (at.empty() ? "" : " at " + quoted(at)) +
                       ": " + error + "; the members after it take their defaults");
     }
@@ -284,61 +318,43 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
   return lines;
 }
 
-namespace {
-
-// The report's findings, read where they stand: a long list is not copied.
-const Json& findingsOf(const Json& report) {
-  static const Json kNone = Json::array();
-  const auto found = report.find("notUsed");
-  return found == report.end() ? kNone : *found;
-}
-
-bool isVersionFinding(const Json& finding) {
-  const std::string reason = finding.value("reason", std::string());
-  return reason == "unknown-version" || reason == "no-version";
-}
-
-}  // namespace
-
-std::vector<Json> realMistakes(const Json& report) {
-  std::vector<Json> mistakes;
-  for (const Json& finding : findingsOf(report)) {
-    const std::string reason = finding.value("reason", std::string());
+std::vector<Finding> realMistakes(const Report& report) {
+  std::vector<Finding> mistakes;
+  for (const Finding& finding : report.notUsed) {
     // A value the lookup cannot search stops the translation: an error, not a finding.
-    if (paramtrans::explain::isMistake(reason) && reason != "not-searchable") {
+    if (paramtrans::explain::isMistake(finding.reason) &&
+        finding.reason != Reason::kNotSearchable) {
       mistakes.push_back(finding);
     }
   }
   return mistakes;
 }
 
-Lines findingLines(const RunPaths& paths, const Json& report) {
+Lines findingLines(const RunPaths& paths, const Report& report) {
   Lines lines;
-  for (const Json& finding : findingsOf(report)) {
-    if (finding.value("reason", std::string()) == "not-searchable") continue;
-    Json shown = finding;
-    shown["line"] = paramtrans::explain::escapeNonUtf8(finding.value("line", std::string()));
+  for (const Finding& finding : report.notUsed) {
+    if (finding.reason == Reason::kNotSearchable) continue;
+    Finding shown = finding;
+    shown.line = paramtrans::explain::escapeNonUtf8(finding.line);
     lines.push_back(paramtrans::explain::diagnosticLine(paths.userConfig, shown));
   }
   return lines;
 }
 
-std::string versionWarning(const RunPaths& paths, const Json& report) {
-  for (const Json& finding : findingsOf(report)) {
-    if (!isVersionFinding(finding)) continue;
-    Json shown = finding;
-    shown["line"] = finding.value("line", std::string()) + ": the documents are written as loaded";
-    shown["severity"] = "warning";
+std::string versionWarning(const RunPaths& paths, const Report& report) {
+  for (const Finding& finding : report.notUsed) {
+    if (!finding.aboutVersion()) continue;
+    Finding shown = finding;
+    shown.line = finding.line + ": the documents are written as loaded";
+    shown.severity = paramtrans::explain::Severity::kWarning;
     return kPrefix + paramtrans::explain::diagnosticLine(paths.userConfig, shown);
   }
   return std::string();
 }
 
-std::string mistakesLine(const RunPaths& paths, const Json& report) {
-  std::vector<Json> mistakes = realMistakes(report);
-  mistakes.erase(std::remove_if(mistakes.begin(), mistakes.end(), isVersionFinding),
-                 mistakes.end());
-  const size_t count = mistakes.size();
+std::string mistakesLine(const RunPaths& paths, const Report& report) {
+  size_t count = 0;
+  for (const Finding& finding : realMistakes(report)) count += finding.aboutVersion() ? 0 : 1;
   if (count == 0) return std::string();
   return kPrefix + std::string("warning: the user config ") + paths.userConfig + " has " +
          std::to_string(count) + (count == 1 ? " mistake" : " mistakes") +
@@ -351,31 +367,22 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
                  const std::string& what) {
   const std::string note = kPrefix + std::string("note: ");
   const std::string user = "the user config " + paths.userConfig;
-  const auto is = [&](const char* name) {
-    return what.rfind(std::string("[json.exception.") + name + ".", 0) == 0;
-  };
-  if (is("parse_error") || is("out_of_range")) {
+  const std::string id = readJsonLibraryError(what).id;
+  if (id == "parse_error" || id == "out_of_range") {
     return {note + whyNotJson(paths, what) + "; nothing was written"};
   }
-  if (is("invalid_iterator")) {
+  if (id == "invalid_iterator") {
     Lines lines;
     if (explanation != nullptr) {
-      for (const Json& finding : findingsOf(explanation->report)) {
-        if (finding.value("reason", std::string()) != "not-searchable") continue;
-        const std::string place = placeOfFinding(finding);
-        std::string found = finding.value("line", std::string());
-        if (found.compare(0, place.size() + 2, place + ": ") == 0) {
-          found = found.substr(place.size() + 2);
-        }
-        lines.push_back(note + "in " + user + ", " + place + " " + whereAnObjectMustBe(found));
+      for (const Finding& finding : explanation->model.notUsed) {
+        if (finding.reason != Reason::kNotSearchable || finding.found == nullptr) continue;
+        lines.push_back(note + "in " + user + ", " + placeOfFinding(finding) + " " +
+                        whereAnObjectMustBe(finding.found));
       }
       // The root itself: the version lookup already stops there.
-      const std::string root = "the user config is ";
-      const std::string version =
-          explanation->report.value("version", Json::object()).value("line", std::string());
-      if (lines.empty() && version.rfind(root, 0) == 0) {
-        lines.push_back(note + "in " + user + ", the root " +
-                        whereAnObjectMustBe(version.substr(root.size() - 3)));
+      const auto& version = explanation->model.version;
+      if (lines.empty() && version && version->rootIs != nullptr) {
+        lines.push_back(note + "in " + user + ", the root " + whereAnObjectMustBe(version->rootIs));
       }
     }
     if (lines.empty()) {
@@ -397,14 +404,6 @@ paramtrans::explain::TextProblem textProblem(const std::string& path) {
   }
   return paramtrans::explain::SourceMap(text).problem();
 }
-
-namespace {
-
-std::string placeText(const paramtrans::explain::SourcePlace& at) {
-  return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
-}
-
-}  // namespace
 
 std::string whyNotJson(const RunPaths& paths, const std::string& what) {
   using Kind = paramtrans::explain::TextProblem::Kind;
@@ -433,43 +432,45 @@ std::string whyNotJson(const RunPaths& paths, const std::string& what) {
 }
 
 std::string placeOfParseError(const std::string& what) {
-  static const std::regex kPlace("at line [0-9]+, column [0-9]+");
-  std::smatch match;
-  return std::regex_search(what, match, kPlace) ? match.str() : std::string();
+  const std::optional<SourcePlace> at = readJsonLibraryError(what).at;
+  return at ? "at " + placeText(*at) : std::string();
 }
 
-Json parseErrorReport(const RunPaths& paths, const std::string& what) {
+namespace {
+
+// A report without an explanation: the run stopped with what.
+Report stoppedRun(const RunPaths& paths, const std::string& what) {
+  Report report;
+  report.userConfig = paths.userConfig;
+  report.settingsDir = paths.settingsDir;
+  report.translation.emplace();
+  report.translation->stopped = true;
+  report.translation->error = what;
+  report.translation->line = "the translation stops with an error and writes nothing: " + what;
+  return report;
+}
+
+}  // namespace
+
+Report parseErrorReport(const RunPaths& paths, const std::string& what) {
   InspectSettings inspect;
   LearnSettings learn;
   Json inspectFile;
   Json learnFile;
-  Json report = {
-      {"userConfig", paths.userConfig},
-      {"settingsDir", paths.settingsDir},
-      {"documents",
-       Json::array({paramtrans::explain::loadAndExplain(
-                        inspectSettingsPath(paths.settingsDir.c_str()), inspect, inspectFile),
-                    paramtrans::explain::loadAndExplain(
-                        learnSettingsPath(paths.settingsDir.c_str()), learn, learnFile)})},
-      {"used", Json::array()},
-      {"notUsed", Json::array()},
-      {"changes", Json::array()},
-  };
-  report["version"] = {{"recognised", false}, {"line", whyNotJson(paths, what)}};
-  Json translation = {{"stopped", true},
-                      {"error", what},
-                      {"line", "the translation stops with an error and writes nothing: " + what}};
-  static const std::regex kNumbers("at line ([0-9]+), column ([0-9]+)");
-  std::smatch match;
+  Report report = stoppedRun(paths, what);
+  report.documents.push_back(paramtrans::explain::loadAndExplain(
+      inspectSettingsPath(paths.settingsDir.c_str()), inspect, inspectFile));
+  report.documents.push_back(paramtrans::explain::loadAndExplain(
+      learnSettingsPath(paths.settingsDir.c_str()), learn, learnFile));
+  report.version.emplace();
+  report.version->line = whyNotJson(paths, what);
   using Kind = paramtrans::explain::TextProblem::Kind;
   const paramtrans::explain::TextProblem problem = textProblem(paths.userConfig);
   if (problem.kind != Kind::kNone && problem.kind != Kind::kOther) {
-    translation["at"] = {{"line", problem.at.line}, {"column", problem.at.column}};
-  } else if (std::regex_search(what, match, kNumbers)) {
-    translation["at"] = {{"line", std::stoul(match[1].str())},
-                         {"column", std::stoul(match[2].str())}};
+    report.translation->at = problem.at;
+  } else {
+    report.translation->at = readJsonLibraryError(what).at;
   }
-  report["translation"] = translation;
   return report;
 }
 
@@ -518,14 +519,14 @@ Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanat
   Lines lines;
   if (paths.outputDir.empty() || !sameFolder(paths.settingsDir, paths.outputDir)) return lines;
   const std::vector<std::string> documents = documentsIn(paths.settingsDir);
-  const Json& reports = explanation.report["documents"];
+  const auto& reports = explanation.model.documents;
   const paramtrans::explain::Listing defaults = paramtrans::explain::listFields(InspectSettings{});
   for (size_t i = 0; i < documents.size() && i < reports.size(); ++i) {
     const std::string warning = kPrefix + std::string("warning: ") + documents[i] + ": ";
     const Json& written = i == 0 ? explanation.inspectDocument : explanation.learnDocument;
-    for (const Json& renamed : reports[i].value("renamed", Json::array())) {
-      const std::string from = renamed.value("key", std::string());
-      const std::string as = renamed.value("as", std::string());
+    for (const paramtrans::explain::Renamed& renamed : reports[i].renamed) {
+      const std::string& from = renamed.key;
+      const std::string& as = renamed.as;
       // The values this run carries that the next run in place no longer reads.
       std::vector<std::string> lost;
       const Json& section = written.value(as, Json::object());
@@ -548,8 +549,8 @@ Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanat
       lines.push_back(line);
     }
     std::vector<std::string> dropped;
-    for (const Json& member : reports[i].value("notCarried", Json::array())) {
-      dropped.push_back(member.value("key", std::string()));
+    for (const paramtrans::explain::NotCarried& member : reports[i].notCarried) {
+      dropped.push_back(member.key);
     }
     if (!dropped.empty()) {
       lines.push_back(warning + std::to_string(dropped.size()) +
@@ -561,27 +562,21 @@ Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanat
   return lines;
 }
 
-Json stoppedReport(const RunPaths& paths, const std::string& what) {
-  Json documents = Json::array();
+Report stoppedReport(const RunPaths& paths, const std::string& what) {
+  Report report = stoppedRun(paths, what);
   for (const std::string& path : documentsIn(paths.settingsDir)) {
     const size_t slash = path.find_last_of(kSeparators);
-    documents.push_back({{"file", slash == std::string::npos ? path : path.substr(slash + 1)},
-                         {"path", path},
-                         {"state", "unreadable"},
-                         {"error", what},
-                         {"line", path + ": not read, the run stopped: " + what}});
+    paramtrans::explain::DocumentLoad& document = report.documents.emplace_back();
+    document.file = slash == std::string::npos ? path : path.substr(slash + 1);
+    document.path = path;
+    document.state = LoadState::kUnreadable;
+    document.error = what;
+    document.line = path + ": not read, the run stopped: " + what;
+    document.membersLooked = false;
   }
-  return {{"userConfig", paths.userConfig},
-          {"settingsDir", paths.settingsDir},
-          {"documents", documents},
-          {"used", Json::array()},
-          {"notUsed", Json::array()},
-          {"changes", Json::array()},
-          {"version", {{"recognised", false}, {"line", "not read: the run stopped before it"}}},
-          {"translation",
-           {{"stopped", true},
-            {"error", what},
-            {"line", "the translation stops with an error and writes nothing: " + what}}}};
+  report.version.emplace();
+  report.version->line = "not read: the run stopped before it";
+  return report;
 }
 
 std::string shellQuote(const std::string& word) {

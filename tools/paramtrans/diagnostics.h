@@ -80,10 +80,10 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
                        const std::vector<FileFailure>& failures);
 
 // The findings of the report that are mistakes of the user config, not harmless ones.
-std::vector<nlohmann::json> realMistakes(const nlohmann::json& report);
+std::vector<paramtrans::explain::Finding> realMistakes(const paramtrans::explain::Report& report);
 
 // The one line that counts the mistakes and gives the command that shows them; empty for none.
-std::string mistakesLine(const RunPaths& paths, const nlohmann::json& report);
+std::string mistakesLine(const RunPaths& paths, const paramtrans::explain::Report& report);
 
 // The notes after "paramtrans: error: <what>" for the JSON library's error text what: the
 // file, and where a value must be an object.
@@ -92,11 +92,11 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
 
 // The lines that --check prints, one for each finding of the report, as compilers write theirs:
 // "FILE:LINE:COLUMN: error: MESSAGE", "warning" for a harmless finding.
-Lines findingLines(const RunPaths& paths, const nlohmann::json& report);
+Lines findingLines(const RunPaths& paths, const paramtrans::explain::Report& report);
 
 // The warning of a run whose "Version" names no variant (nothing translated); empty when it
 // names one.
-std::string versionWarning(const RunPaths& paths, const nlohmann::json& report);
+std::string versionWarning(const RunPaths& paths, const paramtrans::explain::Report& report);
 
 // When the run writes where it reads: what the next run in place no longer reads (the panel
 // info, written under another name) and the members of the documents that it does not write.
@@ -115,14 +115,14 @@ std::optional<std::string> notARegularFile(const RunPaths& paths);
 std::string whyNotJson(const RunPaths& paths, const std::string& what);
 
 // The report of --explain --json for a run that stopped before anything could be read.
-nlohmann::json stoppedReport(const RunPaths& paths, const std::string& what);
+paramtrans::explain::Report stoppedReport(const RunPaths& paths, const std::string& what);
 
-// "at line L, column C" from a parse error's text, or empty.
+// "at line L, column C" from the JSON library's text of a parse error, or empty.
 std::string placeOfParseError(const std::string& what);
 
 // The report of --explain for a user config that is not JSON: the settings documents as they
 // load, and the error with its line and column.
-nlohmann::json parseErrorReport(const RunPaths& paths, const std::string& what);
+paramtrans::explain::Report parseErrorReport(const RunPaths& paths, const std::string& what);
 
 // A word for the system's shell: as it is when it holds only safe characters, else quoted
 // (single quotes for a POSIX shell, double quotes for cmd.exe).

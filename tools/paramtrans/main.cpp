@@ -155,9 +155,9 @@ int translate(const RunPaths& paths) {
   const paramtrans::explain::Explanation* ex = watch.explanation();
   printLines(driver::documentWarnings(paths, ex, outcome.failures));
   if (ex != nullptr && !ex->stopped) {
-    const std::string version = driver::versionWarning(paths, ex->report);
+    const std::string version = driver::versionWarning(paths, ex->model);
     if (!version.empty()) std::cerr << version << '\n';
-    const std::string mistakes = driver::mistakesLine(paths, ex->report);
+    const std::string mistakes = driver::mistakesLine(paths, ex->model);
     if (!mistakes.empty()) std::cerr << mistakes << '\n';
     printLines(driver::inPlaceWarnings(paths, *ex));
   }
@@ -188,20 +188,21 @@ int check(const RunPaths& paths) {
   if (const std::optional<int> status = unreadableUserConfig(paths, explanation)) return *status;
   if (explanation.stopped) return printError(explanation.error, paths, &explanation);
   printLines(driver::documentWarnings(paths, &explanation, {}));
-  const std::vector<nlohmann::json> mistakes = driver::realMistakes(explanation.report);
-  printLinesTo(std::cout, driver::findingLines(paths, explanation.report));
+  const std::vector<paramtrans::explain::Finding> mistakes =
+      driver::realMistakes(explanation.model);
+  printLinesTo(std::cout, driver::findingLines(paths, explanation.model));
   std::cout.flush();
   return mistakes.empty() ? kDone : kMistakes;
 }
 
 // Bytes that are not UTF-8 (of a file's text, a key, a path) are shown escaped, so that the
 // report is always one JSON document and its text prints as it stands.
-void printReport(const nlohmann::json& report, bool json) {
-  const nlohmann::json shown = paramtrans::explain::printable(report);
+void printReport(const paramtrans::explain::Report& report, bool json) {
   if (json) {
-    std::cout << shown.dump(4) << '\n';
+    std::cout << paramtrans::explain::printable(paramtrans::explain::toJson(report)).dump(4)
+              << '\n';
   } else {
-    std::cout << paramtrans::explain::reportText(shown);
+    std::cout << paramtrans::explain::reportText(report);
   }
   std::cout.flush();
 }
@@ -228,7 +229,7 @@ int explainRun(const RunPaths& paths, bool json) {
     return printError(error.what(), paths, nullptr);
   }
   if (!explanation.userConfigOpened) {
-    printReport(explanation.report, json);
+    printReport(explanation.model, json);
     return *unreadableUserConfig(paths, explanation);
   }
   std::optional<std::string> error;
@@ -249,7 +250,7 @@ int explainRun(const RunPaths& paths, bool json) {
   } else if (explanation.stopped) {
     error = explanation.error;
   }
-  printReport(explanation.report, json);
+  printReport(explanation.model, json);
   if (error) return printError(*error, paths, &explanation);
   if (ran && !outcome.written) return notWritten(paths, outcome.failures, true);
   return kDone;

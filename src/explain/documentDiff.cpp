@@ -1,0 +1,544 @@
+#include "explain/documentDiff.h"
+
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "explain/settingsExplain.h"
+#include "settings/fieldIo.h"
+#include "text/keyPath.h"
+
+namespace paramtrans::explain {
+
+namespace {
+
+using paramtrans::text::joinKeyPath;
+
+std::map<std::string, const ListedItem*> indexByPath(const Listing& listing) {
+  std::map<std::string, const ListedItem*> index;
+  for (const ListedItem& item : listing) index.emplace(item.path, &item);
+  return index;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isInside(const std::string& path, const std::string& parent) {
+  return path.size() > parent.size() && startsWith(path, parent) &&
+         (path[parent.size()] == '.' || path[parent.size()] == '[');
+}
+
+std::string elements(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " element" : " elements");
+}
+
+// Criterion entries whose rank RankOptions cannot name are not written: an entry inserted so,
+// and the first change inside one (each such entry reported once, as such).
+Change unwrittenEntryInserted(const std::string& path) {
+  Change change;
+  change.key = path;
+  change.kind = ChangeKind::kEntry;
+  change.written = false;
+  change.line = path +
+                ": entry inserted, but RankOptions has no name for its rank, so it is not "
+                "written";
+  return change;
+}
+
+void noteUnwrittenChange(const ListedItem& item, const ListedItem* was,
+                         std::set<std::string>& reported, std::vector<Change>& changes) {
+  const bool changed = item.kind == ListedItem::Kind::kList
+                           ? (was != nullptr ? was->size : 0) != item.size
+                           : (was != nullptr ? was->value : std::nullopt) != item.value;
+  const std::string entry = item.path.substr(0, item.path.find(']') + 1);
+  if (!changed || !reported.insert(entry).second) return;
+  Change change;
+  change.key = entry;
+  change.kind = ChangeKind::kEntry;
+  change.written = false;
+  change.line =
+      entry + ": changed, but RankOptions has no name for its rank, so the change is not written";
+  changes.push_back(std::move(change));
+}
+
+// A field's change of value, from old to now.
+Change valueChange(const ListedItem& item, const std::optional<Json>& old) {
+  Change change;
+  change.key = item.path;
+  change.kind = ChangeKind::kValue;
+  change.written = item.written;
+  change.old = old;
+  change.now = item.value;
+  change.line =
+      item.path + ": " + showValue(old, item.single) + " -> " + showValue(item.value, item.single);
+  return change;
+}
+
+// A list rebuilt with another element count.
+Change listRebuilt(const ListedItem& item, std::size_t oldSize) {
+  Change change;
+  change.key = item.path;
+  change.kind = ChangeKind::kList;
+  change.written = item.written;
+  change.oldSize = oldSize;
+  change.newSize = item.size;
+  change.line = item.path + ": list rebuilt, " + elements(oldSize) + " -> " + elements(item.size);
+  return change;
+}
+
+}  // namespace
+
+std::vector<Change> diffListings(const Listing& before, const Listing& after) {
+  const auto old = indexByPath(before);
+  std::vector<Change> changes;
+  std::map<std::string, const ListedItem*> baseline;  // of the entry inserted last
+  std::string insertedEntry;
+  std::string unwrittenEntry;
+  const auto previous = [&](const std::string& path) -> const ListedItem* {
+    if (!insertedEntry.empty() && isInside(path, insertedEntry)) {
+      const auto it = baseline.find(path);
+      return it == baseline.end() ? nullptr : it->second;
+    }
+    const auto it = old.find(path);
+    return it == old.end() ? nullptr : it->second;
+  };
+  std::set<std::string> unwrittenChanged;
+  for (const ListedItem& item : after) {
+    if (!unwrittenEntry.empty() && isInside(item.path, unwrittenEntry)) continue;
+    const ListedItem* was = previous(item.path);
+    if (!item.written && item.kind != ListedItem::Kind::kEntry) {
+      noteUnwrittenChange(item, was, unwrittenChanged, changes);
+      continue;
+    }
+    switch (item.kind) {
+      case ListedItem::Kind::kEntry:
+        if (was != nullptr) continue;
+        if (item.written) {
+          Change change;
+          change.key = item.path;
+          change.kind = ChangeKind::kEntry;
+          change.line = item.path + ": entry inserted with the new-entry defaults";
+          changes.push_back(std::move(change));
+        } else {
+          changes.push_back(unwrittenEntryInserted(item.path));
+          unwrittenEntry = item.path;
+        }
+        insertedEntry = item.path;
+        baseline = indexByPath(item.baseline);
+        break;
+      case ListedItem::Kind::kList: {
+        const std::size_t oldSize = was != nullptr ? was->size : 0;
+        if (oldSize == item.size) continue;
+        changes.push_back(listRebuilt(item, oldSize));
+        break;
+      }
+      case ListedItem::Kind::kField: {
+        const std::optional<Json> oldValue = was != nullptr ? was->value : std::nullopt;
+        if (oldValue == item.value) continue;
+        changes.push_back(valueChange(item, oldValue));
+        break;
+      }
+    }
+  }
+  return changes;
+}
+
+namespace {
+bool isNegative(const Json& n) {
+  return n.is_number_integer() && !n.is_number_unsigned() && n.get<std::int64_t>() < 0;
+}
+
+// Exactly the same number, whatever its JSON kinds: the JSON library compares an integer with
+// a floating number through double, which rounds past 2^53.
+bool sameNumber(const Json& a, const Json& b) {
+  if (a.is_number_float() && b.is_number_float()) return a.get<double>() == b.get<double>();
+  if (!a.is_number_float() && !b.is_number_float()) {
+    if (isNegative(a) || isNegative(b)) {
+      return isNegative(a) && isNegative(b) && a.get<std::int64_t>() == b.get<std::int64_t>();
+    }
+    return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+  }
+  const double d = (a.is_number_float() ? a : b).get<double>();
+  const Json& n = a.is_number_float() ? b : a;
+  if (d != std::trunc(d)) return false;
+  if (!isNegative(n)) {
+    return d >= 0 && d < 18446744073709551616.0 &&
+           static_cast<std::uint64_t>(d) == n.get<std::uint64_t>();
+  }
+  return d >= -9223372036854775808.0 && static_cast<std::int64_t>(d) == n.get<std::int64_t>();
+}
+
+// Equal as the documents hold them: a 32-bit float compared as the float it reads as, so that
+// 0.05 in a file and 0.05000000074505806 written are the same value (a number past the float
+// range, which reads as the largest float, is not); everything else exactly.
+bool sameValue(const Json& was, const Json& now, bool single) {
+  if (was.is_number() && now.is_number()) {
+    if (!single) return sameNumber(was, now);
+    if (was.is_number_float() && std::abs(was.get<double>()) > std::numeric_limits<float>::max()) {
+      return false;
+    }
+    return paramtrans::settings::reading::float32(was) ==
+           paramtrans::settings::reading::float32(now);
+  }
+  if (was.type() != now.type() || was.size() != now.size()) return false;
+  if (was.is_array()) {
+    for (std::size_t i = 0; i < was.size(); ++i) {
+      if (!sameValue(was[i], now[i], single)) return false;
+    }
+    return true;
+  }
+  if (was.is_object()) {
+    for (auto it = was.begin(); it != was.end(); ++it) {
+      const auto other = now.find(it.key());
+      if (other == now.end() || !sameValue(*it, *other, single)) return false;
+    }
+    return true;
+  }
+  return was == now;
+}
+
+bool sameValue(const Json* was, const std::optional<Json>& now, bool single) {
+  if (was == nullptr || !now) return was == nullptr && !now;
+  return sameValue(*was, *now, single);
+}
+
+// A value short enough for one line: a large object or array by its size.
+std::string brief(const Json* value) {
+  if (value == nullptr) return "absent";
+  const std::string text = value->dump();
+  if (text.size() <= 60 || !value->is_structured()) return text;
+  const std::size_t n = value->size();
+  if (value->is_array()) return "an array of " + elements(n);
+  return "an object of " + std::to_string(n) + (n == 1 ? " member" : " members");
+}
+
+std::string listSize(const Json* list) {
+  if (list == nullptr) return "absent";
+  if (!list->is_array()) return brief(list);
+  return elements(list->size());
+}
+
+class FileDiff {
+ public:
+  FileDiff(const Json& file, const DocumentLoad& loaded, const Listing& asRead, const Json& written)
+      : file_(file),
+        stoppedAt_(loaded.stoppedAt.value_or(std::string())),
+        stopped_(loaded.state == LoadState::kStopped),
+        old_(indexByPath(asRead)),
+        written_(written) {
+    for (const NotCarried& note : loaded.notCarried)
+      notCarried_[toJson(note.at).dump()] = note.reason;
+  }
+
+  std::vector<Change> run(const Listing& after) {
+    for (const ListedItem& item : after) {
+      if (!unwrittenEntry_.empty() && isInside(item.path, unwrittenEntry_)) continue;
+      if (!item.written) {
+        unwritten(item);
+      } else if (!entry_.empty() && isInside(item.path, entry_)) {
+        insideNewEntry(item);
+      } else {
+        switch (item.kind) {
+          case ListedItem::Kind::kEntry:
+            entry(item);
+            break;
+          case ListedItem::Kind::kList:
+            list(item);
+            break;
+          case ListedItem::Kind::kField:
+            if (item.path != item.readPath) {
+              renamedField(item);
+            } else {
+              field(item);
+            }
+            break;
+        }
+      }
+    }
+    for (const ListedItem& item : after) {
+      if (item.kind == ListedItem::Kind::kField) {
+        compared_.insert(item.readAt.dump());
+        compared_.insert(item.at.dump());
+      }
+      for (const Json* at : {&item.readAt, &item.at}) {
+        Json prefix = Json::array();
+        for (std::size_t i = 0; i + 1 < at->size(); ++i) {
+          prefix.push_back((*at)[i]);
+          enclosing_.insert(prefix.dump());
+        }
+        if (item.kind != ListedItem::Kind::kField) enclosing_.insert(at->dump());
+        if (item.kind == ListedItem::Kind::kList) lists_.insert(at->dump());
+      }
+    }
+    // A document that is not an object is one member that is not carried; nothing is none.
+    if (file_.is_object()) enclosing_.insert(Json::array().dump());
+    if (!file_.is_null()) removed(file_, Json::array(), "");
+    return std::move(changes_);
+  }
+
+ private:
+  const ListedItem* wasRead(const std::string& path) const {
+    const auto it = old_.find(path);
+    return it == old_.end() ? nullptr : it->second;
+  }
+
+  // A field the translation left as the load made it, whose written value is not the file's:
+  // why.
+  std::string untouched(const ListedItem& item, const Json* inFile) const {
+    if (inFile == nullptr) return " (default)";
+    if (!item.read) return " (never read)";
+    if (item.readPath == stoppedAt_) {
+      return item.value ? " (the load stopped here; takes its default)"
+                        : " (the load stopped here)";
+    }
+    std::optional<Json> asRead;
+    bool refused = item.reread == nullptr;
+    try {
+      if (!refused) asRead = item.reread(*inFile);
+    } catch (const std::exception&) {
+      refused = true;
+    }
+    if (!refused && asRead &&
+        (item.value ? sameValue(*asRead, *item.value, item.single) : asRead->is_null())) {
+      return " (as read)";
+    }
+    return item.value ? " (not read; takes its default)" : " (not read)";
+  }
+
+  void add(const Json& at, Change change) {
+    covered_.insert(at.dump());
+    changes_.push_back(std::move(change));
+  }
+
+  static Change valueChangeOf(const std::string& key, const Json* old,
+                              const std::optional<Json>& now) {
+    Change change;
+    change.key = key;
+    change.kind = ChangeKind::kValue;
+    if (old != nullptr) change.old = *old;
+    change.now = now;
+    return change;
+  }
+
+  void field(const ListedItem& item) {
+    const Json* inFile = lookUp(file_, item.readAt);
+    if (sameValue(inFile, item.value, item.single)) return;
+    const ListedItem* read = wasRead(item.path);
+    const bool byTranslation = read == nullptr || read->value != item.value;
+    Change change = valueChangeOf(item.path, inFile, item.value);
+    change.line = item.path + ": " + brief(inFile) + " -> " + showValue(item.value, item.single) +
+                  (byTranslation ? std::string() : untouched(item, inFile));
+    add(item.readAt, std::move(change));
+  }
+
+  // A field read under one section's name and written under another's: what the file holds
+  // under each name, and where the value went.
+  void renamedField(const ListedItem& item) {
+    const Json* read = lookUp(file_, item.readAt);
+    const Json* under = lookUp(file_, item.at);
+    if (read != nullptr) {
+      Change change = valueChangeOf(item.readPath, read, item.value);
+      change.writtenAs = item.path;
+      change.line =
+          item.readPath + ": " + brief(read) + " -> " +
+          (item.value ? "written as " + item.path + " = " + showValue(item.value, item.single)
+                      : std::string("absent") + untouched(item, read));
+      add(item.readAt, std::move(change));
+    }
+    if (sameValue(under, item.value, item.single) || (read != nullptr && under == nullptr)) return;
+    Change change = valueChangeOf(item.path, under, item.value);
+    std::string why;
+    if (under != nullptr) {
+      why = read != nullptr ? " (replaced by " + item.readPath + ")"
+                            : " (not read: the value is read from " + item.readPath + ")";
+    }
+    change.line =
+        item.path + ": " + brief(under) + " -> " + showValue(item.value, item.single) + why;
+    add(item.at, std::move(change));
+  }
+
+  void list(const ListedItem& item) {
+    const Json* inFile = lookUp(file_, item.readAt);
+    const bool same =
+        inFile != nullptr ? inFile->is_array() && inFile->size() == item.size : item.size == 0;
+    if (same) return;
+    const ListedItem* read = wasRead(item.path);
+    Change change;
+    change.key = item.path;
+    change.kind = ChangeKind::kList;
+    if (inFile != nullptr && inFile->is_array()) {
+      change.oldSize = inFile->size();
+    } else if (inFile != nullptr) {
+      change.old = *inFile;
+    }
+    change.newSize = item.size;
+    std::string line = item.path + ": ";
+    if (read == nullptr || read->size != item.size) {
+      line += "list rebuilt, " + listSize(inFile) + " -> " + elements(item.size);
+    } else {
+      line += listSize(inFile) + " -> " + (item.size == 0 ? "absent" : elements(item.size));
+      if (inFile == nullptr) {
+        line += " (default)";
+      } else if (!inFile->is_array() || inFile->empty()) {
+        line += " (not read: not a non-empty array; keeps its default elements)";
+      } else if (startsWith(stoppedAt_, item.readPath + "[")) {
+        line += " (the load stopped inside it; the elements before the stop are kept)";
+      } else {
+        line += " (not read; keeps its default elements)";
+      }
+    }
+    change.line = std::move(line);
+    add(item.readAt, std::move(change));
+  }
+
+  // An entry the file does not hold as an object: reported once, and its fields compared with
+  // what it started from (the record's entry, or the new-entry defaults) rather than one by one
+  // as new.
+  void entry(const ListedItem& item) {
+    const Json* inFile = lookUp(file_, item.readAt);
+    if (inFile != nullptr && inFile->is_object()) return;
+    const ListedItem* read = wasRead(item.path);
+    entry_ = item.path;
+    baseline_.clear();
+    if (read == nullptr) {
+      baseline_ = indexByPath(item.baseline);
+    } else {
+      for (const auto& [path, listed] : old_) {
+        if (isInside(path, item.path)) baseline_.emplace(path, listed);
+      }
+    }
+    if (inFile != nullptr) return;  // a null or other value: said where it is not carried
+    Change change;
+    change.key = item.path;
+    change.kind = ChangeKind::kEntry;
+    change.line =
+        item.path + (read == nullptr ? std::string(": entry inserted with the new-entry defaults")
+                                     : std::string(": absent -> the entry's defaults"));
+    add(item.readAt, std::move(change));
+  }
+
+  void insideNewEntry(const ListedItem& item) {
+    const auto it = baseline_.find(item.path);
+    const ListedItem* was = it == baseline_.end() ? nullptr : it->second;
+    if (item.kind == ListedItem::Kind::kList) {
+      const std::size_t oldSize = was != nullptr ? was->size : 0;
+      if (oldSize == item.size) return;
+      add(item.readAt, listRebuilt(item, oldSize));
+    } else {
+      const std::optional<Json> oldValue = was != nullptr ? was->value : std::nullopt;
+      if (oldValue == item.value) return;
+      add(item.readAt, valueChange(item, oldValue));
+    }
+  }
+
+  // Inside an entry that the document cannot name: no file holds it, so the change from the
+  // record as loaded is reported once, as such.
+  void unwritten(const ListedItem& item) {
+    const ListedItem* was = wasRead(item.path);
+    if (item.kind == ListedItem::Kind::kEntry) {
+      if (was != nullptr) return;
+      unwrittenEntry_ = item.path;
+      changes_.push_back(unwrittenEntryInserted(item.path));
+      return;
+    }
+    noteUnwrittenChange(item, was, unwrittenChanged_, changes_);
+  }
+
+  // What no change above covers: each member of the file, at the highest level, that the
+  // written document does not hold as it stands (the fields compared above aside).
+  void removed(const Json& inFile, const Json& at, const std::string& path) {
+    const std::string key = at.dump();
+    if (covered_.count(key) != 0 || compared_.count(key) != 0) return;
+    const Json* now = lookUp(written_, at);
+    // Where listed items lie inside, the items were compared one by one; a container of
+    // another kind than the written one is one difference.
+    const bool written = now != nullptr && !now->is_null();
+    const bool kindAsListed = inFile.is_array() == (lists_.count(key) != 0);
+    if (inFile.is_structured() && enclosing_.count(key) != 0 && kindAsListed &&
+        (!written || now->type() == inFile.type())) {
+      if (inFile.is_object()) {
+        for (const auto& member : inFile.items()) {
+          Json inner = at;
+          inner.push_back(member.key());
+          removed(member.value(), inner, joinKeyPath(path, member.key()));
+        }
+      } else {
+        for (std::size_t i = 0; i < inFile.size(); ++i) {
+          Json inner = at;
+          inner.push_back(i);
+          removed(inFile[i], inner, path + paramtrans::text::indexKey(i));
+        }
+      }
+      return;
+    }
+    if (now != nullptr && sameValue(inFile, *now, false)) return;
+    std::string why = stopped_ ? "not read: the load stopped before it" : "not carried";
+    if (const auto note = notCarried_.find(key); note != notCarried_.end()) {
+      why = "not carried: " + reasonText(note->second);
+    }
+    Change change;
+    change.key = path;
+    change.kind = ChangeKind::kRemoved;
+    change.old = inFile;
+    change.line = (path.empty() ? std::string("(the document)") : path) + ": " + brief(&inFile) +
+                  " -> " + (now != nullptr ? brief(now) : "absent") + " (" + why + ")";
+    changes_.push_back(std::move(change));
+  }
+
+  static std::string reasonText(NotCarriedReason reason) {
+    switch (reason) {
+      case NotCarriedReason::kUnknownMember:
+        return "not a member the record knows";
+      case NotCarriedReason::kNoRank:
+        return "it names no rank of RankOptions";
+      case NotCarriedReason::kOtherName:
+        return "read into an entry written under another name";
+      case NotCarriedReason::kNotAnObject:
+        return "not an object";
+      default:
+        return "see above";
+    }
+  }
+
+  const Json& file_;
+  std::string stoppedAt_;
+  bool stopped_;
+  std::map<std::string, NotCarriedReason> notCarried_;  // by the dump of its keys and indices
+  std::map<std::string, const ListedItem*> old_;
+  const Json& written_;
+  std::vector<Change> changes_;
+  std::string entry_;  // an entry the file does not hold, with what it started from
+  std::map<std::string, const ListedItem*> baseline_;
+  std::string unwrittenEntry_;
+  std::set<std::string> unwrittenChanged_;
+  // Paths as the dump of their keys and indices: of a change, of a compared field, and of
+  // what holds a listed item (sections, entries, lists, elements).
+  std::set<std::string> covered_, compared_, enclosing_, lists_;
+};
+
+}  // namespace
+
+std::vector<Change> diffWithFile(const Json& file, const DocumentLoad& loaded,
+                                 const Listing& asRead, const Listing& after, const Json& written) {
+  const LoadState state = loaded.state;
+  if (state != LoadState::kMissing && state != LoadState::kUnreadable &&
+      state != LoadState::kInvalid) {
+    return FileDiff(file, loaded, asRead, written).run(after);
+  }
+  // No document to compare with: said once, and the fields compared with the defaults.
+  std::vector<Change> changes(1);
+  changes.front().kind = ChangeKind::kDocument;
+  changes.front().line = std::string("(the document): ") +
+                         (state == LoadState::kMissing      ? "absent"
+                          : state == LoadState::kUnreadable ? "cannot be opened"
+                                                            : "not JSON") +
+                         " -> written from the defaults, with the changes below";
+  for (Change& change : diffListings(asRead, after)) changes.push_back(std::move(change));
+  return changes;
+}
+
+}  // namespace paramtrans::explain

@@ -1,0 +1,222 @@
+#include "explain/parameterReach.h"
+
+#include <algorithm>
+
+#include "convert/targetPaths.h"
+#include "explain/documentDiff.h"
+#include "explain/settingsExplain.h"
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
+#include "store/settingsStore.h"
+#include "text/keyPath.h"
+#include "usercfg/paramParser.h"
+
+namespace paramtrans::explain {
+
+namespace {
+
+using paramtrans::text::joinKeyPath;
+
+template <class Record>
+class Trace : public paramtrans::convert::ConversionObserver<Record> {
+ public:
+  explicit Trace(bool withPaths) : withPaths_(withPaths) {}
+  void wrote(const paramtrans::convert::Step<Record>&,
+             const paramtrans::convert::Value<Record>& value,
+             const paramtrans::convert::AnyTarget& target, std::int32_t rank,
+             std::size_t child) override {
+    byParam[value.treeParam].push_back(
+        {true,
+         withPaths_ ? paramtrans::convert::keyPathOf(target) : paramtrans::settings::FieldPath{},
+         rank, child});
+  }
+  void skipped(const paramtrans::convert::Step<Record>&,
+               const paramtrans::convert::Value<Record>& value, paramtrans::convert::Skip why,
+               std::size_t child) override {
+    byParam[value.treeParam].push_back({false, {}, 0, child, why});
+  }
+  ToldByParam<Record> byParam;
+
+ private:
+  bool withPaths_;
+};
+
+const ListedItem* findListed(const Listing& listing, const std::string& path) {
+  for (const ListedItem& item : listing) {
+    if (item.path == path) return &item;
+  }
+  return nullptr;
+}
+
+// "DOUBLE 75", "ENUM \"High\"", "ARRAY of 3".
+std::string describeNode(const Json& value, const ParamNode& node) {
+  const std::string kind = kindName(node.type);
+  if (node.type == kArrayNode) {
+    return kind + " of " + std::to_string(static_cast<const ArrayNode&>(node).children.size());
+  }
+  if (node.type == kSectionNode) return kind;
+  return kind + " " + findMemberIgnoreCase(value, "Value").dump();
+}
+
+}  // namespace
+
+template <class Record>
+ToldByParam<Record> runTraced(const Record& record, InspectSettings& after,
+                              LearnSettings& afterLearn, bool withPaths) {
+  Trace<Record> trace(withPaths);
+  paramtrans::convert::runConversion(VariantTables<Record>::table(), after, afterLearn, record,
+                                     &trace);
+  return std::move(trace.byParam);
+}
+
+template <class Record>
+ParameterReach<Record>::ParameterReach(const Record& record, const InspectSettings& loaded,
+                                       const InspectSettings& after,
+                                       const LearnSettings& afterLearn,
+                                       const ToldByParam<Record>& told, std::vector<Use>& used)
+    : record_(record),
+      loaded_(loaded),
+      after_(after),
+      told_(told),
+      used_(used),
+      afterListing_(listFields(after)),
+      afterLearnListing_(listFields(afterLearn)) {}
+
+template <class Record>
+void ParameterReach<Record>::switchUse(const char* sectionKey, const Location& at,
+                                       const Json& enable, const SubSectionSpec<Record>& sub,
+                                       const std::vector<std::string>& switches) {
+  // Besides its switches, what the flag reaches beyond its own parameters' settings and the
+  // criterion entries (such as the topology switches that two island flags decide).
+  std::vector<std::string> reached;
+  if (enable.get<bool>()) {
+    std::vector<std::string> own;
+    for (const auto& param : sub.params) {
+      const ParamRole role = Tables::role(sectionKey, sub.key, param);
+      own.insert(own.end(), role.targets.begin(), role.targets.end());
+    }
+    for (const std::string& key : reachedBy([&](Record& r) { sub.flag(r) = false; })) {
+      if (key.find(".criterions") != std::string::npos) continue;
+      if (std::find(own.begin(), own.end(), key) != own.end()) continue;
+      reached.push_back(key);
+    }
+  }
+  addUsed(at, enable.dump(), switches, reached, false, "");
+}
+
+template <class Record>
+void ParameterReach<Record>::paramUse(const Location& at, const Json& value, const ParamNode& node,
+                                      const ParamSpec<Record>& param, const ParamRole& role) {
+  // What the walker told it wrote for the parameter, each setting once.
+  std::vector<std::string> keys;
+  for (const Told& told : toldOf(told_, param)) {
+    if (!told.wrote) continue;
+    const std::string key = rankKey(told.path, told.rank);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  // A parameter that a named step reads has no targets in the tables: what it reaches is
+  // what the run without it does not write.
+  std::vector<std::string> reached;
+  if (role.paths.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
+  addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
+}
+
+// What the settings hold at the paths that a change of the record reaches: the run compared
+// with the run that lacks the change.
+template <class Record>
+template <class Change>
+std::vector<std::string> ParameterReach<Record>::reachedBy(const Change& change) const {
+  Record changed = record_;
+  change(changed);
+  InspectSettings settings = loaded_;
+  settings.version = after_.version;
+  paramtrans::convert::runConversion(Tables::table(), settings, changed);
+  std::vector<std::string> keys;
+  for (const paramtrans::explain::Change& c : diffListings(listFields(settings), afterListing_)) {
+    std::string key = c.key;
+    if (c.kind == ChangeKind::kValue) {
+      const std::size_t bracket = key.find('[');
+      if (bracket != std::string::npos) key = key.substr(0, bracket);
+    }
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  return keys;
+}
+
+template <class Record>
+SetItem ParameterReach<Record>::setItem(const std::string& key) const {
+  SetItem item;
+  item.document = kInspectSettingsFileName;
+  item.key = key;
+  const ListedItem* listed = findListed(afterListing_, key);
+  if (listed == nullptr) {
+    item.line = key;
+  } else if (listed->kind == ListedItem::Kind::kList) {
+    item.size = listed->size;
+    item.line = key + " (" + std::to_string(listed->size) +
+                (listed->size == 1 ? " element)" : " elements)");
+  } else if (listed->kind == ListedItem::Kind::kEntry) {
+    item.line = key + " (entry)";
+  } else {
+    item.value = listed->value;
+    item.line = key + " = " + showValue(listed->value, listed->single);
+  }
+  return item;
+}
+
+// A target's key path, in the entry of rank for a criterion entry's field, with the rank's
+// name as the document gives it.
+template <class Record>
+std::string ParameterReach<Record>::rankKey(const paramtrans::settings::FieldPath& path,
+                                            std::int32_t rank) const {
+  if (!path.inItem) return path.path;
+  return joinKeyPath(joinKeyPath(path.mapPath, entryKey(after_.rankOptions, rank)), path.itemPath);
+}
+
+template <class Record>
+void ParameterReach<Record>::addUsed(const Location& at, const std::string& node,
+                                     std::vector<std::string> keys,
+                                     const std::vector<std::string>& reached, bool learn,
+                                     const std::string& by) {
+  for (const std::string& key : reached) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  Use use;
+  use.parameter = at.segments;
+  use.node = node;
+  std::string line;
+  for (const std::string& key : keys) {
+    SetItem item = setItem(key);
+    line += (line.empty() ? "" : ", ") + item.line;
+    use.set.push_back(std::move(item));
+  }
+  if (learn) {
+    const std::optional<Json> value = listedValue(afterLearnListing_, learnTarget());
+    const ListedItem* listed = findListed(afterLearnListing_, learnTarget());
+    SetItem item;
+    item.document = kLearnSettingsFileName;
+    item.key = learnTarget();
+    item.value = value;
+    item.line = std::string(kLearnSettingsFileName) + " " + learnTarget() + " = " +
+                showValue(value, listed != nullptr && listed->single);
+    line += (line.empty() ? "" : ", ") + item.line;
+    use.set.push_back(std::move(item));
+  }
+  std::string text = at.text + " (" + node + ")";
+  if (!by.empty()) text += " through the " + by + " step";
+  if (line.empty()) {
+    line =
+        by.empty() ? "sets nothing" : "sets nothing that the step would not also write without it";
+  }
+  use.line = text + ": " + line;
+  used_.push_back(std::move(use));
+}
+
+template ToldByParam<CopperUserConfig> runTraced(const CopperUserConfig&, InspectSettings&,
+                                                 LearnSettings&, bool);
+template ToldByParam<PaperUserConfig> runTraced(const PaperUserConfig&, InspectSettings&,
+                                                LearnSettings&, bool);
+template class ParameterReach<CopperUserConfig>;
+template class ParameterReach<PaperUserConfig>;
+
+}  // namespace paramtrans::explain

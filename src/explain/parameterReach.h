@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "explain/fieldListing.h"
+#include "explain/report.h"
+#include "explain/variantTables.h"
+
+struct InspectSettings;
+struct LearnSettings;
+
+// What each given parameter and switch of a user config reached, for `paramtrans --explain`:
+// the targets that the conversion told it wrote for a parameter, and what a run without the
+// parameter (or with its switch off) does not write, each with the value written.
+
+namespace paramtrans::explain {
+
+// What the conversion told of one parameter: a write of a target (at a rank, from a child of
+// a ranked list) or a skip and why.
+struct Told {
+  bool wrote = false;
+  paramtrans::settings::FieldPath path;
+  std::int32_t rank = 0;
+  std::size_t child = 0;
+  paramtrans::convert::Skip why = paramtrans::convert::Skip::kNotUsable;
+};
+
+template <class Record>
+using ToldByParam = std::map<const ParamSpec<Record>*, std::vector<Told>>;
+
+// Runs the variant's conversion of record over after and afterLearn, as the import does, and
+// returns what it told of each parameter. withPaths: whether to keep the key path of each target
+// written, which only what each parameter set needs (a path is costly to make, and a long list
+// writes many).
+template <class Record>
+ToldByParam<Record> runTraced(const Record& record, InspectSettings& after,
+                              LearnSettings& afterLearn, bool withPaths);
+
+template <class Record>
+const std::vector<Told>& toldOf(const ToldByParam<Record>& told, const ParamSpec<Record>& param) {
+  static const std::vector<Told> kNothing;
+  const auto it = told.find(&param);
+  return it == told.end() ? kNothing : it->second;
+}
+
+template <class Record>
+class ParameterReach {
+  using Tables = VariantTables<Record>;
+
+ public:
+  // record as read, loaded the inspect settings as loaded, after and afterLearn the settings
+  // that the run wrote; each use is added to used.
+  ParameterReach(const Record& record, const InspectSettings& loaded, const InspectSettings& after,
+                 const LearnSettings& afterLearn, const ToldByParam<Record>& told,
+                 std::vector<Use>& used);
+
+  // What a sub-section's "Enable" (a boolean) set: its switches and, when true, what the flag
+  // reaches beyond its own parameters' settings and the criterion entries.
+  void switchUse(const char* sectionKey, const Location& at, const Json& enable,
+                 const SubSectionSpec<Record>& sub, const std::vector<std::string>& switches);
+
+  // What a usable parameter set, value being its node in the user config.
+  void paramUse(const Location& at, const Json& value, const ParamNode& node,
+                const ParamSpec<Record>& param, const ParamRole& role);
+
+ private:
+  template <class Change>
+  std::vector<std::string> reachedBy(const Change& change) const;
+  SetItem setItem(const std::string& key) const;
+  std::string rankKey(const paramtrans::settings::FieldPath& path, std::int32_t rank) const;
+  void addUsed(const Location& at, const std::string& node, std::vector<std::string> keys,
+               const std::vector<std::string>& reached, bool learn, const std::string& by);
+
+  const Record& record_;
+  const InspectSettings& loaded_;
+  const InspectSettings& after_;
+  const ToldByParam<Record>& told_;
+  std::vector<Use>& used_;
+  Listing afterListing_;
+  Listing afterLearnListing_;
+};
+
+}  // namespace paramtrans::explain

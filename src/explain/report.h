@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "explain/sourceMap.h"
+
+// What `paramtrans --explain` finds, as fields: the version recognised, how each settings
+// document loaded, what each parameter set, the findings on the user config, the changes to
+// the documents and the outcome of the run. The text report (reportText) and the JSON report
+// (toJson) render it; the driver reads its fields.
+
+namespace paramtrans::explain {
+
+// A key path into a JSON document: member keys and array indices.
+using KeySegment = std::variant<std::string, std::size_t>;
+using KeyPath = std::vector<KeySegment>;
+
+// Where a finding or a use is in the user config: its key path, and the same as the report's
+// lines write it, the keys in quotes joined by " / ", an index as "[i]".
+struct Location {
+  KeyPath segments;
+  std::string text;
+
+  Location key(const std::string& k) const {
+    Location next = *this;
+    next.segments.emplace_back(k);
+    next.text += (text.empty() ? "\"" : " / \"") + k + "\"";
+    return next;
+  }
+  Location index(std::size_t i) const {
+    Location next = *this;
+    next.segments.emplace_back(i);
+    next.text += "[" + std::to_string(i) + "]";
+    return next;
+  }
+};
+
+// Why a member of the user config is not used as it is given.
+enum class Reason {
+  kUnknownKey,        // a key the tree does not have there
+  kShadowed,          // hidden by the same key in another letter case
+  kNotSearchable,     // a value the member lookup cannot search: the translation stops
+  kNoValue,           // a node that holds no value
+  kWrongKind,         // a node of another kind than the parameter needs
+  kUnknownValueType,  // a "ValueType" that names no kind
+  kUnknownWord,       // an enum's text that matches none of its words
+  kUnknownRank,       // a child's rank that RankOptions does not have
+  kEnableNotBoolean,  // a sub-section's "Enable" that is not a boolean
+  kNeverUsed,         // read, but never used by the variant (harmless)
+  kDisabled,          // inside a disabled sub-section (harmless)
+  kOverwritten,       // a child overwritten by a later one of the same rank (harmless)
+  kNoVersion,         // no "Version": nothing is translated
+  kUnknownVersion,    // a "Version" that names no variant: nothing is translated
+};
+
+// The report's name of a reason: "unknown-key", "not-searchable", ...
+const char* reasonName(Reason reason);
+
+// Whether a finding of this reason is a mistake of the user config (an error), not a harmless
+// finding (a warning): a parameter never used, a sub-section disabled, a child overwritten.
+bool isMistake(Reason reason);
+
+enum class Severity { kError, kWarning };
+
+// One member of the user config that is not used as given, and why.
+struct Finding {
+  KeyPath parameter;  // where it is: keys and indices from the root
+  Reason reason = Reason::kUnknownKey;
+  std::string line;                    // its place in quotes and what is wrong
+  std::optional<std::string> nearest;  // the known key or variant most likely meant
+  Severity severity = Severity::kError;
+  std::optional<SourcePlace> at;  // its place in the text, when the text was scanned
+  // A value the member lookup cannot search (kNotSearchable): what it is, "a number".
+  const char* found = nullptr;
+
+  // A "Version" that names no variant, or none.
+  bool aboutVersion() const {
+    return reason == Reason::kNoVersion || reason == Reason::kUnknownVersion;
+  }
+};
+
+// How a settings document loaded.
+enum class LoadState { kMissing, kUnreadable, kInvalid, kStopped, kLoaded };
+
+// Why a member of a settings document is not carried as it stands.
+enum class NotCarriedReason {
+  kUnknownMember,  // no record field has it
+  kNoRank,         // a criterion entry whose key names no rank of RankOptions
+  kOtherName,      // an entry read under a name the writer does not use
+  kNotAnObject,    // a section, an element or the document that is not an object
+  kNeverRead,      // written, but never read
+  kNotAList,       // a list that is not a non-empty array
+  kNotRead,        // a section under the name it is written as, which is not read
+};
+
+const char* reasonName(NotCarriedReason reason);
+
+struct NotCarried {
+  std::string key;  // the dotted key path
+  KeyPath at;       // the same as its keys and indices
+  NotCarriedReason reason = NotCarriedReason::kUnknownMember;
+  std::string line;
+};
+
+// A section read under one name and written under another, which is not read.
+struct Renamed {
+  std::string key;
+  std::string as;
+  std::string line;
+};
+
+struct DocumentLoad {
+  std::string file;  // the document's name
+  std::string path;  // as the system is given it
+  LoadState state = LoadState::kMissing;
+  std::string line;
+  std::optional<std::string> error;      // the error of the load, when it has one
+  std::optional<std::string> stoppedAt;  // the key path of the member where a load stopped
+  // Whether the document's members were looked at (false: the run stopped before it read the
+  // documents, and the report lists none).
+  bool membersLooked = true;
+  std::vector<NotCarried> notCarried;
+  std::vector<Renamed> renamed;
+};
+
+struct VersionOutcome {
+  bool recognised = false;
+  std::optional<std::string> text;     // "Version" as given, when it is a string
+  std::optional<std::string> variant;  // the variant it names
+  std::string line;
+  // The user config itself when the member lookup cannot search it: "a number", ...
+  const char* rootIs = nullptr;
+};
+
+// A setting that a parameter or switch set.
+struct SetItem {
+  std::string document;
+  std::string key;
+  std::optional<std::size_t> size;  // a list's element count
+  std::optional<nlohmann::json> value;
+  std::string line;
+};
+
+// What one given parameter or switch set.
+struct Use {
+  KeyPath parameter;
+  std::string node;  // "DOUBLE 75", "ENUM \"High\"", "true"
+  std::vector<SetItem> set;
+  std::string line;
+};
+
+enum class ChangeKind { kValue, kEntry, kList, kRemoved, kDocument };
+
+const char* changeKindName(ChangeKind kind);
+
+// One difference of a written document against what it is compared with.
+struct Change {
+  std::string key;
+  ChangeKind kind = ChangeKind::kValue;
+  bool written = true;  // false: inside a criterion entry whose rank has no name
+  std::optional<nlohmann::json> old;
+  std::optional<nlohmann::json> now;
+  std::optional<std::size_t> oldSize;
+  std::optional<std::size_t> newSize;
+  std::optional<std::string> writtenAs;  // a value written under another section's name
+  std::string line;
+};
+
+struct DocumentChanges {
+  std::string document;
+  std::vector<Change> changes;
+};
+
+struct TranslationOutcome {
+  bool stopped = false;
+  std::string error;
+  std::string line;
+  std::optional<SourcePlace> at;  // where a text that is not JSON goes wrong
+};
+
+struct OutputOutcome {
+  std::string dir;
+  bool written = false;
+  std::optional<bool> matches;  // whether the documents written are the ones explained
+  std::optional<std::string> error;
+  std::string line;
+};
+
+struct Report {
+  std::string userConfig;
+  std::string settingsDir;
+  std::optional<VersionOutcome> version;
+  std::vector<DocumentLoad> documents;
+  std::vector<Use> used;
+  std::vector<Finding> notUsed;
+  std::vector<DocumentChanges> changes;
+  std::optional<TranslationOutcome> translation;
+  std::optional<OutputOutcome> output;
+};
+
+// The JSON report (--explain --json) and its parts.
+nlohmann::json toJson(const KeyPath& path);
+nlohmann::json toJson(const Change& change);
+nlohmann::json toJson(const OutputOutcome& output);
+nlohmann::json toJson(const Report& report);
+
+// The report as text, one finding a line, in sections; bytes that are not part of a UTF-8
+// character shown as "\xHH".
+std::string reportText(const Report& report);
+
+// A finding as compilers write theirs, for editors and CI to point at:
+// "FILE:LINE:COLUMN: error: MESSAGE" ("warning" for a harmless one; "FILE: error: MESSAGE"
+// when the place is not known).
+std::string diagnosticLine(const std::string& file, const Finding& finding);
+
+// The text with each byte that is not part of a UTF-8 character shown as "\xHH".
+std::string escapeNonUtf8(const std::string& text);
+// The value with every string and key so escaped: printable as JSON whatever the files and
+// paths held.
+nlohmann::json printable(const nlohmann::json& value);
+
+}  // namespace paramtrans::explain

@@ -1,0 +1,237 @@
+#include "explain/report.h"
+
+// The JSON report: each part of the model as an object of the report's member names.
+
+namespace paramtrans::explain {
+
+using Json = nlohmann::json;
+
+const char* reasonName(Reason reason) {
+  switch (reason) {
+    case Reason::kUnknownKey:
+      return "unknown-key";
+    case Reason::kShadowed:
+      return "shadowed";
+    case Reason::kNotSearchable:
+      return "not-searchable";
+    case Reason::kNoValue:
+      return "no-value";
+    case Reason::kWrongKind:
+      return "wrong-kind";
+    case Reason::kUnknownValueType:
+      return "unknown-value-type";
+    case Reason::kUnknownWord:
+      return "unknown-word";
+    case Reason::kUnknownRank:
+      return "unknown-rank";
+    case Reason::kEnableNotBoolean:
+      return "enable-not-boolean";
+    case Reason::kNeverUsed:
+      return "never-used";
+    case Reason::kDisabled:
+      return "disabled";
+    case Reason::kOverwritten:
+      return "overwritten";
+    case Reason::kNoVersion:
+      return "no-version";
+    case Reason::kUnknownVersion:
+      return "unknown-version";
+  }
+  return "";
+}
+
+bool isMistake(Reason reason) {
+  return reason != Reason::kNeverUsed && reason != Reason::kDisabled &&
+         reason != Reason::kOverwritten;
+}
+
+const char* reasonName(NotCarriedReason reason) {
+  switch (reason) {
+    case NotCarriedReason::kUnknownMember:
+      return "unknown-member";
+    case NotCarriedReason::kNoRank:
+      return "no-rank";
+    case NotCarriedReason::kOtherName:
+      return "other-name";
+    case NotCarriedReason::kNotAnObject:
+      return "not-an-object";
+    case NotCarriedReason::kNeverRead:
+      return "never-read";
+    case NotCarriedReason::kNotAList:
+      return "not-a-list";
+    case NotCarriedReason::kNotRead:
+      return "not-read";
+  }
+  return "";
+}
+
+const char* changeKindName(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::kValue:
+      return "value";
+    case ChangeKind::kEntry:
+      return "entry";
+    case ChangeKind::kList:
+      return "list";
+    case ChangeKind::kRemoved:
+      return "removed";
+    case ChangeKind::kDocument:
+      return "document";
+  }
+  return "";
+}
+
+namespace {
+
+using paramtrans::explain::toJson;  // the overloads of the header, beside these
+
+Json toJson(const SourcePlace& place);
+Json toJson(const Finding& finding);
+Json toJson(const NotCarried& member);
+Json toJson(const Renamed& section);
+Json toJson(const DocumentLoad& document);
+Json toJson(const VersionOutcome& version);
+Json toJson(const SetItem& item);
+Json toJson(const Use& use);
+Json toJson(const DocumentChanges& document);
+Json toJson(const TranslationOutcome& translation);
+
+const char* stateName(LoadState state) {
+  switch (state) {
+    case LoadState::kMissing:
+      return "missing";
+    case LoadState::kUnreadable:
+      return "unreadable";
+    case LoadState::kInvalid:
+      return "invalid";
+    case LoadState::kStopped:
+      return "stopped";
+    case LoadState::kLoaded:
+      return "loaded";
+  }
+  return "";
+}
+
+Json toJson(const SourcePlace& place) {
+  return {{"line", place.line}, {"column", place.column}};
+}
+
+template <class Item>
+Json arrayOf(const std::vector<Item>& items) {
+  Json out = Json::array();
+  for (const Item& item : items) out.push_back(toJson(item));
+  return out;
+}
+
+Json toJson(const Finding& finding) {
+  Json out = {{"parameter", toJson(finding.parameter)},
+              {"reason", reasonName(finding.reason)},
+              {"line", finding.line},
+              {"severity", finding.severity == Severity::kError ? "error" : "warning"}};
+  if (finding.nearest) out["nearest"] = *finding.nearest;
+  if (finding.at) out["at"] = toJson(*finding.at);
+  return out;
+}
+
+Json toJson(const NotCarried& member) {
+  return {{"key", member.key},
+          {"at", toJson(member.at)},
+          {"reason", reasonName(member.reason)},
+          {"line", member.line}};
+}
+
+Json toJson(const Renamed& section) {
+  return {{"key", section.key}, {"as", section.as}, {"line", section.line}};
+}
+
+Json toJson(const DocumentLoad& document) {
+  Json out = {{"file", document.file},
+              {"path", document.path},
+              {"state", stateName(document.state)},
+              {"line", document.line}};
+  if (document.error) out["error"] = *document.error;
+  if (document.stoppedAt) out["stoppedAt"] = *document.stoppedAt;
+  if (document.membersLooked) {
+    out["notCarried"] = arrayOf(document.notCarried);
+    out["renamed"] = arrayOf(document.renamed);
+  }
+  return out;
+}
+
+Json toJson(const VersionOutcome& version) {
+  Json out = {{"recognised", version.recognised}, {"line", version.line}};
+  if (version.text) out["text"] = *version.text;
+  if (version.variant) out["variant"] = *version.variant;
+  return out;
+}
+
+Json toJson(const SetItem& item) {
+  Json out = {{"document", item.document}, {"key", item.key}, {"line", item.line}};
+  if (item.size) out["size"] = *item.size;
+  if (item.value) out["value"] = *item.value;
+  return out;
+}
+
+Json toJson(const Use& use) {
+  return {{"parameter", toJson(use.parameter)},
+          {"node", use.node},
+          {"set", arrayOf(use.set)},
+          {"line", use.line}};
+}
+
+Json toJson(const DocumentChanges& document) {
+  return {{"document", document.document}, {"changes", arrayOf(document.changes)}};
+}
+
+Json toJson(const TranslationOutcome& translation) {
+  if (!translation.stopped) return {{"stopped", false}};
+  Json out = {{"stopped", true}, {"error", translation.error}, {"line", translation.line}};
+  if (translation.at) out["at"] = toJson(*translation.at);
+  return out;
+}
+
+}  // namespace
+
+Json toJson(const KeyPath& path) {
+  Json out = Json::array();
+  for (const KeySegment& segment : path) {
+    if (const std::string* key = std::get_if<std::string>(&segment)) {
+      out.push_back(*key);
+    } else {
+      out.push_back(std::get<std::size_t>(segment));
+    }
+  }
+  return out;
+}
+
+Json toJson(const Change& change) {
+  Json out = {{"key", change.key},
+              {"kind", changeKindName(change.kind)},
+              {"written", change.written},
+              {"line", change.line}};
+  if (change.old) out["old"] = *change.old;
+  if (change.now) out["new"] = *change.now;
+  if (change.oldSize) out["oldSize"] = *change.oldSize;
+  if (change.newSize) out["newSize"] = *change.newSize;
+  if (change.writtenAs) out["writtenAs"] = *change.writtenAs;
+  return out;
+}
+
+Json toJson(const OutputOutcome& output) {
+  Json out = {{"dir", output.dir}, {"written", output.written}, {"line", output.line}};
+  if (output.matches) out["matches"] = *output.matches;
+  if (output.error) out["error"] = *output.error;
+  return out;
+}
+
+Json toJson(const Report& report) {
+  Json out = {{"userConfig", report.userConfig},        {"settingsDir", report.settingsDir},
+              {"documents", arrayOf(report.documents)}, {"used", arrayOf(report.used)},
+              {"notUsed", arrayOf(report.notUsed)},     {"changes", arrayOf(report.changes)}};
+  if (report.version) out["version"] = toJson(*report.version);
+  if (report.translation) out["translation"] = toJson(*report.translation);
+  if (report.output) out["output"] = toJson(*report.output);
+  return out;
+}
+
+}  // namespace paramtrans::explain
