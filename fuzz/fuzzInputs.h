@@ -39,6 +39,54 @@
 #include "usercfg/ParamNode.h"
 #include "usercfg/paramParser.h"
 
+using paramtrans::importStagedUserConfigToSettings;
+using paramtrans::importUserConfigToSettings;
+using paramtrans::Json;
+using paramtrans::convert::copperUserConfigTree;
+using paramtrans::convert::paperUserConfigTree;
+using paramtrans::convert::ParamSpec;
+using paramtrans::convert::readCopperUserConfig;
+using paramtrans::convert::readPaperUserConfig;
+using paramtrans::convert::readStagedCopperUserConfig;
+using paramtrans::convert::readStagedPaperUserConfig;
+using paramtrans::convert::SectionItem;
+using paramtrans::convert::SectionSpec;
+using paramtrans::convert::TreeSpec;
+using paramtrans::jsonio::kMaxJsonDepth;
+using paramtrans::jsonio::parseJsonText;
+using paramtrans::jsonio::parseJsonTextAsItStands;
+using paramtrans::jsonio::parseJsonWith;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::inspectSettingsFromText;
+using paramtrans::settings::inspectSettingsText;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsFromJson;
+using paramtrans::settings::learnSettingsFromText;
+using paramtrans::settings::learnSettingsText;
+using paramtrans::settings::learnSettingsToJson;
+using paramtrans::settings::mapInspectSettings;
+using paramtrans::settings::mapLearnSettings;
+using paramtrans::store::loadInspectSettings;
+using paramtrans::text::equalsIgnoreCaseAscii;
+using paramtrans::usercfg::ArrayNode;
+using paramtrans::usercfg::asArrayNode;
+using paramtrans::usercfg::asDoubleNode;
+using paramtrans::usercfg::asDoubleRangeNode;
+using paramtrans::usercfg::asEnumNode;
+using paramtrans::usercfg::asSectionNode;
+using paramtrans::usercfg::BoolNode;
+using paramtrans::usercfg::DoubleNode;
+using paramtrans::usercfg::DoubleRangeNode;
+using paramtrans::usercfg::EnumNode;
+using paramtrans::usercfg::findMemberIgnoreCase;
+using paramtrans::usercfg::NodeType;
+using paramtrans::usercfg::ParamNodePtr;
+using paramtrans::usercfg::parseParamNode;
+using paramtrans::usercfg::readEnableFlag;
+using paramtrans::usercfg::SectionNode;
+
 namespace fuzzing {
 
 // A property that must hold for every input did not.
@@ -58,7 +106,7 @@ inline volatile double gSink = 0.0;
 inline void visitNode(const ParamNodePtr& node, int depth) {
   if (!node) return;
   require(depth <= kMaxJsonDepth, "node tree deeper than any accepted document");
-  require(node->type >= kBoolNode && node->type <= kArrayNode, "node of no known kind");
+  require(node->type >= NodeType::kBool && node->type <= NodeType::kArray, "node of no known kind");
 
   const auto asEnum = asEnumNode(node);
   const auto asDouble = asDoubleNode(node);
@@ -67,7 +115,7 @@ inline void visitNode(const ParamNodePtr& node, int depth) {
   const auto asArray = asArrayNode(node);
   const int casts = (asEnum ? 1 : 0) + (asDouble ? 1 : 0) + (asRange ? 1 : 0) +
                     (asSection ? 1 : 0) + (asArray ? 1 : 0);
-  const bool castable = node->valid && node->type != kBoolNode;
+  const bool castable = node->valid && node->type != NodeType::kBool;
   require(casts == (castable ? 1 : 0), "a cast disagrees with the node's kind or validity");
   if (asEnum) gSink = gSink + static_cast<double>(asEnum->value.size());
   if (asDouble) gSink = gSink + asDouble->value + static_cast<double>(asDouble->rank.size());
@@ -76,16 +124,16 @@ inline void visitNode(const ParamNodePtr& node, int depth) {
   // Children are walked whether or not their parent is valid: a half-built composite still
   // owns what it parsed.
   switch (node->type) {
-    case kBoolNode:
+    case NodeType::kBool:
       gSink = gSink + (static_cast<const BoolNode&>(*node).value ? 1.0 : 0.0);
       break;
-    case kSectionNode: {
+    case NodeType::kSection: {
       const auto& section = static_cast<const SectionNode&>(*node);
       visitNode(section.range, depth + 1);
       visitNode(section.value, depth + 1);
       break;
     }
-    case kArrayNode:
+    case NodeType::kArray:
       for (const ParamNodePtr& child : static_cast<const ArrayNode&>(*node).children) {
         require(child != nullptr, "an array holds an empty child");
         visitNode(child, depth + 1);
@@ -204,33 +252,34 @@ inline void describeNode(const ParamNodePtr& node, std::string& out) {
   const auto words = [&out](const std::string& text) {
     out += std::to_string(text.size()) + ":" + text;
   };
-  out += "{type " + std::to_string(node->type) + (node->valid ? " valid" : " invalid");
+  out += "{type " + std::to_string(static_cast<int>(node->type)) +
+         (node->valid ? " valid" : " invalid");
   out += " choice " + std::to_string(static_cast<int>(node->kindChoice));
   out += " novalue " + std::to_string(static_cast<int>(node->noValue));
   out += " bad " + std::to_string(node->badElement);
   out += " missing " + std::string(node->missingMember ? node->missingMember : "-") + " ";
   switch (node->type) {
-    case kBoolNode:
+    case NodeType::kBool:
       out += static_cast<const BoolNode&>(*node).value ? "true" : "false";
       break;
-    case kEnumNode:
+    case NodeType::kEnum:
       words(static_cast<const EnumNode&>(*node).value);
       break;
-    case kDoubleNode:
+    case NodeType::kDouble:
       number(static_cast<const DoubleNode&>(*node).value);
       out += " ";
       words(static_cast<const DoubleNode&>(*node).rank);
       break;
-    case kDoubleRangeNode:
+    case NodeType::kDoubleRange:
       number(static_cast<const DoubleRangeNode&>(*node).low);
       out += " ";
       number(static_cast<const DoubleRangeNode&>(*node).high);
       break;
-    case kSectionNode:
+    case NodeType::kSection:
       describeNode(static_cast<const SectionNode&>(*node).range, out);
       describeNode(static_cast<const SectionNode&>(*node).value, out);
       break;
-    case kArrayNode:
+    case NodeType::kArray:
       out += "[";
       for (const ParamNodePtr& child : static_cast<const ArrayNode&>(*node).children) {
         describeNode(child, out);

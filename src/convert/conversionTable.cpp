@@ -5,6 +5,12 @@
 
 namespace paramtrans::convert {
 
+using settings::clampToInt32;
+using settings::InspectSettings;
+using settings::roundThroughFloat;
+using settings::roundToFloat;
+using text::equalsIgnoreCaseAscii;
+
 RuleValue numberRuleValue(Rule rule, double v) {
   switch (rule) {
     case Rule::kThroughFloat:

@@ -35,6 +35,15 @@
 
 namespace paramtrans::convert {
 
+using settings::InspectSettings;
+using settings::LearnSettings;
+using settings::NickProtElement;
+using usercfg::asArrayNode;
+using usercfg::asDoubleNode;
+using usercfg::asDoubleRangeNode;
+using usercfg::asEnumNode;
+using usercfg::ParamNodePtr;
+
 // The copper and paper configs give lengths in thousandths of the settings' unit.
 inline constexpr double kLengthScale = 1000.0;
 

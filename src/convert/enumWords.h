@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace paramtrans::convert {
+
 // A word that an enum parameter may hold and the number it stands for.
 struct EnumWord {
   const char* text;  // in lower case
@@ -17,3 +19,5 @@ std::optional<std::int32_t> wordValue(const std::vector<EnumWord>& words, std::s
 
 // "General" / "MergeType" of both variants, as `Summerize.mode`.
 const std::vector<EnumWord>& mergeTypeWords();
+
+}  // namespace paramtrans::convert

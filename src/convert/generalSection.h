@@ -3,6 +3,10 @@
 #include "convert/treeReader.h"
 #include "usercfg/ParamNode.h"
 
+namespace paramtrans::convert {
+
+using usercfg::ParamNodePtr;
+
 // "General" holds the same parameters in both variants: binarisation thresholds, merging and
 // two values that are kept but never used. Both records hold it as `general`.
 struct GeneralSection {
@@ -48,3 +52,5 @@ SectionSpec<Record> generalSectionSpec() {
            {"Thinkness", P::thinkness}},
           0};
 }
+
+}  // namespace paramtrans::convert

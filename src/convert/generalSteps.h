@@ -10,6 +10,9 @@
 
 namespace paramtrans::convert {
 
+using settings::InspectSettings;
+using settings::LearnSettings;
+
 template <class Record>
 struct GeneralSteps {
   using T = TableOf<Record>;

@@ -10,6 +10,10 @@
 
 namespace paramtrans::convert {
 
+using jsonio::parseJsonWith;
+using text::equalsIgnoreCaseAscii;
+using usercfg::ParamNodePtr;
+
 namespace {
 
 using Role = PlaceSchema::Role;

@@ -8,6 +8,7 @@
 
 #include "usercfg/ParamNode.h"
 #include "usercfg/nodeEvents.h"
+#include "usercfg/paramParser.h"
 
 // A user config read from its text without building its document: what the import and both
 // variants' readers look up in it, staged from the parser's events, with every parameter's
@@ -26,6 +27,11 @@
 // reader over the staged values, so readTree walks them as it walks a document.
 
 namespace paramtrans::convert {
+
+using usercfg::findMemberIgnoreCase;
+using usercfg::ParamNodePtr;
+using usercfg::parseParamNode;
+using usercfg::readEnableFlag;
 
 using usercfg::Shape;
 

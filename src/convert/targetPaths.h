@@ -16,6 +16,11 @@
 
 namespace paramtrans::convert {
 
+using settings::InspectSettings;
+using settings::LearnSettings;
+using settings::mapInspectSettings;
+using settings::mapLearnSettings;
+
 template <typename T>
 paramtrans::settings::FieldPath keyPathOf(const Target<T>& target) {
   InspectSettings probe;

@@ -12,6 +12,13 @@
 // parameters, each tied to its member of the variant's typed record. One walker reads any such
 // tree; the same tables tell which node kind each parameter must have to be used.
 
+namespace paramtrans::convert {
+
+using usercfg::findMemberIgnoreCase;
+using usercfg::ParamNodePtr;
+using usercfg::parseParamNode;
+using usercfg::readEnableFlag;
+
 // What the conversion takes from a parameter.
 enum class ParamUse {
   kEnum,         // an EnumNode
@@ -21,8 +28,6 @@ enum class ParamUse {
   kRangeList,    // an ArrayNode of SectionNodes holding two DoubleRangeNodes
   kUnused,       // read and kept, never used
 };
-
-namespace paramtrans::convert {
 
 namespace tree_detail {
 
@@ -97,8 +102,6 @@ struct SubSectionAt {
   static constexpr auto kParam = parameter<Use, Section, Sub, Member>;
 };
 
-}  // namespace paramtrans::convert
-
 template <typename Record>
 struct ParamSpec {
   const char* key;
@@ -109,7 +112,7 @@ struct ParamSpec {
       : key(name), use(kind), member(accessor) {}
   // A row of the tree by the parameter's token: its kind and member come with it.
   template <ParamUse Use>
-  ParamSpec(const char* name, paramtrans::convert::ParamOf<Record, Use> param)
+  ParamSpec(const char* name, ParamOf<Record, Use> param)
       : key(name), use(Use), member(param.member) {}
 };
 
@@ -179,3 +182,5 @@ void readTree(const Value& root, const TreeSpec<Record>& tree, Record& record) {
     }
   }
 }
+
+}  // namespace paramtrans::convert

@@ -9,6 +9,21 @@
 #include "text/asciiCase.h"
 #include "usercfg/paramParser.h"
 
+namespace paramtrans {
+
+using convert::convertCopperUserConfig;
+using convert::convertPaperUserConfig;
+using convert::CopperUserConfig;
+using convert::PaperUserConfig;
+using convert::readCopperUserConfig;
+using convert::readPaperUserConfig;
+using convert::readStagedCopperUserConfig;
+using convert::readStagedPaperUserConfig;
+using settings::InspectSettings;
+using settings::LearnSettings;
+using text::toLowerAscii;
+using usercfg::findMemberIgnoreCase;
+
 namespace {
 
 constexpr std::int32_t kCopper = 1;
@@ -106,3 +121,5 @@ void importStagedUserConfigToSettings(const StagedUserConfig& userConfig, Inspec
                                       LearnSettings& learn) {
   importFrom(userConfig, inspect, learn);
 }
+
+}  // namespace paramtrans

@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "jsonio/jsonBasics.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
 namespace paramtrans::convert {
 class StagedUserConfig;
-}
+}  // namespace paramtrans::convert
+
+namespace paramtrans {
 
 // A user-config variant that the translator knows: its id and the "Version" text naming it.
 struct UserConfigVariant {
@@ -29,10 +33,13 @@ const UserConfigVariant* findUserConfigVariant(const std::string& lowerVersion);
 // Binarization.relativeLowThresh from "General" / "ContourizeMiddleThreshold". Logs the outcome
 // and reports nothing back. A value that the member lookup cannot search raises the JSON
 // library's error 207, which passes to the caller.
-void importUserConfigToSettings(const nlohmann::json& userConfig, InspectSettings& inspect,
-                                LearnSettings& learn);
+void importUserConfigToSettings(const Json& userConfig, settings::InspectSettings& inspect,
+                                settings::LearnSettings& learn);
 
 // The same import of a user config staged from its text (convert/stagedUserConfig.h): the same
 // records, log lines and error 207, without the user config's document.
-void importStagedUserConfigToSettings(const paramtrans::convert::StagedUserConfig& userConfig,
-                                      InspectSettings& inspect, LearnSettings& learn);
+void importStagedUserConfigToSettings(const convert::StagedUserConfig& userConfig,
+                                      settings::InspectSettings& inspect,
+                                      settings::LearnSettings& learn);
+
+}  // namespace paramtrans

@@ -10,6 +10,16 @@
 #include "settings/learn/LearnSettings.h"
 #include "store/settingsStore.h"
 
+namespace paramtrans {
+
+using jsonio::loadJsonText;
+using settings::InspectSettings;
+using settings::LearnSettings;
+using store::loadInspectSettings;
+using store::loadLearnSettings;
+using store::saveInspectSettings;
+using store::saveLearnSettings;
+
 namespace {
 
 void log(const std::string& message) {
@@ -26,8 +36,8 @@ const char* outcome(bool succeeded) {
 // it sets and every other field passes from settingsDir to outputDir as loaded. No error of the
 // JSON library is caught here: a user config that cannot be parsed or imported leaves to the
 // caller, and nothing more is written.
-bool paramtrans::translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
-                                           const char* outputDir, TranslationHooks* hooks) {
+bool translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
+                               const char* outputDir, TranslationHooks* hooks) {
   log("Start transform");
 
   InspectSettings inspectSettings;
@@ -41,7 +51,7 @@ bool paramtrans::translateParamsToSettings(const char* userConfigPath, const cha
   {
     // The user config's node tree is built as its text is parsed, so its document never exists
     // beside the tree; the text is gone once it is parsed.
-    paramtrans::convert::StagedUserConfig userConfig;
+    convert::StagedUserConfig userConfig;
     {
       std::string text;
       if (!loadJsonText(userConfigPath, text)) {
@@ -49,7 +59,7 @@ bool paramtrans::translateParamsToSettings(const char* userConfigPath, const cha
         Tracewell::sync();
         return false;
       }
-      userConfig = paramtrans::convert::StagedUserConfig::stage(text);
+      userConfig = convert::StagedUserConfig::stage(text);
     }
     log(std::string("Load json file ") + userConfigPath + " success.");
 
@@ -67,3 +77,5 @@ bool paramtrans::translateParamsToSettings(const char* userConfigPath, const cha
   Tracewell::sync();
   return inspectSaved && learnSaved;
 }
+
+}  // namespace paramtrans

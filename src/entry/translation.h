@@ -1,9 +1,10 @@
 #pragma once
 
-struct InspectSettings;
-
 namespace paramtrans {
 
+namespace settings {
+struct InspectSettings;
+}
 namespace convert {
 class StagedUserConfig;
 }
@@ -17,7 +18,7 @@ class TranslationHooks {
   // The user config staged from its text, with the inspect settings as loaded: called once,
   // before the user config is imported, and only when it parsed.
   virtual void staged(const convert::StagedUserConfig& /*userConfig*/,
-                      const InspectSettings& /*loaded*/) {}
+                      const settings::InspectSettings& /*loaded*/) {}
   // The user config imported and its staged values freed; no document has been saved yet.
   virtual void beforeSaves() {}
 };

@@ -16,6 +16,17 @@
 
 namespace paramtrans::explain {
 
+using jsonio::loadJsonFile;
+using settings::InspectSettings;
+using settings::LearnSettings;
+using settings::mapInspectSettings;
+using settings::mapLearnSettings;
+using settings::RankOptions;
+using store::kInspectSettingsFileName;
+using store::kLearnSettingsFileName;
+using store::readInspectSettingsFile;
+using store::readLearnSettingsFile;
+
 namespace {
 
 using paramtrans::text::joinKeyPath;

@@ -5,14 +5,19 @@
 #include "explain/fieldListing.h"
 #include "explain/report.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
 
 // How a settings document loaded, as `paramtrans --explain` says it: where a load stopped,
 // which of its members no record field takes as they stand, and which sections are read under
 // one name and written under another. Derived from the documents' field lists.
 
 namespace paramtrans::explain {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
 
 // Loads the document at path into record as the settings store does (a missing file leaves
 // the defaults; a load error keeps what was read before it) without logging, and describes the

@@ -17,6 +17,18 @@
 
 namespace paramtrans::explain {
 
+using convert::CopperUserConfig;
+using convert::PaperUserConfig;
+using jsonio::loadJsonFile;
+using settings::InspectSettings;
+using settings::inspectSettingsToJson;
+using settings::LearnSettings;
+using settings::learnSettingsToJson;
+using store::inspectSettingsPath;
+using store::kInspectSettingsFileName;
+using store::kLearnSettingsFileName;
+using store::learnSettingsPath;
+
 namespace {
 
 // The user config's text as the loader read it, for the places of the findings.

@@ -2,6 +2,8 @@
 
 namespace paramtrans::explain {
 
+using settings::RankOptions;
+
 const Json* lookUp(const Json& document, const Json& at) {
   const Json* node = &document;
   for (const Json& step : at) {
@@ -24,7 +26,7 @@ std::optional<Json> rereadAsSwitch(const Json& member) {
 }
 
 std::string entryKey(const RankOptions& ranks, std::int32_t rank) {
-  if (const std::string* name = ::rankName(ranks, rank)) return *name;
+  if (const std::string* name = settings::rankName(ranks, rank)) return *name;
   return unwrittenEntryKey(rank);
 }
 

@@ -20,7 +20,7 @@
 
 namespace paramtrans::explain {
 
-using Json = nlohmann::json;
+using settings::RankOptions;
 
 struct ListedItem {
   enum class Kind { kField, kEntry, kList };

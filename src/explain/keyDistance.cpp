@@ -6,6 +6,8 @@
 
 namespace paramtrans::explain {
 
+using text::toLowerAscii;
+
 std::size_t keyDistance(const std::string& a, const std::string& b) {
   const std::string x = toLowerAscii(a);
   const std::string y = toLowerAscii(b);

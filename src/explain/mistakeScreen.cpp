@@ -15,6 +15,27 @@
 
 namespace paramtrans::explain {
 
+using convert::CopperUserConfig;
+using convert::PaperUserConfig;
+using convert::ParamSpec;
+using convert::ParamUse;
+using convert::readStagedCopperUserConfig;
+using convert::readStagedPaperUserConfig;
+using convert::SectionItem;
+using convert::SectionSpec;
+using convert::SubSectionSpec;
+using convert::wordValue;
+using settings::InspectSettings;
+using settings::LearnSettings;
+using store::inspectSettingsPath;
+using store::learnSettingsPath;
+using text::toLowerAscii;
+using usercfg::asArrayNode;
+using usercfg::asEnumNode;
+using usercfg::NodeType;
+using usercfg::ParamNodePtr;
+using usercfg::SectionNode;
+
 namespace {
 
 using convert::Shape;
@@ -35,7 +56,7 @@ bool searchable(const StagedValue& value) {
 }
 
 // Whether a node is usable as the kind needed: the typed cast yields it, with a value.
-bool usable(const ParamNodePtr& node, std::int32_t needed) {
+bool usable(const ParamNodePtr& node, NodeType needed) {
   return node && node->type == needed && node->valid;
 }
 
@@ -134,9 +155,10 @@ class Screen {
       if (role.paths.empty() && !wordValue(role.words, asEnumNode(node)->value)) return true;
     } else if (param.use == ParamUse::kRangeList) {
       for (const ParamNodePtr& child : asArrayNode(node)->children) {
-        if (!usable(child, kSectionNode)) return true;
+        if (!usable(child, NodeType::kSection)) return true;
         const auto& section = static_cast<const SectionNode&>(*child);
-        if (!usable(section.range, kDoubleRangeNode) || !usable(section.value, kDoubleRangeNode))
+        if (!usable(section.range, NodeType::kDoubleRange) ||
+            !usable(section.value, NodeType::kDoubleRange))
           return true;
       }
     }

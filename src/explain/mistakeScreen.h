@@ -4,8 +4,9 @@
 
 #include "explain/explainTranslation.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
-
+}  // namespace paramtrans::settings
 namespace paramtrans::convert {
 class StagedUserConfig;
 }
@@ -15,6 +16,8 @@ class StagedUserConfig;
 // config that may hold one is explained in full.
 
 namespace paramtrans::explain {
+
+using settings::InspectSettings;
 
 // False only when explainTranslation(…, Detail::kMistakes) finds no mistake in the user config
 // staged so, over the inspect settings loaded so; true when it may find one (it may also find

@@ -13,6 +13,19 @@
 
 namespace paramtrans::explain {
 
+using convert::CopperUserConfig;
+using convert::PaperUserConfig;
+using convert::ParamSpec;
+using convert::SubSectionSpec;
+using settings::InspectSettings;
+using settings::LearnSettings;
+using store::kInspectSettingsFileName;
+using store::kLearnSettingsFileName;
+using usercfg::ArrayNode;
+using usercfg::findMemberIgnoreCase;
+using usercfg::NodeType;
+using usercfg::ParamNode;
+
 namespace {
 
 using paramtrans::text::joinKeyPath;
@@ -51,10 +64,10 @@ const ListedItem* findListed(const Listing& listing, const std::string& path) {
 // "DOUBLE 75", "ENUM \"High\"", "ARRAY of 3".
 std::string describeNode(const Json& value, const ParamNode& node) {
   const std::string kind = kindName(node.type);
-  if (node.type == kArrayNode) {
+  if (node.type == NodeType::kArray) {
     return kind + " of " + std::to_string(static_cast<const ArrayNode&>(node).children.size());
   }
-  if (node.type == kSectionNode) return kind;
+  if (node.type == NodeType::kSection) return kind;
   return kind + " " + findMemberIgnoreCase(value, "Value").dump();
 }
 

@@ -10,14 +10,23 @@
 #include "explain/report.h"
 #include "explain/variantTables.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
 
 // What each given parameter and switch of a user config reached, for `paramtrans --explain`:
 // the targets that the conversion told it wrote for a parameter, and what a run without the
 // parameter (or with its switch off) does not write, each with the value written.
 
 namespace paramtrans::explain {
+
+using convert::ParamSpec;
+using convert::SubSectionSpec;
+using usercfg::ParamNode;
+
+using settings::InspectSettings;
+using settings::LearnSettings;
 
 // What the conversion told of one parameter: a write of a target (at a rank, from a child of
 // a ranked list) or a skip and why.

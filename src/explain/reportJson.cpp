@@ -1,10 +1,10 @@
 #include "explain/report.h"
 
+#include "jsonio/jsonBasics.h"
+
 // The JSON report: each part of the model as an object of the report's member names.
 
 namespace paramtrans::explain {
-
-using Json = nlohmann::json;
 
 const char* reasonName(Reason reason) {
   switch (reason) {

@@ -11,6 +11,11 @@
 
 namespace paramtrans::explain {
 
+using settings::InspectSettings;
+using settings::LearnSettings;
+using settings::mapInspectSettings;
+using settings::mapLearnSettings;
+
 namespace {
 
 template <class Settings, class Map>

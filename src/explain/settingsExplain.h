@@ -5,14 +5,19 @@
 
 #include "explain/fieldListing.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
 
 // The two settings records as `paramtrans --explain` lists and shows them: every field by its
 // key path and written value, through the visitors of fieldListing.h. How a document loaded
 // is documentLoad.h's; the written document against the file, documentDiff.h's.
 
 namespace paramtrans::explain {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
 
 Listing listFields(const InspectSettings& settings);
 Listing listFields(const LearnSettings& settings);

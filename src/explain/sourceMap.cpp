@@ -12,6 +12,9 @@
 
 namespace paramtrans::explain {
 
+using jsonio::kMaxJsonDepth;
+using text::equalsIgnoreCaseAscii;
+
 struct SourceMap::Node {
   struct Member {
     std::string key;

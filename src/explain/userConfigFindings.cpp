@@ -18,6 +18,29 @@
 
 namespace paramtrans::explain {
 
+using convert::CopperUserConfig;
+using convert::EnumWord;
+using convert::PaperUserConfig;
+using convert::ParamSpec;
+using convert::ParamUse;
+using convert::SubSectionSpec;
+using convert::wordValue;
+using settings::InspectSettings;
+using settings::LearnSettings;
+using text::equalsIgnoreCaseAscii;
+using text::toLowerAscii;
+using usercfg::ArrayNode;
+using usercfg::asArrayNode;
+using usercfg::asEnumNode;
+using usercfg::DoubleNode;
+using usercfg::findMemberIgnoreCase;
+using usercfg::KindChoice;
+using usercfg::NodeType;
+using usercfg::NoValue;
+using usercfg::ParamNode;
+using usercfg::ParamNodePtr;
+using usercfg::SectionNode;
+
 namespace {
 
 using paramtrans::usercfg::findNodeKind;
@@ -38,7 +61,7 @@ bool searchable(const Json& value) {
 }
 
 // The members a node of a kind reads, from the node-kind table.
-std::vector<std::string> nodeKeys(std::int32_t type) {
+std::vector<std::string> nodeKeys(NodeType type) {
   const NodeKind* kind = nodeKindOf(type);
   if (kind == nullptr) return {};
   return {kind->members.begin(), kind->members.end()};
@@ -74,15 +97,15 @@ std::string kindOrigin(const Json& value, const ParamNode& node) {
 }
 
 // What a member of a node of each kind must be to give the node its value.
-const char* memberNeeds(std::int32_t type) {
+const char* memberNeeds(NodeType type) {
   switch (type) {
-    case kBoolNode:
+    case NodeType::kBool:
       return "a boolean";
-    case kEnumNode:
+    case NodeType::kEnum:
       return "a string";
-    case kDoubleRangeNode:
+    case NodeType::kDoubleRange:
       return "an array of two numbers";
-    case kArrayNode:
+    case NodeType::kArray:
       return "an array";
     default:
       return "a number";
@@ -118,7 +141,7 @@ struct Problem {
 };
 
 // Whether the typed cast to the kind needed yields the node, and if not, why not.
-Problem usability(const ParamNodePtr& node, const Json& value, std::int32_t needed) {
+Problem usability(const ParamNodePtr& node, const Json& value, NodeType needed) {
   if (!node) return {Reason::kNoValue, "holds no value"};
   if (node->type != needed) {
     return {Reason::kWrongKind,
@@ -383,7 +406,7 @@ class VariantExplainer {
     }
     checkMembers(value, at, nodeKeys(node->type),
                  std::string("not read from ") + withArticle(kindName(node->type)) + " node");
-    if (node->type == kArrayNode) {
+    if (node->type == NodeType::kArray) {
       const auto& children = static_cast<const ArrayNode&>(*node).children;
       const Json& array = findMemberIgnoreCase(value, "Array");
       if (!array.is_array()) return;
@@ -392,7 +415,7 @@ class VariantExplainer {
         if (array[i].is_null()) continue;
         checkNode(array[i], children[child++], at.key("Array").index(i));
       }
-    } else if (node->type == kSectionNode) {
+    } else if (node->type == NodeType::kSection) {
       const auto& section = static_cast<const SectionNode&>(*node);
       checkNode(findMemberIgnoreCase(value, "Range"), section.range, at.key("Range"));
       checkNode(findMemberIgnoreCase(value, "Value"), section.value, at.key("Value"));
@@ -405,7 +428,8 @@ class VariantExplainer {
     const Json& valueType = findMemberIgnoreCase(value, "ValueType");
     const NodeKind* named =
         valueType.is_string() ? findNodeKind(valueType.get_ref<const std::string&>()) : nullptr;
-    const std::int32_t kind = named == nullptr ? 0 : named->type;
+    const std::optional<NodeType> kind =
+        named == nullptr ? std::nullopt : std::optional<NodeType>(named->type);
     const auto inner = [&](const Json& v, const Location& where) {
       if (!searchable(v)) {
         notSearchable(where, v);
@@ -413,13 +437,13 @@ class VariantExplainer {
         checkUnparsedNode(v, where);
       }
     };
-    if (kind == kArrayNode) {
+    if (kind == NodeType::kArray) {
       const Json& array = findMemberIgnoreCase(value, "Array");
       if (!array.is_array()) return;
       for (std::size_t i = 0; i < array.size(); ++i) {
         if (!array[i].is_null()) inner(array[i], at.key("Array").index(i));
       }
-    } else if (kind == kSectionNode) {
+    } else if (kind == NodeType::kSection) {
       const Json& range = findMemberIgnoreCase(value, "Range");
       if (range.is_null()) return;
       inner(range, at.key("Range"));
@@ -516,7 +540,7 @@ class VariantExplainer {
   void reportSkippedChild(const ParamNodePtr& node, const Json& element, const Location& childAt,
                           Skip why) {
     if (why == Skip::kChildNotUsable) {
-      const Problem problem = usability(node, element, kDoubleNode);
+      const Problem problem = usability(node, element, NodeType::kDouble);
       if (problem.reason) problemFinding(childAt, node, problem);
       return;
     }
@@ -539,7 +563,7 @@ class VariantExplainer {
       if (elements[i].is_null()) continue;
       const ParamNodePtr& node = array.children[child++];
       const Location childAt = at.key("Array").index(i);
-      const Problem problem = usability(node, elements[i], kSectionNode);
+      const Problem problem = usability(node, elements[i], NodeType::kSection);
       if (problem.reason) {
         problemFinding(childAt, node, problem, "; the child is skipped");
         continue;
@@ -547,7 +571,8 @@ class VariantExplainer {
       const auto& section = static_cast<const SectionNode&>(*node);
       for (const auto& [key, part] :
            {std::make_pair("Range", section.range), std::make_pair("Value", section.value)}) {
-        const Problem p = usability(part, findMemberIgnoreCase(elements[i], key), kDoubleRangeNode);
+        const Problem p =
+            usability(part, findMemberIgnoreCase(elements[i], key), NodeType::kDoubleRange);
         if (p.reason) {
           problemFinding(childAt.key(key), part, p, "; the child is skipped");
           break;

@@ -8,14 +8,19 @@
 #include "explain/report.h"
 #include "explain/sourceMap.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
 
 // The findings on a user config, for `paramtrans --explain`: the version it names, and every
 // key, node, rank, word or sub-section of a variant's tree that the translation does not use
 // and why, each at its key path and (when the text was scanned) its place.
 
 namespace paramtrans::explain {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
 
 // The version the user config names, as the import recognises it: variant and lowerVersion
 // are set when it names one; a version that names none is a finding in notUsed.

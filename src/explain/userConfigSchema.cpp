@@ -5,9 +5,20 @@
 
 namespace paramtrans::explain {
 
-namespace {
+using convert::CopperUserConfig;
+using convert::EnumWord;
+using convert::PaperUserConfig;
+using convert::ParamSpec;
+using convert::ParamUse;
+using convert::SectionItem;
+using convert::SectionSpec;
+using convert::SubSectionSpec;
+using text::equalsIgnoreCaseAscii;
+using text::toLowerAscii;
+using text::toUpperAscii;
+using usercfg::NodeType;
 
-using Json = nlohmann::json;
+namespace {
 
 // A pattern that matches text in any letter case, as the translator compares "ValueType"
 // texts, enum words and the version.
@@ -41,7 +52,7 @@ Json valueType(const char* kind) {
 }
 
 // A node of the kind of type tag `type`, its "ValueType" named as the node-kind table names it.
-Json node(std::int32_t type, Json properties, std::vector<std::string> required,
+Json node(NodeType type, Json properties, std::vector<std::string> required,
           const std::string& description) {
   properties["ValueType"] = valueType(kindName(type));
   return {{"type", "object"},
@@ -61,7 +72,7 @@ Json numberPair() {
 
 Json doubleNode(const std::string& description) {
   // Without "ValueType" a node is read as a DOUBLE.
-  return node(kDoubleNode,
+  return node(NodeType::kDouble,
               {{"Value", {{"type", "number"}}},
                {"Rank",
                 {{"type", "string"},
@@ -73,7 +84,8 @@ Json doubleNode(const std::string& description) {
 }
 
 Json rangeNode(const std::string& description) {
-  return node(kDoubleRangeNode, {{"Value", numberPair()}}, {"ValueType", "Value"}, description);
+  return node(NodeType::kDoubleRange, {{"Value", numberPair()}}, {"ValueType", "Value"},
+              description);
 }
 
 // A list's elements: null elements are skipped by the parser.
@@ -111,18 +123,19 @@ Json paramSchema(const ParamSpec<Record>& param, const ParamRole& role) {
     case ParamUse::kEnum: {
       std::vector<std::string> words;
       for (const EnumWord& word : role.words) words.emplace_back(word.text);
-      return node(kEnumNode, {{"Value", oneOfTexts(words, "one of the words, in any letter case")}},
+      return node(NodeType::kEnum,
+                  {{"Value", oneOfTexts(words, "one of the words, in any letter case")}},
                   {"ValueType", "Value"}, description);
     }
     case ParamUse::kRankedList:
-      return node(kArrayNode, {{"Array", arrayOf(doubleNode("a value and its rank"))}},
+      return node(NodeType::kArray, {{"Array", arrayOf(doubleNode("a value and its rank"))}},
                   {"ValueType", "Array"}, description);
     case ParamUse::kRangeList: {
-      Json child = node(kSectionNode,
+      Json child = node(NodeType::kSection,
                         {{"Range", rangeNode("the band: begin and end")},
                          {"Value", rangeNode("the lower and upper ratio")}},
                         {"ValueType", "Range", "Value"}, "one band of the list");
-      return node(kArrayNode, {{"Array", arrayOf(std::move(child))}}, {"ValueType", "Array"},
+      return node(NodeType::kArray, {{"Array", arrayOf(std::move(child))}}, {"ValueType", "Array"},
                   description);
     }
     case ParamUse::kUnused:

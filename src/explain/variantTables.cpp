@@ -12,6 +12,17 @@
 
 namespace paramtrans::explain {
 
+using convert::CopperUserConfig;
+using convert::copperUserConfigTree;
+using convert::PaperUserConfig;
+using convert::paperUserConfigTree;
+using convert::ParamSpec;
+using convert::ParamUse;
+using convert::readCopperUserConfig;
+using convert::readPaperUserConfig;
+using convert::TreeSpec;
+using usercfg::NodeType;
+
 namespace {
 
 namespace convert = paramtrans::convert;
@@ -133,26 +144,27 @@ std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* se
   return switchesIn(table(), section, subSection);
 }
 
-const char* kindName(std::int32_t type) {
+const char* kindName(usercfg::NodeType type) {
   const paramtrans::usercfg::NodeKind* kind = paramtrans::usercfg::nodeKindOf(type);
   return kind == nullptr ? "?" : kind->name;
 }
 
-std::int32_t kindFor(ParamUse use) {
+usercfg::NodeType kindFor(ParamUse use) {
   switch (use) {
     case ParamUse::kEnum:
-      return kEnumNode;
+      return NodeType::kEnum;
     case ParamUse::kDouble:
-      return kDoubleNode;
+      return NodeType::kDouble;
     case ParamUse::kDoubleRange:
-      return kDoubleRangeNode;
+      return NodeType::kDoubleRange;
     case ParamUse::kRankedList:
     case ParamUse::kRangeList:
-      return kArrayNode;
+      return NodeType::kArray;
     case ParamUse::kUnused:
       break;
   }
-  return 0;
+  // kUnused needs no kind and is never asked; a node without "ValueType" is a DOUBLE.
+  return usercfg::NodeType::kDouble;
 }
 
 }  // namespace paramtrans::explain

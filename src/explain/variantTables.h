@@ -12,8 +12,10 @@
 #include "convert/treeReader.h"
 #include "settings/fieldPaths.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
 
 // What each variant's tables say about one parameter or sub-section, gathered for the report
 // and the schema: the tree gives the parameters and the node kind each needs; the conversion
@@ -22,6 +24,16 @@ struct LearnSettings;
 // the conversion table found by the record member.
 
 namespace paramtrans::explain {
+
+using convert::CopperUserConfig;
+using convert::EnumWord;
+using convert::PaperUserConfig;
+using convert::ParamSpec;
+using convert::ParamUse;
+using convert::TreeSpec;
+
+using settings::InspectSettings;
+using settings::LearnSettings;
 
 struct ParamRole {
   // The inspect settings it goes to, and the same as text: a criterion entry's field written
@@ -64,9 +76,9 @@ struct VariantTables<PaperUserConfig> {
   static std::vector<std::string> switches(const char* section, const char* subSection);
 };
 
-// "DOUBLE", "ENUM", ... for a node kind tag; "?" for none.
-const char* kindName(std::int32_t type);
-// The node kind a use needs.
-std::int32_t kindFor(ParamUse use);
+// "DOUBLE", "ENUM", ... for a node kind; "?" for none.
+const char* kindName(usercfg::NodeType type);
+// The node kind a use needs; not asked for kUnused, which needs none.
+usercfg::NodeType kindFor(ParamUse use);
 
 }  // namespace paramtrans::explain

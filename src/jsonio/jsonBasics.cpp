@@ -4,6 +4,8 @@
 
 #include "jsonio/jsonInternals.h"
 
+namespace paramtrans::jsonio {
+
 namespace {
 
 // Offset just past the bracket that opens level kMaxJsonDepth + 1 of the first value, or
@@ -50,8 +52,8 @@ size_t findTooDeepNesting(const std::string& text) {
 
 // The place just before offset as the library's parser counts it for its own errors: lines
 // end at each line feed, and the column is the number of bytes read on the current line.
-paramtrans::jsonio::JsonTextPlace placeOf(const std::string& text, size_t offset) {
-  paramtrans::jsonio::JsonTextPlace place;
+JsonTextPlace placeOf(const std::string& text, size_t offset) {
+  JsonTextPlace place;
   place.chars_read_total = offset;
   size_t lineStart = 0;
   for (size_t i = 0; i < offset; ++i) {
@@ -74,3 +76,5 @@ void raiseTooDeepNesting(const std::string& text) {
           std::to_string(kMaxJsonDepth),
       nullptr);
 }
+
+}  // namespace paramtrans::jsonio

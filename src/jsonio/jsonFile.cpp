@@ -9,7 +9,7 @@
 #include "jsonio/jsonSax.h"
 #include "logging/log.h"
 
-namespace jsonio = paramtrans::jsonio;
+namespace paramtrans::jsonio {
 
 namespace {
 
@@ -19,22 +19,22 @@ namespace {
 // attempts failed.
 template <typename Attempt>
 bool underEitherSpelling(const std::string& path, Attempt attempt) {
-  std::vector<jsonio::FileFailure> failures;
-  std::vector<jsonio::FileNote> notes;
+  std::vector<FileFailure> failures;
+  std::vector<FileNote> notes;
   bool done = false;
   {
-    jsonio::FileFailureCollector attempts;
+    FileFailureCollector attempts;
     done = attempt(path);
     if (!done) {
-      const std::string gb2312 = jsonio::utf8PathToGb2312(path);
+      const std::string gb2312 = utf8PathToGb2312(path);
       // An ASCII path reads the same in both: the retry would open the same file again.
       done = gb2312 != path && attempt(gb2312);
     }
     if (!done) failures = attempts.failures();
     notes = attempts.notes();  // what was done to a file is told whatever the outcome
   }
-  for (jsonio::FileFailure& failure : failures) jsonio::noteFileFailure(std::move(failure));
-  for (jsonio::FileNote& note : notes) jsonio::noteFile(std::move(note));
+  for (FileFailure& failure : failures) noteFileFailure(std::move(failure));
+  for (FileNote& note : notes) noteFile(std::move(note));
   return done;
 }
 
@@ -42,14 +42,14 @@ bool underEitherSpelling(const std::string& path, Attempt attempt) {
 
 void parseJsonText(const std::string& text, Json& value) {
   Json parsed;
-  jsonio::JsonDocumentBuilder builder(parsed, true);
+  JsonDocumentBuilder builder(parsed, true);
   parseJsonWith(text, builder);
   value = std::move(parsed);
 }
 
 bool loadJsonText(const char* path, std::string& text) {
   const bool read = underEitherSpelling(
-      path, [&text](const std::string& spelling) { return jsonio::readWholeFile(spelling, text); });
+      path, [&text](const std::string& spelling) { return readWholeFile(spelling, text); });
   if (!read) logLine("loadJsonFile", std::string("load ") + path + " failed!");
   return read;
 }
@@ -61,16 +61,15 @@ bool loadJsonFile(const char* path, Json& value) {
   return true;
 }
 
-bool saveJsonText(const char* path, const std::string& text,
-                  const paramtrans::jsonio::FileIdentity& unread) {
+bool saveJsonText(const char* path, const std::string& text, const FileIdentity& unread) {
   // Only a target that could not be created at all is tried again under the other spelling;
   // a save that failed later has already left the old document as it was.
   bool failedLate = false;
   const bool saved = underEitherSpelling(path, [&](const std::string& spelling) {
     if (failedLate) return false;
-    const jsonio::ReplaceOutcome outcome = jsonio::replaceFileDurably(spelling, text, unread);
-    failedLate = outcome == jsonio::ReplaceOutcome::kFailed;
-    return outcome == jsonio::ReplaceOutcome::kReplaced;
+    const ReplaceOutcome outcome = replaceFileDurably(spelling, text, unread);
+    failedLate = outcome == ReplaceOutcome::kFailed;
+    return outcome == ReplaceOutcome::kReplaced;
   });
   if (saved) return true;
   const std::string message = std::string("save ") + path + " failed!";
@@ -78,3 +77,5 @@ bool saveJsonText(const char* path, const std::string& text,
   std::cout << message << std::endl;
   return false;
 }
+
+}  // namespace paramtrans::jsonio

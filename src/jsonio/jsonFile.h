@@ -5,6 +5,8 @@
 #include "jsonio/fileSystem.h"
 #include "jsonio/jsonBasics.h"
 
+namespace paramtrans::jsonio {
+
 // Parses the first JSON value of a text (after an optional UTF-8 byte-order mark and white
 // space); what follows it is not examined. Raises the JSON library's parse error for a text
 // that is not valid JSON or nests deeper than kMaxJsonDepth.
@@ -24,5 +26,6 @@ bool loadJsonFile(const char* path, Json& value);
 // "save {path} failed!") when the file cannot be written.
 // When path leads to the file unread names (one that was not read whole), that file is kept
 // beside it first.
-bool saveJsonText(const char* path, const std::string& text,
-                  const paramtrans::jsonio::FileIdentity& unread = {});
+bool saveJsonText(const char* path, const std::string& text, const FileIdentity& unread = {});
+
+}  // namespace paramtrans::jsonio

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace paramtrans::jsonio {
+
 namespace {
 
 // What a character is to the cutter.
@@ -97,7 +99,9 @@ std::char_traits<char>::int_type WithoutWhitespaceRuns::refill() {
 void raiseParseErrorOf(const std::string& text) {
   // The library's own document builder raises the error it meets; what it built is dropped.
   Json ignored;
-  paramtrans::jsonio::JsonDocumentBuilder builder(ignored, true);
+  JsonDocumentBuilder builder(ignored, true);
   parseJsonTextAsItStands(text, builder);
   throw;  // text parsed cleanly after all: the error of its copy stands
 }
+
+}  // namespace paramtrans::jsonio

@@ -9,6 +9,8 @@
 #include "jsonio/jsonBasics.h"
 #include "jsonio/jsonInternals.h"
 
+namespace paramtrans::jsonio {
+
 // Parsing a text into a handler of the JSON library's SAX events, under the same rules as
 // parseJsonText: the first value only (after an optional UTF-8 byte-order mark and white
 // space), the library's own parse errors, and the nesting limit of kMaxJsonDepth refused with
@@ -115,11 +117,12 @@ void parseJsonWith(const std::string& text, Handler& handler,
                    std::size_t chunk = WithoutWhitespaceRuns::kChunk) {
   DepthLimitedSax<Handler> limited(handler);
   try {
-    paramtrans::jsonio::JsonParser<WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text, chunk),
-                                                          nullptr, true, false)
+    JsonParser<WithoutWhitespaceRuns>(WithoutWhitespaceRuns(text, chunk), nullptr, true, false)
         .sax_parse(&limited, false);
   } catch (const Json::parse_error&) {
     raiseParseErrorOf(text);
   }
   if (limited.tooDeep()) raiseTooDeepNesting(text);
 }
+
+}  // namespace paramtrans::jsonio

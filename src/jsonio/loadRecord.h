@@ -4,6 +4,8 @@
 
 #include "jsonio/fileSystem.h"
 
+namespace paramtrans::jsonio {
+
 // What the reload guard remembers of the last load of one document.
 struct LoadRecord {
   bool loaded = false;
@@ -12,5 +14,7 @@ struct LoadRecord {
   // The file that the last load found but could not read whole (not JSON, a member of the
   // wrong type, not readable); unknown after a load that read it or found nothing. A save of
   // the record over that file keeps a copy of it first.
-  paramtrans::jsonio::FileIdentity unread;
+  FileIdentity unread;
 };
+
+}  // namespace paramtrans::jsonio

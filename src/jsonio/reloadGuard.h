@@ -7,6 +7,8 @@
 #include "jsonio/loadRecord.h"
 #include "logging/log.h"
 
+namespace paramtrans::jsonio {
+
 // Loads target from path with load(path, target), unless the same path was loaded
 // successfully through this record and the file's last-write time (to the second) is the
 // same. This is the one place where the JSON library's errors are caught: they end the load
@@ -20,14 +22,14 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   static const std::string kFunction = "loadWithLastWriteTimeChecking";
   logLine(kFunction, "start load " + path);
 
-  const paramtrans::jsonio::PathStatus status = paramtrans::jsonio::pathStatus(path);
+  const PathStatus status = pathStatus(path);
   if (!status.exists) {
     logLine(kFunction, "warning: file is not exist");
     record.loaded = false;
     record.unread = {};
     return false;
   }
-  const std::string writeTime = paramtrans::jsonio::formatLocalTime(status.lastWriteTime);
+  const std::string writeTime = formatLocalTime(status.lastWriteTime);
   // The record lives in the settings record it guards, and the entry makes both afresh for each
   // translation and loads each document once: within one call the record is always new here,
   // so this branch never fires there. It is what the guard does for a caller that keeps its
@@ -46,12 +48,12 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   } catch (const std::exception& error) {
     logLine(kFunction, error.what());
     record.loaded = false;
-    record.unread = paramtrans::jsonio::fileIdentity(path);
+    record.unread = fileIdentity(path);
     logLine(kFunction, "load failed");
     return false;
   }
   if (!record.loaded) {
-    record.unread = paramtrans::jsonio::fileIdentity(path);
+    record.unread = fileIdentity(path);
     logLine(kFunction, "load failed");
     return false;
   }
@@ -61,3 +63,5 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   logLine(kFunction, "load success");
   return true;
 }
+
+}  // namespace paramtrans::jsonio

@@ -3,7 +3,7 @@
 #include "logging/logFile.h"
 
 void Tracewell::put(const std::string& function, const std::string& message) {
-  put(kLogFile, function, message);
+  put(paramtrans::kLogFile, function, message);
 }
 
 Tracewell& Tracewell::operator=(const Tracewell&) {

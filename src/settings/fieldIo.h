@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonio/jsonBasics.h"
 #include "settings/readingRules.h"
 #include "text/keyPath.h"
 
@@ -38,8 +39,6 @@
 //   Mapping::newValue()      what an item the document adds starts from
 
 namespace paramtrans::settings {
-
-using Json = nlohmann::json;
 
 // How one value type is read from a document's member.
 template <typename T>

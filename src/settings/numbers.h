@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace paramtrans::settings {
+
 // f(x): a double rounded to the nearest 32-bit float. Beyond the float range it gives the
 // largest finite float of its sign, never infinity: the JSON writer would turn an infinity
 // into null, and the next load would refuse the document.
@@ -39,3 +41,5 @@ inline std::int32_t clampToInt32(std::uint64_t x) {
   }
   return static_cast<std::int32_t>(x);
 }
+
+}  // namespace paramtrans::settings

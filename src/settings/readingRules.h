@@ -7,12 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonio/jsonBasics.h"
 // How a settings document's member becomes a field value, one rule per value type. A member
 // of a type the rule does not take raises the JSON library's type error 302 ("type must be
 // number, but is string" and its siblings); a JSON null is such a type, not a missing member.
 namespace paramtrans::settings::reading {
-
-using Json = nlohmann::json;
 
 bool boolean(const Json& value);        // a JSON boolean
 std::int32_t int32(const Json& value);  // any number, or a boolean as 0 or 1; clamped
@@ -30,8 +29,6 @@ bool floatAsSwitch(const Json& value);                   // read as float32(); t
 
 // How a field value is stored in a settings document.
 namespace paramtrans::settings::writing {
-
-using Json = nlohmann::json;
 
 inline Json value(bool v) {
   return Json(v);

@@ -6,6 +6,9 @@
 #include "jsonio/jsonSax.h"
 
 namespace paramtrans::settings {
+
+using jsonio::parseJsonWith;
+
 namespace staged {
 
 std::uint32_t Schema::memberOf(std::uint32_t section, std::string_view key,

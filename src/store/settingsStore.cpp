@@ -4,6 +4,18 @@
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 
+namespace paramtrans::store {
+
+using jsonio::loadJsonText;
+using jsonio::loadWithLastWriteTimeChecking;
+using jsonio::saveJsonText;
+using settings::InspectSettings;
+using settings::inspectSettingsFromText;
+using settings::inspectSettingsText;
+using settings::LearnSettings;
+using settings::learnSettingsFromText;
+using settings::learnSettingsText;
+
 namespace {
 
 std::string documentPath(const char* directory, const char* fileName) {
@@ -69,3 +81,5 @@ bool saveLearnSettings(const LearnSettings& settings, const char* directory) {
   const std::string text = learnSettingsText(settings);
   return saveJsonText(learnSettingsPath(directory).c_str(), text, settings.loadRecord.unread);
 }
+
+}  // namespace paramtrans::store

@@ -4,8 +4,15 @@
 
 #include "jsonio/jsonFile.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
+
+namespace paramtrans::store {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
 
 // Where the two settings documents live in a folder, and how each is loaded into its record
 // and saved from it. The path texts keep the form the host has always logged: every "/" of
@@ -33,3 +40,5 @@ bool readLearnSettingsFile(const std::string& path, LearnSettings& settings);
 // Writes the record's present fields as the folder's document; false when it cannot be written.
 bool saveInspectSettings(const InspectSettings& settings, const char* directory);
 bool saveLearnSettings(const LearnSettings& settings, const char* directory);
+
+}  // namespace paramtrans::store

@@ -1,5 +1,7 @@
 #include "text/asciiCase.h"
 
+namespace paramtrans::text {
+
 std::string toLowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = toLowerAscii(c);
@@ -11,3 +13,5 @@ std::string toUpperAscii(std::string_view text) {
   for (char& c : out) c = toUpperAscii(c);
   return out;
 }
+
+}  // namespace paramtrans::text

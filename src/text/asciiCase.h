@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace paramtrans::text {
+
 // Letter case of ASCII letters only, whatever locale the host process has set: the translator
 // matches keys, kinds, versions, ranks and enum words with these and nothing else.
 // The single-letter folds and the comparison are inline: key lookups call them for every
@@ -25,3 +27,5 @@ inline bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+}  // namespace paramtrans::text

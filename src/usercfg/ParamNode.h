@@ -5,19 +5,22 @@
 #include <string>
 #include <vector>
 
+namespace paramtrans::usercfg {
+
 // The typed parameter nodes of a user config. Plain records without virtual operations, told
 // apart by `type`, shared through reference-counted pointers and never changed after parsing.
 
 struct ParamNode;
 using ParamNodePtr = std::shared_ptr<const ParamNode>;
 
-enum NodeType : std::int32_t {
-  kBoolNode = 1,
-  kEnumNode = 2,
-  kDoubleNode = 3,
-  kDoubleRangeNode = 4,
-  kSectionNode = 5,
-  kArrayNode = 6,
+// The kind of a node, with the numbers that tell the kinds apart in the parser's records.
+enum class NodeType : std::int32_t {
+  kBool = 1,
+  kEnum = 2,
+  kDouble = 3,
+  kDoubleRange = 4,
+  kSection = 5,
+  kArray = 6,
 };
 
 // How the parser chose a node's kind.
@@ -39,7 +42,7 @@ enum class NoValue : unsigned char {
 
 struct ParamNode {
   bool valid = false;
-  std::int32_t type = 0;
+  NodeType type;
   // What the parser saw, kept for whoever explains a node: how it chose the kind and why the
   // node holds no value.
   KindChoice kindChoice = KindChoice::kNamed;
@@ -48,38 +51,40 @@ struct ParamNode {
   const char* missingMember = nullptr;
 
  protected:
-  explicit ParamNode(std::int32_t kind) : type(kind) {}
+  explicit ParamNode(NodeType kind) : type(kind) {}
 };
 
 struct BoolNode : ParamNode {
-  BoolNode() : ParamNode(kBoolNode) {}
+  BoolNode() : ParamNode(NodeType::kBool) {}
   bool value = false;
 };
 
 struct EnumNode : ParamNode {
-  EnumNode() : ParamNode(kEnumNode) {}
+  EnumNode() : ParamNode(NodeType::kEnum) {}
   std::string value;
 };
 
 struct DoubleNode : ParamNode {
-  DoubleNode() : ParamNode(kDoubleNode) {}
+  DoubleNode() : ParamNode(NodeType::kDouble) {}
   double value = 0.0;
   std::string rank;
 };
 
 struct DoubleRangeNode : ParamNode {
-  DoubleRangeNode() : ParamNode(kDoubleRangeNode) {}
+  DoubleRangeNode() : ParamNode(NodeType::kDoubleRange) {}
   double low = 0.0;
   double high = 0.0;
 };
 
 struct SectionNode : ParamNode {
-  SectionNode() : ParamNode(kSectionNode) {}
+  SectionNode() : ParamNode(NodeType::kSection) {}
   ParamNodePtr range;
   ParamNodePtr value;
 };
 
 struct ArrayNode : ParamNode {
-  ArrayNode() : ParamNode(kArrayNode) {}
+  ArrayNode() : ParamNode(NodeType::kArray) {}
   std::vector<ParamNodePtr> children;
 };
+
+}  // namespace paramtrans::usercfg

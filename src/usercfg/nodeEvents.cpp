@@ -10,6 +10,8 @@
 
 namespace paramtrans::usercfg {
 
+using text::equalsIgnoreCaseAscii;
+
 namespace {
 
 // The members a node reads, in the order of kSlotKeys.
@@ -91,7 +93,7 @@ NodeDraft draftOf(Seen& seen) {
 // names no kind.
 bool strayMembers(const Frame& frame, const NodeKind* kind, KindChoice choice) {
   if (choice == KindChoice::kUnknownName) return true;
-  const NodeKind* read = kind != nullptr ? kind : nodeKindOf(kDoubleNode);
+  const NodeKind* read = kind != nullptr ? kind : nodeKindOf(NodeType::kDouble);
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!frame.claimed[slot]) continue;
     bool known = false;
@@ -122,8 +124,8 @@ NodeDraft compose(Frame& frame, bool& strays) {
 
   std::shared_ptr<ParamNode> built;
   const Seen& value = member(kValue);
-  switch (kind == nullptr ? kDoubleNode : kind->type) {
-    case kBoolNode: {
+  switch (kind == nullptr ? NodeType::kDouble : kind->type) {
+    case NodeType::kBool: {
       auto node = std::make_shared<BoolNode>();
       if (value.shape == Shape::kBoolean) {
         node->value = value.flag;
@@ -134,7 +136,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
       built = std::move(node);
       break;
     }
-    case kEnumNode: {
+    case NodeType::kEnum: {
       auto node = std::make_shared<EnumNode>();
       if (value.shape == Shape::kString) {
         node->value = value.text;
@@ -145,7 +147,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
       built = std::move(node);
       break;
     }
-    case kDoubleRangeNode: {
+    case NodeType::kDoubleRange: {
       auto node = std::make_shared<DoubleRangeNode>();
       node->missingMember = "Value";
       if (!isArray(value)) {
@@ -164,7 +166,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
       built = std::move(node);
       break;
     }
-    case kSectionNode: {
+    case NodeType::kSection: {
       auto node = std::make_shared<SectionNode>();
       Seen& range = member(kRange);
       if (range.shape == Shape::kNull) {
@@ -186,7 +188,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
       built = std::move(node);
       break;
     }
-    case kArrayNode: {
+    case NodeType::kArray: {
       auto node = std::make_shared<ArrayNode>();
       Seen& items = member(kArray);
       if (!isArray(items)) {

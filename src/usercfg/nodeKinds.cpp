@@ -4,14 +4,16 @@
 
 namespace paramtrans::usercfg {
 
+using text::equalsIgnoreCaseAscii;
+
 const std::vector<NodeKind>& nodeKinds() {
   static const std::vector<NodeKind> kinds = {
-      {kBoolNode, "BOOL", {"ValueType", "Value"}},
-      {kEnumNode, "ENUM", {"ValueType", "Value"}},
-      {kDoubleNode, "DOUBLE", {"ValueType", "Value", "Rank"}},
-      {kDoubleRangeNode, "DOUBLE_RANGE", {"ValueType", "Value"}},
-      {kSectionNode, "SECTION", {"ValueType", "Range", "Value"}},
-      {kArrayNode, "ARRAY", {"ValueType", "Array"}},
+      {NodeType::kBool, "BOOL", {"ValueType", "Value"}},
+      {NodeType::kEnum, "ENUM", {"ValueType", "Value"}},
+      {NodeType::kDouble, "DOUBLE", {"ValueType", "Value", "Rank"}},
+      {NodeType::kDoubleRange, "DOUBLE_RANGE", {"ValueType", "Value"}},
+      {NodeType::kSection, "SECTION", {"ValueType", "Range", "Value"}},
+      {NodeType::kArray, "ARRAY", {"ValueType", "Array"}},
   };
   return kinds;
 }
@@ -23,7 +25,7 @@ const NodeKind* findNodeKind(std::string_view valueType) {
   return nullptr;
 }
 
-const NodeKind* nodeKindOf(std::int32_t type) {
+const NodeKind* nodeKindOf(NodeType type) {
   for (const NodeKind& kind : nodeKinds()) {
     if (kind.type == type) return &kind;
   }

@@ -13,7 +13,7 @@
 namespace paramtrans::usercfg {
 
 struct NodeKind {
-  std::int32_t type;
+  NodeType type;
   const char* name;                  // the "ValueType" text, matched ignoring ASCII case
   std::vector<const char*> members;  // the members a node of this kind reads
 };
@@ -24,6 +24,6 @@ const std::vector<NodeKind>& nodeKinds();
 const NodeKind* findNodeKind(std::string_view valueType);
 
 // The kind of a type tag; null for a tag that is no kind.
-const NodeKind* nodeKindOf(std::int32_t type);
+const NodeKind* nodeKindOf(NodeType type);
 
 }  // namespace paramtrans::usercfg

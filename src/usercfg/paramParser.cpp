@@ -4,14 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "jsonio/jsonBasics.h"
 #include "text/asciiCase.h"
 #include "usercfg/nodeKinds.h"
 
-namespace {
+namespace paramtrans::usercfg {
 
-using Json = nlohmann::json;
-using paramtrans::usercfg::findNodeKind;
-using paramtrans::usercfg::NodeKind;
+using text::equalsIgnoreCaseAscii;
+
+namespace {
 
 // A JSON number as the double nearest its value: floating numbers unchanged, integers of any
 // size and sign converted whole.
@@ -125,7 +126,7 @@ std::shared_ptr<ArrayNode> buildArray(const Json& value) {
 }
 
 template <typename Kind>
-std::shared_ptr<const Kind> castTo(const ParamNodePtr& node, std::int32_t kind) {
+std::shared_ptr<const Kind> castTo(const ParamNodePtr& node, NodeType kind) {
   if (!node || !node->valid || node->type != kind) return nullptr;
   return std::static_pointer_cast<const Kind>(node);
 }
@@ -161,20 +162,20 @@ void parseParamNode(const nlohmann::json& value, ParamNodePtr& node) {
   }
 
   std::shared_ptr<ParamNode> built;
-  switch (kind == nullptr ? kDoubleNode : kind->type) {
-    case kBoolNode:
+  switch (kind == nullptr ? NodeType::kDouble : kind->type) {
+    case NodeType::kBool:
       built = buildBool(value);
       break;
-    case kEnumNode:
+    case NodeType::kEnum:
       built = buildEnum(value);
       break;
-    case kDoubleRangeNode:
+    case NodeType::kDoubleRange:
       built = buildDoubleRange(value);
       break;
-    case kSectionNode:
+    case NodeType::kSection:
       built = buildSection(value);
       break;
-    case kArrayNode:
+    case NodeType::kArray:
       built = buildArray(value);
       break;
     default:
@@ -191,21 +192,23 @@ void readEnableFlag(bool& flag, const nlohmann::json& subSection) {
 }
 
 std::shared_ptr<const EnumNode> asEnumNode(const ParamNodePtr& node) {
-  return castTo<EnumNode>(node, kEnumNode);
+  return castTo<EnumNode>(node, NodeType::kEnum);
 }
 
 std::shared_ptr<const DoubleNode> asDoubleNode(const ParamNodePtr& node) {
-  return castTo<DoubleNode>(node, kDoubleNode);
+  return castTo<DoubleNode>(node, NodeType::kDouble);
 }
 
 std::shared_ptr<const DoubleRangeNode> asDoubleRangeNode(const ParamNodePtr& node) {
-  return castTo<DoubleRangeNode>(node, kDoubleRangeNode);
+  return castTo<DoubleRangeNode>(node, NodeType::kDoubleRange);
 }
 
 std::shared_ptr<const SectionNode> asSectionNode(const ParamNodePtr& node) {
-  return castTo<SectionNode>(node, kSectionNode);
+  return castTo<SectionNode>(node, NodeType::kSection);
 }
 
 std::shared_ptr<const ArrayNode> asArrayNode(const ParamNodePtr& node) {
-  return castTo<ArrayNode>(node, kArrayNode);
+  return castTo<ArrayNode>(node, NodeType::kArray);
 }
+
+}  // namespace paramtrans::usercfg

@@ -8,6 +8,8 @@
 
 #include "usercfg/ParamNode.h"
 
+namespace paramtrans::usercfg {
+
 // The member of value whose name equals key ignoring ASCII case (the first in the library's
 // sorted member order), or a null value. Null and empty arrays hold no members; any other
 // non-object raises the library's invalid-iterator error 207. The result refers into value
@@ -27,3 +29,5 @@ std::shared_ptr<const DoubleNode> asDoubleNode(const ParamNodePtr& node);
 std::shared_ptr<const DoubleRangeNode> asDoubleRangeNode(const ParamNodePtr& node);
 std::shared_ptr<const SectionNode> asSectionNode(const ParamNodePtr& node);
 std::shared_ptr<const ArrayNode> asArrayNode(const ParamNodePtr& node);
+
+}  // namespace paramtrans::usercfg

@@ -11,6 +11,19 @@
 
 #include "convert/targetPaths.h"
 
+using paramtrans::convert::mergeTypeWords;
+using paramtrans::convert::ParamUse;
+using paramtrans::convert::TreeSpec;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::LineCriterion;
+using paramtrans::settings::PolygonCriterion;
+using paramtrans::settings::SizeElement;
+using paramtrans::settings::SpacingCriterion;
+using paramtrans::usercfg::ArrayNode;
+using paramtrans::usercfg::DoubleNode;
+using paramtrans::usercfg::DoubleRangeNode;
+using paramtrans::usercfg::ParamNodePtr;
+
 namespace {
 
 using namespace paramtrans::convert;

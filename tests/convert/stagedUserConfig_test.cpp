@@ -16,6 +16,10 @@
 #include "repositoryDocuments.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::convert::readStagedPaperUserConfig;
+using paramtrans::jsonio::parseJsonText;
+
 namespace {
 
 namespace fs = std::filesystem;

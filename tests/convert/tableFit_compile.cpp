@@ -7,6 +7,14 @@
 #include "convert/generalSection.h"
 #include "convert/paper/PaperUserConfig.h"
 
+using paramtrans::convert::CopperUserConfig;
+using paramtrans::convert::GeneralParams;
+using paramtrans::convert::mergeTypeWords;
+using paramtrans::convert::PaperUserConfig;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::TopologyCriterion;
+
 namespace {
 
 using namespace paramtrans::convert;
@@ -34,17 +42,17 @@ std::vector<Step<CopperUserConfig>> steps() {
                T::range<Rule::kFloat>(cp::drill::Size::sizeRatioRange, kLow, kHigh),
                T::word(General::mergeType, mergeTypeWords(), kMode),
 #elif defined(VALUE_OF_A_RANGE)
-                T::value<Rule::kFloat>(cp::drill::Size::sizeRatioRange, kLow),
+               T::value<Rule::kFloat>(cp::drill::Size::sizeRatioRange, kLow),
 #elif defined(VALUE_OF_AN_ENUM)
-                T::value<Rule::kTruncate>(General::mergeType, kMode),
+               T::value<Rule::kTruncate>(General::mergeType, kMode),
 #elif defined(RANGE_OF_A_DOUBLE)
-                T::range<Rule::kFloat>(cp::drill::Island::sizeRatio, kLow, kHigh),
+               T::range<Rule::kFloat>(cp::drill::Island::sizeRatio, kLow, kHigh),
 #elif defined(WORD_OF_A_DOUBLE)
-                T::word(cp::drill::Shift::distance, mergeTypeWords(), kMode),
+               T::word(cp::drill::Shift::distance, mergeTypeWords(), kMode),
 #elif defined(VALUE_OF_A_RANGE_LIST)
-                T::value<Rule::kLength>(cp::line::Width::widths, kLength),
+               T::value<Rule::kLength>(cp::line::Width::widths, kLength),
 #elif defined(VALUE_OF_A_FLAG)
-                T::value<Rule::kLength>(cp::drill::Shift::enable, kLength),
+               T::value<Rule::kLength>(cp::drill::Shift::enable, kLength),
 #endif
            }}};
 }

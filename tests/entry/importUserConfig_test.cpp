@@ -14,6 +14,16 @@
 #include "settings/learn/LearnSettings.h"
 #include "testSupport.h"
 
+using paramtrans::importUserConfigToSettings;
+using paramtrans::UserConfigVariant;
+using paramtrans::userConfigVariants;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsFromJson;
+using paramtrans::settings::learnSettingsToJson;
+
 using testing_support::examplesPath;
 using testing_support::readJson;
 using testing_support::TempDirTest;

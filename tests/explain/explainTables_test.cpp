@@ -20,6 +20,19 @@
 #include "store/settingsStore.h"
 #include "testSupport.h"
 
+using paramtrans::UserConfigVariant;
+using paramtrans::userConfigVariants;
+using paramtrans::convert::CopperUserConfig;
+using paramtrans::convert::PaperUserConfig;
+using paramtrans::convert::ParamSpec;
+using paramtrans::convert::ParamUse;
+using paramtrans::convert::SubSectionSpec;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::mapInspectSettings;
+using paramtrans::store::readInspectSettingsFile;
+
 using nlohmann::json;
 using testing_support::examplesPath;
 using testing_support::readJson;

@@ -16,6 +16,9 @@
 #include "store/settingsStore.h"
 #include "testSupport.h"
 
+using paramtrans::settings::InspectSettings;
+using paramtrans::store::loadInspectSettings;
+
 using nlohmann::json;
 using testing_support::examplesPath;
 using testing_support::TempDirTest;

@@ -16,6 +16,8 @@
 #include "repositoryDocuments.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+
 namespace fs = std::filesystem;
 using testing_support::examplesPath;
 using testing_support::readFile;

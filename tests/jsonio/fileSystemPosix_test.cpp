@@ -28,6 +28,9 @@
 #include "jsonio/temporaryName.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::jsonio::saveJsonText;
+
 namespace fs = std::filesystem;
 using paramtrans::jsonio::FileFailure;
 using paramtrans::jsonio::FileFailureCollector;

@@ -11,6 +11,9 @@
 #include "jsonio/jsonFile.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::jsonio::loadJsonFile;
+
 namespace fs = std::filesystem;
 using paramtrans::jsonio::FileFailureCollector;
 using paramtrans::jsonio::systemPath;

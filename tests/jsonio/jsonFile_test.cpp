@@ -23,6 +23,13 @@
 
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::jsonio::kMaxJsonDepth;
+using paramtrans::jsonio::loadJsonFile;
+using paramtrans::jsonio::parseJsonText;
+using paramtrans::jsonio::parseJsonTextAsItStands;
+using paramtrans::jsonio::WithoutWhitespaceRuns;
+
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDirTest;

@@ -15,6 +15,11 @@
 #include "jsonio/nativePath.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::jsonio::loadJsonFile;
+using paramtrans::jsonio::LoadRecord;
+using paramtrans::jsonio::loadWithLastWriteTimeChecking;
+
 namespace fs = std::filesystem;
 using testing_support::TempDirTest;
 using testing_support::writeFile;

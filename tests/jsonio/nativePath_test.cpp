@@ -11,6 +11,11 @@
 #include "jsonio/reloadGuard.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::jsonio::loadJsonFile;
+using paramtrans::jsonio::LoadRecord;
+using paramtrans::jsonio::loadWithLastWriteTimeChecking;
+
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDirTest;

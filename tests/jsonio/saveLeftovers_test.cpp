@@ -26,6 +26,8 @@
 #include "jsonio/jsonFile.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+
 namespace fs = std::filesystem;
 using paramtrans::jsonio::FileFailureCollector;
 using paramtrans::jsonio::FileNote;

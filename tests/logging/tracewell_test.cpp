@@ -14,6 +14,8 @@
 #include "logging/log.h"
 #include "testSupport.h"
 
+using paramtrans::logLine;
+
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempDirTest;

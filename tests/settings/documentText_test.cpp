@@ -17,10 +17,22 @@
 #include "settings/learn/LearnSettings.h"
 #include "testSupport.h"
 
+using paramtrans::importUserConfigToSettings;
+using paramtrans::Json;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::inspectSettingsText;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsFromJson;
+using paramtrans::settings::learnSettingsText;
+using paramtrans::settings::learnSettingsToJson;
+using paramtrans::settings::mapInspectSettings;
+using paramtrans::settings::RankOptions;
+
 namespace {
 
 using paramtrans::settings::FieldWriter;
-using paramtrans::settings::Json;
 using paramtrans::settings::TextWriter;
 using testing_support::examplesPath;
 using testing_support::readJson;

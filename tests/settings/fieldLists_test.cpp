@@ -13,6 +13,11 @@
 #include "settings/learn/learnSettingsFields.h"
 #include "text/keyPath.h"
 
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::mapInspectSettings;
+using paramtrans::settings::mapLearnSettings;
+
 namespace {
 
 // Counts every field's key path as read and as written; a keyed map's items stand as one

@@ -9,6 +9,11 @@
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsFromJson;
+
 namespace {
 
 using Json = nlohmann::json;

@@ -20,6 +20,19 @@
 #include "settings/learn/learnSettingsFields.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::jsonio::parseJsonText;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::inspectSettingsFromText;
+using paramtrans::settings::inspectSettingsText;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsFromJson;
+using paramtrans::settings::learnSettingsFromText;
+using paramtrans::settings::learnSettingsText;
+using paramtrans::settings::mapInspectSettings;
+using paramtrans::settings::mapLearnSettings;
+
 namespace {
 
 namespace fs = std::filesystem;

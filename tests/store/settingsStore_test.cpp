@@ -11,6 +11,20 @@
 #include "settings/learn/LearnSettings.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsToJson;
+using paramtrans::store::inspectSettingsPath;
+using paramtrans::store::learnSettingsPath;
+using paramtrans::store::loadInspectSettings;
+using paramtrans::store::loadLearnSettings;
+using paramtrans::store::readInspectSettingsFile;
+using paramtrans::store::readLearnSettingsFile;
+using paramtrans::store::saveInspectSettings;
+using paramtrans::store::saveLearnSettings;
+using paramtrans::store::toBackslashPath;
+
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::readJson;

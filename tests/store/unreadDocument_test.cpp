@@ -17,6 +17,12 @@
 #include "store/settingsStore.h"
 #include "testSupport.h"
 
+using paramtrans::settings::LearnSettings;
+using paramtrans::store::inspectSettingsPath;
+using paramtrans::store::learnSettingsPath;
+using paramtrans::store::loadLearnSettings;
+using paramtrans::store::saveLearnSettings;
+
 namespace fs = std::filesystem;
 using paramtrans::jsonio::FileFailureCollector;
 using paramtrans::jsonio::FileNote;

@@ -3,6 +3,8 @@
 #include "jsonio/fileSystem.h"
 #include "jsonio/jsonFile.h"
 
+using paramtrans::jsonio::saveJsonText;
+
 bool saveJsonFile(const char* path, const nlohmann::json& value) {
   return saveJsonText(path, value.dump(4));
 }

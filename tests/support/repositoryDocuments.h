@@ -12,6 +12,8 @@
 #include "testSupport.h"
 #include "usercfg/paramParser.h"
 
+using paramtrans::usercfg::findMemberIgnoreCase;
+
 namespace testing_support {
 
 // The regular files below folder, sorted; with an extension (".json"), only those ending in it.

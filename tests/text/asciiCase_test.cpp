@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+using paramtrans::text::equalsIgnoreCaseAscii;
+using paramtrans::text::toLowerAscii;
+using paramtrans::text::toUpperAscii;
+
 namespace {
 
 // Sets the host's locale for the scope, as a host application may have done.

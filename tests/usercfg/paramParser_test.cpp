@@ -8,6 +8,27 @@
 
 #include "jsonio/jsonFile.h"
 
+using paramtrans::jsonio::kMaxJsonDepth;
+using paramtrans::jsonio::parseJsonText;
+using paramtrans::usercfg::ArrayNode;
+using paramtrans::usercfg::asArrayNode;
+using paramtrans::usercfg::asDoubleNode;
+using paramtrans::usercfg::asDoubleRangeNode;
+using paramtrans::usercfg::asEnumNode;
+using paramtrans::usercfg::asSectionNode;
+using paramtrans::usercfg::BoolNode;
+using paramtrans::usercfg::DoubleNode;
+using paramtrans::usercfg::DoubleRangeNode;
+using paramtrans::usercfg::EnumNode;
+using paramtrans::usercfg::findMemberIgnoreCase;
+using paramtrans::usercfg::KindChoice;
+using paramtrans::usercfg::NodeType;
+using paramtrans::usercfg::NoValue;
+using paramtrans::usercfg::ParamNodePtr;
+using paramtrans::usercfg::parseParamNode;
+using paramtrans::usercfg::readEnableFlag;
+using paramtrans::usercfg::SectionNode;
+
 namespace {
 
 using Json = nlohmann::json;
@@ -23,27 +44,27 @@ std::string describe(const ParamNodePtr& node) {
   if (!node) return "-";
   const std::string bang = node->valid ? "" : "!";
   switch (node->type) {
-    case kBoolNode: {
+    case NodeType::kBool: {
       const auto& n = static_cast<const BoolNode&>(*node);
       return "bool" + bang + "(" + (n.value ? "true" : "false") + ")";
     }
-    case kEnumNode: {
+    case NodeType::kEnum: {
       const auto& n = static_cast<const EnumNode&>(*node);
       return "enum" + bang + "(" + n.value + ")";
     }
-    case kDoubleNode: {
+    case NodeType::kDouble: {
       const auto& n = static_cast<const DoubleNode&>(*node);
       return "double" + bang + "(" + number(n.value) + "," + n.rank + ")";
     }
-    case kDoubleRangeNode: {
+    case NodeType::kDoubleRange: {
       const auto& n = static_cast<const DoubleRangeNode&>(*node);
       return "range" + bang + "(" + number(n.low) + "," + number(n.high) + ")";
     }
-    case kSectionNode: {
+    case NodeType::kSection: {
       const auto& n = static_cast<const SectionNode&>(*node);
       return "section" + bang + "(" + describe(n.range) + ";" + describe(n.value) + ")";
     }
-    case kArrayNode: {
+    case NodeType::kArray: {
       const auto& n = static_cast<const ArrayNode&>(*node);
       std::string out = "array" + bang + "[";
       for (size_t i = 0; i < n.children.size(); ++i) {
@@ -52,7 +73,7 @@ std::string describe(const ParamNodePtr& node) {
       return out + "]";
     }
   }
-  return "unknown type " + std::to_string(node->type);
+  return "unknown type " + std::to_string(static_cast<int>(node->type));
 }
 
 ParamNodePtr parse(const std::string& text) {
@@ -378,40 +399,40 @@ TEST(ParamParser, ParsesTheDeepestAcceptedDocument) {
 TEST(ParamParser, RecordsHowItChoseTheKindAndWhyANodeHoldsNoValue) {
   const struct {
     const char* json;
-    std::int32_t type;
+    NodeType type;
     KindChoice choice;
     NoValue noValue;
     const char* member;  // nullptr: none
     int badElement;
   } cases[] = {
-      {R"({"ValueType": "double", "Value": 1})", kDoubleNode, KindChoice::kNamed, NoValue::kNone,
-       nullptr, 0},
-      {R"({"Value": 1})", kDoubleNode, KindChoice::kNoValueType, NoValue::kNone, nullptr, 0},
-      {R"({"ValueType": 3, "Value": 1})", kDoubleNode, KindChoice::kValueTypeNotText,
+      {R"({"ValueType": "double", "Value": 1})", NodeType::kDouble, KindChoice::kNamed,
        NoValue::kNone, nullptr, 0},
-      {R"({"ValueType": "FLOAT", "Value": "1"})", kDoubleNode, KindChoice::kUnknownName,
+      {R"({"Value": 1})", NodeType::kDouble, KindChoice::kNoValueType, NoValue::kNone, nullptr, 0},
+      {R"({"ValueType": 3, "Value": 1})", NodeType::kDouble, KindChoice::kValueTypeNotText,
+       NoValue::kNone, nullptr, 0},
+      {R"({"ValueType": "FLOAT", "Value": "1"})", NodeType::kDouble, KindChoice::kUnknownName,
        NoValue::kMemberWrongType, "Value", 0},
-      {R"({"ValueType": "BOOL"})", kBoolNode, KindChoice::kNamed, NoValue::kMemberAbsent, "Value",
-       0},
-      {R"({"ValueType": "ENUM", "Value": null})", kEnumNode, KindChoice::kNamed,
+      {R"({"ValueType": "BOOL"})", NodeType::kBool, KindChoice::kNamed, NoValue::kMemberAbsent,
+       "Value", 0},
+      {R"({"ValueType": "ENUM", "Value": null})", NodeType::kEnum, KindChoice::kNamed,
        NoValue::kMemberAbsent, "Value", 0},
-      {R"({"ValueType": "ENUM", "Value": 2})", kEnumNode, KindChoice::kNamed,
+      {R"({"ValueType": "ENUM", "Value": 2})", NodeType::kEnum, KindChoice::kNamed,
        NoValue::kMemberWrongType, "Value", 0},
-      {R"({"ValueType": "DOUBLE_RANGE", "Value": 2})", kDoubleRangeNode, KindChoice::kNamed,
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": 2})", NodeType::kDoubleRange, KindChoice::kNamed,
        NoValue::kMemberWrongType, "Value", 0},
-      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3]})", kDoubleRangeNode, KindChoice::kNamed,
-       NoValue::kWrongCount, "Value", 0},
-      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, "2"]})", kDoubleRangeNode, KindChoice::kNamed,
-       NoValue::kElementNotNumber, "Value", 1},
-      {R"({"ValueType": "DOUBLE_RANGE", "Value": [true, "2"]})", kDoubleRangeNode,
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3]})", NodeType::kDoubleRange,
+       KindChoice::kNamed, NoValue::kWrongCount, "Value", 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, "2"]})", NodeType::kDoubleRange,
+       KindChoice::kNamed, NoValue::kElementNotNumber, "Value", 1},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [true, "2"]})", NodeType::kDoubleRange,
        KindChoice::kNamed, NoValue::kElementNotNumber, "Value", 0},
-      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2]})", kDoubleRangeNode, KindChoice::kNamed,
-       NoValue::kNone, nullptr, 0},
-      {R"({"ValueType": "SECTION", "Value": {}})", kSectionNode, KindChoice::kNamed,
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2]})", NodeType::kDoubleRange,
+       KindChoice::kNamed, NoValue::kNone, nullptr, 0},
+      {R"({"ValueType": "SECTION", "Value": {}})", NodeType::kSection, KindChoice::kNamed,
        NoValue::kMemberAbsent, "Range", 0},
-      {R"({"ValueType": "SECTION", "Range": {}})", kSectionNode, KindChoice::kNamed,
+      {R"({"ValueType": "SECTION", "Range": {}})", NodeType::kSection, KindChoice::kNamed,
        NoValue::kMemberAbsent, "Value", 0},
-      {R"({"ValueType": "array", "Array": {}})", kArrayNode, KindChoice::kNamed,
+      {R"({"ValueType": "array", "Array": {}})", NodeType::kArray, KindChoice::kNamed,
        NoValue::kMemberWrongType, "Array", 0},
   };
   for (const auto& c : cases) {

@@ -19,8 +19,16 @@
 
 namespace driver {
 
+using paramtrans::kLogFile;
+using paramtrans::jsonio::kMaxJsonDepth;
+using paramtrans::jsonio::parseJsonText;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::LearnSettings;
+using paramtrans::store::inspectSettingsPath;
+using paramtrans::store::learnSettingsPath;
+
 namespace jsonio = paramtrans::jsonio;
-using Json = nlohmann::json;
+using paramtrans::Json;
 using paramtrans::explain::Finding;
 using paramtrans::explain::KeySegment;
 using paramtrans::explain::LoadState;

@@ -18,6 +18,8 @@
 
 namespace driver {
 
+using paramtrans::settings::InspectSettings;
+
 using Lines = std::vector<std::string>;
 using paramtrans::jsonio::FileFailure;
 

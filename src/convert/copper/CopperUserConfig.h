@@ -6,11 +6,18 @@
 #include "convert/treeReader.h"
 #include "usercfg/ParamNode.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
+
 namespace paramtrans::convert {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
+using usercfg::ParamNodePtr;
+
 class StagedUserConfig;
-}
 
 // A Copper user config as read, before any of it is judged: the "Enable" flag of every
 // sub-section and the parsed node of every parameter, grouped by section and sub-section and
@@ -157,6 +164,8 @@ struct CopperUserConfig {
   } smt;
 };
 
+}  // namespace paramtrans::convert
+
 // The token of every parameter and "Enable" flag of the Copper record, by section and
 // sub-section (the "General" ones are GeneralParams<CopperUserConfig>): the tree's rows and the
 // conversion's steps name them, so that each member path and node kind is written here alone.
@@ -298,6 +307,8 @@ struct Size : SubSectionAt<&C::smt, &S::size> {
 
 }  // namespace paramtrans::convert::copper::params
 
+namespace paramtrans::convert {
+
 // The Copper tree: every section, sub-section and parameter that the reader visits, in order,
 // with the node kind that the conversion takes from each.
 const TreeSpec<CopperUserConfig>& copperUserConfigTree();
@@ -308,8 +319,7 @@ CopperUserConfig readCopperUserConfig(const nlohmann::json& userConfig);
 
 // The same reading over a user config staged from its text, with the same nodes and the same
 // error 207 where the reading over its document raises it.
-CopperUserConfig readStagedCopperUserConfig(
-    const paramtrans::convert::StagedUserConfig& userConfig);
+CopperUserConfig readStagedCopperUserConfig(const StagedUserConfig& userConfig);
 
 // Overwrites the inspect settings that the Copper config sets; see convertCopperUserConfig.h.
 void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& config);
@@ -319,3 +329,5 @@ void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& 
 // back); otherwise the learn settings keep what they hold.
 void convertCopperUserConfig(InspectSettings& settings, LearnSettings& learn,
                              const CopperUserConfig& config);
+
+}  // namespace paramtrans::convert

@@ -7,6 +7,15 @@
 
 namespace paramtrans::convert::copper {
 
+using settings::CriterionMap;
+using settings::InspectSettings;
+using settings::LineCriterion;
+using settings::PolygonCriterion;
+using settings::roundToFloat;
+using settings::SpacingCriterion;
+using settings::TopologyCriterion;
+using usercfg::asEnumNode;
+
 namespace {
 
 using Cfg = CopperUserConfig;
@@ -250,8 +259,8 @@ void applyOxideLevels(InspectSettings& settings, const CopperUserConfig& config,
 template <class Sub, typename Entry>
 void rebuildNickProt(CriterionMap<Entry>& criterions, const CopperUserConfig& config,
                      float defaultDisAbsolute) {
-  ::convertNickProtList(criterions, Sub::generalNick.read(config), Sub::generalProt.read(config),
-                        Sub::nickProt.read(config), defaultDisAbsolute);
+  convertNickProtList(criterions, Sub::generalNick.read(config), Sub::generalProt.read(config),
+                      Sub::nickProt.read(config), defaultDisAbsolute);
 }
 
 template <typename Entry>
@@ -300,13 +309,18 @@ void convertSmtNickProt(InspectSettings& settings, const CopperUserConfig& confi
 
 }  // namespace paramtrans::convert::copper
 
+namespace paramtrans::convert {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
+
 void convertCopperUserConfig(InspectSettings& settings, const CopperUserConfig& config) {
-  paramtrans::convert::runConversion(paramtrans::convert::copper::conversionTable(), settings,
-                                     config);
+  runConversion(copper::conversionTable(), settings, config);
 }
 
 void convertCopperUserConfig(InspectSettings& settings, LearnSettings& learn,
                              const CopperUserConfig& config) {
-  paramtrans::convert::runConversion(paramtrans::convert::copper::conversionTable(), settings,
-                                     learn, config);
+  runConversion(copper::conversionTable(), settings, learn, config);
 }
+
+}  // namespace paramtrans::convert

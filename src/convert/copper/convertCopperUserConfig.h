@@ -13,6 +13,8 @@
 
 namespace paramtrans::convert::copper {
 
+using settings::InspectSettings;
+
 const ConversionTable<CopperUserConfig>& conversionTable();
 
 // The named procedures of the table.

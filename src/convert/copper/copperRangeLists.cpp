@@ -6,6 +6,21 @@
 #include "settings/numbers.h"
 #include "usercfg/paramParser.h"
 
+namespace paramtrans::convert {
+
+using settings::CirclePadCriterion;
+using settings::CriterionMap;
+using settings::LineCriterion;
+using settings::NickProtElement;
+using settings::RectangleCriterion;
+using settings::roundToFloat;
+using settings::SizeElement;
+using usercfg::asArrayNode;
+using usercfg::asDoubleNode;
+using usercfg::asDoubleRangeNode;
+using usercfg::asSectionNode;
+using usercfg::ParamNodePtr;
+
 namespace {
 
 using paramtrans::convert::kLengthScale;
@@ -90,3 +105,5 @@ template void convertNickProtList<RectangleCriterion>(CriterionMap<RectangleCrit
 template void convertSizeList<LineCriterion>(CriterionMap<LineCriterion>&, const ParamNodePtr&);
 template void convertSizeList<CirclePadCriterion>(CriterionMap<CirclePadCriterion>&,
                                                   const ParamNodePtr&);
+
+}  // namespace paramtrans::convert

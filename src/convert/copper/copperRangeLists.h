@@ -3,6 +3,14 @@
 #include "settings/inspect/criteria.h"
 #include "usercfg/ParamNode.h"
 
+namespace paramtrans::convert {
+
+using settings::CirclePadCriterion;
+using settings::CriterionMap;
+using settings::LineCriterion;
+using settings::RectangleCriterion;
+using usercfg::ParamNodePtr;
+
 // The range lists of a Copper config rebuild the list fields of a detector's rank-0 criterion
 // entry. Each usable child of a list (a SECTION whose range and value are both usable
 // DOUBLE_RANGEs) gives one element of each of two lists; other children are skipped. The lists
@@ -36,3 +44,5 @@ extern template void convertSizeList<LineCriterion>(CriterionMap<LineCriterion>&
                                                     const ParamNodePtr&);
 extern template void convertSizeList<CirclePadCriterion>(CriterionMap<CirclePadCriterion>&,
                                                          const ParamNodePtr&);
+
+}  // namespace paramtrans::convert

@@ -2,6 +2,8 @@
 
 #include "convert/stagedUserConfig.h"
 
+namespace paramtrans::convert {
+
 namespace {
 
 using Cfg = CopperUserConfig;
@@ -143,3 +145,5 @@ CopperUserConfig readStagedCopperUserConfig(
   readTree(userConfig.root(), copperUserConfigTree(), config);
   return config;
 }
+
+}  // namespace paramtrans::convert

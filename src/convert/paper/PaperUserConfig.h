@@ -9,11 +9,18 @@
 #include "convert/treeReader.h"
 #include "usercfg/ParamNode.h"
 
+namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
+}  // namespace paramtrans::settings
+
 namespace paramtrans::convert {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
+using usercfg::ParamNodePtr;
+
 class StagedUserConfig;
-}
 
 // A Paper user config as read, before any of it is judged: the "Enable" flag of every
 // sub-section and the parsed node of every parameter, grouped by section and sub-section and
@@ -95,6 +102,8 @@ struct PaperUserConfig {
     RatioOnly maxSize;
   } smt;
 };
+
+}  // namespace paramtrans::convert
 
 // The token of every parameter and "Enable" flag of the Paper record (the "General" ones are
 // GeneralParams<PaperUserConfig>): the tree's rows and the conversion's steps name them, so
@@ -179,6 +188,8 @@ using SmtMaxSize = RatioOnlyAt<&P::smt, &P::Smt::maxSize, kUnused>;
 
 }  // namespace paramtrans::convert::paper::params
 
+namespace paramtrans::convert {
+
 // The sections, sub-sections and parameters of a Paper config, in reading order, with the node
 // kind each parameter must have to be used.
 const TreeSpec<PaperUserConfig>& paperUserConfigTree();
@@ -191,7 +202,7 @@ PaperUserConfig readPaperUserConfig(const nlohmann::json& userConfig);
 
 // The same reading over a user config staged from its text, with the same nodes and the same
 // error 207 where the reading over its document raises it.
-PaperUserConfig readStagedPaperUserConfig(const paramtrans::convert::StagedUserConfig& userConfig);
+PaperUserConfig readStagedPaperUserConfig(const StagedUserConfig& userConfig);
 
 // Writes the Paper config's scalar settings, detector switches and per-rank criteria over the
 // settings; everything else keeps its loaded state. Logs nothing: unusable parameters,
@@ -203,3 +214,5 @@ void convertPaperUserConfig(InspectSettings& settings, const PaperUserConfig& co
 // back); otherwise the learn settings keep what they hold.
 void convertPaperUserConfig(InspectSettings& settings, LearnSettings& learn,
                             const PaperUserConfig& config);
+
+}  // namespace paramtrans::convert

@@ -4,6 +4,16 @@
 
 namespace paramtrans::convert::paper {
 
+using settings::AnomalyColorCriterion;
+using settings::CirclePadCriterion;
+using settings::InspectSettings;
+using settings::LineCriterion;
+using settings::NickProtElement;
+using settings::PolygonCriterion;
+using settings::SizeElement;
+using settings::SpacingCriterion;
+using settings::TopologyCriterion;
+
 namespace {
 
 using Cfg = PaperUserConfig;
@@ -134,13 +144,18 @@ const ConversionTable<PaperUserConfig>& conversionTable() {
 
 }  // namespace paramtrans::convert::paper
 
+namespace paramtrans::convert {
+
+using settings::InspectSettings;
+using settings::LearnSettings;
+
 void convertPaperUserConfig(InspectSettings& settings, const PaperUserConfig& config) {
-  paramtrans::convert::runConversion(paramtrans::convert::paper::conversionTable(), settings,
-                                     config);
+  runConversion(paper::conversionTable(), settings, config);
 }
 
 void convertPaperUserConfig(InspectSettings& settings, LearnSettings& learn,
                             const PaperUserConfig& config) {
-  paramtrans::convert::runConversion(paramtrans::convert::paper::conversionTable(), settings, learn,
-                                     config);
+  runConversion(paper::conversionTable(), settings, learn, config);
 }
+
+}  // namespace paramtrans::convert

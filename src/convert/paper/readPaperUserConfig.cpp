@@ -2,6 +2,8 @@
 
 #include "convert/stagedUserConfig.h"
 
+namespace paramtrans::convert {
+
 namespace {
 
 using Cfg = PaperUserConfig;
@@ -109,3 +111,5 @@ PaperUserConfig readStagedPaperUserConfig(const paramtrans::convert::StagedUserC
   readTree(userConfig.root(), paperUserConfigTree(), config);
   return config;
 }
+
+}  // namespace paramtrans::convert

@@ -6,6 +6,8 @@
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/stagedReader.h"
 
+namespace paramtrans::settings {
+
 bool inspectSettingsToJson(const InspectSettings& settings, Json& target) {
   target.clear();
   // A scalar or an array cannot take members; start such a target afresh so that writing
@@ -35,3 +37,5 @@ bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
       text, settings, [](auto& io, InspectSettings& s) { mapInspectSettings(io, s); }, stoppedAt);
   return true;
 }
+
+}  // namespace paramtrans::settings

@@ -5,12 +5,13 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "jsonio/jsonBasics.h"
 #include "jsonio/loadRecord.h"
 #include "settings/inspect/criteria.h"
 
-using Json = nlohmann::json;
+namespace paramtrans::settings {
+
+using jsonio::LoadRecord;
 
 // The inspect settings document, PCBOnlineSettings.json, in memory. One nested struct per
 // section of the document, one optional field per key, each with the value a new record holds
@@ -220,3 +221,5 @@ bool inspectSettingsFromJson(const Json& source, InspectSettings& settings);
 // left naming the last member looked up: where a type error stopped the reading.
 bool inspectSettingsFromText(const std::string& text, InspectSettings& settings,
                              std::string* stoppedAt = nullptr);
+
+}  // namespace paramtrans::settings

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace paramtrans::settings {
+
 // The per-rank limits of the seven detectors that keep criterion entries. A new entry holds
 // the values below; a list element that reading or a conversion appends starts from the
 // element defaults of its list (newNickProtElement(), newSizeElement()), which are not the
@@ -125,3 +127,5 @@ using CriterionMap = std::map<std::int32_t, Entry>;
 
 // Rank names to rank values, ordered by name.
 using RankOptions = std::map<std::string, std::int32_t>;
+
+}  // namespace paramtrans::settings

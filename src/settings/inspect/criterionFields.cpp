@@ -16,11 +16,11 @@ Json FieldRule<RankOptions>::write(const RankOptions& ranks) {
   return table;
 }
 
-}  // namespace paramtrans::settings
-
 const std::string* rankName(const RankOptions& ranks, std::int32_t rank) {
   for (const auto& [name, value] : ranks) {
     if (value == rank) return name.empty() ? nullptr : &name;
   }
   return nullptr;
 }
+
+}  // namespace paramtrans::settings

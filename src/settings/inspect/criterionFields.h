@@ -8,6 +8,8 @@
 #include "settings/fieldIo.h"
 #include "settings/inspect/criteria.h"
 
+namespace paramtrans::settings {
+
 // The JSON form of the rank table and of the criterion entries, walked with the visitors of
 // settings/fieldIo.h like the record's own field list: each entry type lists its fields once,
 // in reading order, and a group such as "island" is a section of the entry. A list is read
@@ -22,14 +24,12 @@ const std::string* rankName(const RankOptions& ranks, std::int32_t rank);
 // from its items (an object's members by name, an array's elements named "0", "1", ..., a
 // number or boolean as one item named ""). An item that is not a number or boolean raises the
 // type error, and the table stays as far as it got. An empty table is not written.
-namespace paramtrans::settings {
 template <>
 struct FieldRule<RankOptions> {
   static void read(const Json& v, RankOptions& ranks);
   static bool present(const RankOptions& ranks) { return !ranks.empty(); }
   static Json write(const RankOptions& ranks);
 };
-}  // namespace paramtrans::settings
 
 // "criterions" of a detector as a keyed map. Reading: for each rank name, in ascending order,
 // the member of that name is read into the entry of its rank value, inserted with the
@@ -166,3 +166,5 @@ void mapCriterions(Io& io, const RankOptions& ranks, Map& map) {
   io.keyedMap("criterions", CriterionEntries<Map>(ranks, map),
               [](auto& entryIo, auto& entry) { mapCriterion(entryIo, entry); });
 }
+
+}  // namespace paramtrans::settings

@@ -3,6 +3,8 @@
 #include "settings/fieldIo.h"
 #include "settings/inspect/criterionFields.h"
 
+namespace paramtrans::settings {
+
 // The one field list of the inspect settings document, in reading order. Walked with a
 // paramtrans::settings::FieldReader it reads a document over a record, with a
 // paramtrans::settings::FieldWriter (over a const record) it writes one; the JSON object sorts its
@@ -173,3 +175,5 @@ void mapInspectSettings(Io& io, Settings& s) {
   });
   io.field("Version", s.version);
 }
+
+}  // namespace paramtrans::settings

@@ -5,6 +5,8 @@
 #include "settings/learn/learnSettingsFields.h"
 #include "settings/stagedReader.h"
 
+namespace paramtrans::settings {
+
 bool learnSettingsToJson(const LearnSettings& settings, Json& target) {
   target.clear();
   paramtrans::settings::FieldWriter writer(target);
@@ -31,3 +33,5 @@ bool learnSettingsFromText(const std::string& text, LearnSettings& settings,
       text, settings, [](auto& io, LearnSettings& s) { mapLearnSettings(io, s); }, stoppedAt);
   return true;
 }
+
+}  // namespace paramtrans::settings

@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "jsonio/jsonBasics.h"
 #include "jsonio/loadRecord.h"
 
-using Json = nlohmann::json;
+namespace paramtrans::settings {
+
+using jsonio::LoadRecord;
 
 // The parameters of the inspection engine's learning stage, document "PCBLearnSettings.json".
 // The translator interprets none of them: it carries them from one folder to another, and
@@ -117,3 +118,5 @@ bool learnSettingsFromJson(const Json& source, LearnSettings& settings);
 // without building the document; see inspectSettingsFromText.
 bool learnSettingsFromText(const std::string& text, LearnSettings& settings,
                            std::string* stoppedAt = nullptr);
+
+}  // namespace paramtrans::settings

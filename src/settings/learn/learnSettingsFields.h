@@ -2,6 +2,8 @@
 
 #include "settings/fieldIo.h"
 
+namespace paramtrans::settings {
+
 // The learn settings' one field list, in reading order. Walked with a
 // paramtrans::settings::FieldReader over a LearnSettings it reads a document; with a
 // paramtrans::settings::FieldWriter over a const LearnSettings it writes one. Settings is
@@ -78,3 +80,5 @@ void mapLearnSettings(Io& io, Settings& s) {
     st.field("conductGLMax", s.stretching.conductGLMax);
   });
 }
+
+}  // namespace paramtrans::settings

@@ -13,6 +13,18 @@
 #include "settings/inspect/InspectSettings.h"
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::convert::convertCopperUserConfig;
+using paramtrans::convert::ParamUse;
+using paramtrans::convert::readCopperUserConfig;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::LineCriterion;
+using paramtrans::settings::NickProtElement;
+using paramtrans::settings::SizeElement;
+using paramtrans::settings::SpacingCriterion;
+using paramtrans::settings::TopologyCriterion;
+
 namespace {
 
 using namespace copper_nodes;

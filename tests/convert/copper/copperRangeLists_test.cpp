@@ -10,6 +10,21 @@
 #include "settings/inspect/InspectSettings.h"
 #include "usercfg/paramParser.h"
 
+using paramtrans::Json;
+using paramtrans::convert::convertCopperUserConfig;
+using paramtrans::convert::convertNickProtList;
+using paramtrans::convert::convertSizeList;
+using paramtrans::convert::readCopperUserConfig;
+using paramtrans::settings::CirclePadCriterion;
+using paramtrans::settings::CriterionMap;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::NickProtElement;
+using paramtrans::settings::RectangleCriterion;
+using paramtrans::settings::SizeElement;
+using paramtrans::usercfg::ParamNodePtr;
+using paramtrans::usercfg::parseParamNode;
+
 namespace {
 
 using namespace copper_nodes;

@@ -8,6 +8,20 @@
 #include "testSupport.h"
 #include "usercfg/paramParser.h"
 
+using paramtrans::convert::CopperUserConfig;
+using paramtrans::convert::copperUserConfigTree;
+using paramtrans::convert::ParamSpec;
+using paramtrans::convert::ParamUse;
+using paramtrans::convert::readCopperUserConfig;
+using paramtrans::convert::SectionItem;
+using paramtrans::convert::SectionSpec;
+using paramtrans::usercfg::asArrayNode;
+using paramtrans::usercfg::asDoubleNode;
+using paramtrans::usercfg::asDoubleRangeNode;
+using paramtrans::usercfg::asEnumNode;
+using paramtrans::usercfg::NodeType;
+using paramtrans::usercfg::ParamNodePtr;
+
 namespace {
 
 using namespace copper_nodes;
@@ -299,7 +313,7 @@ TEST(ReadCopperUserConfig, MissingParameterOfPresentSubSectionIsAnEmptyNode) {
   const Cfg config = readCopperUserConfig(root);
   ASSERT_NE(config.drill.island.sizeAbsolute, nullptr);
   EXPECT_FALSE(config.drill.island.sizeAbsolute->valid);
-  EXPECT_EQ(config.drill.island.sizeAbsolute->type, kDoubleNode);
+  EXPECT_EQ(config.drill.island.sizeAbsolute->type, NodeType::kDouble);
   EXPECT_TRUE(asDoubleNode(config.drill.island.sizeRatio));
   // "Drill" is present, so its own parameter is read as well, and found missing.
   ASSERT_NE(config.drill.detectDrillSizeRange, nullptr);

@@ -13,6 +13,17 @@
 #include "settings/inspect/InspectSettings.h"
 #include "testSupport.h"
 
+using paramtrans::convert::convertPaperUserConfig;
+using paramtrans::convert::PaperUserConfig;
+using paramtrans::convert::ParamSpec;
+using paramtrans::convert::ParamUse;
+using paramtrans::convert::readPaperUserConfig;
+using paramtrans::settings::CirclePadCriterion;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::NickProtElement;
+using paramtrans::settings::RankOptions;
+
 namespace {
 
 using Json = nlohmann::json;

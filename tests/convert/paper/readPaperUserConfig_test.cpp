@@ -6,6 +6,16 @@
 #include "convert/paper/PaperUserConfig.h"
 #include "testSupport.h"
 
+using paramtrans::convert::PaperUserConfig;
+using paramtrans::convert::paperUserConfigTree;
+using paramtrans::convert::ParamUse;
+using paramtrans::convert::readPaperUserConfig;
+using paramtrans::usercfg::asArrayNode;
+using paramtrans::usercfg::asDoubleNode;
+using paramtrans::usercfg::asEnumNode;
+using paramtrans::usercfg::NodeType;
+using paramtrans::usercfg::ParamNodePtr;
+
 namespace {
 
 using Json = nlohmann::json;
@@ -167,7 +177,7 @@ TEST(ReadPaperUserConfig, MissingParametersOfAPresentSubSectionHoldNoValue) {
        {&cfg.line.nick.widthAbsolute, &cfg.line.nick.widthRatio, &cfg.line.nick.area,
         &cfg.line.minWidth.absolute, &cfg.line.minWidth.ratio, &cfg.general.mergeDistance}) {
     ASSERT_TRUE(*node);
-    EXPECT_EQ((*node)->type, kDoubleNode);
+    EXPECT_EQ((*node)->type, NodeType::kDouble);
     EXPECT_FALSE((*node)->valid);
   }
   EXPECT_FALSE(cfg.line.minWidth.enable);

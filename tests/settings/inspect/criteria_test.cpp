@@ -7,6 +7,16 @@
 
 #include "settings/inspect/criterionFields.h"
 
+using paramtrans::settings::AnomalyColorCriterion;
+using paramtrans::settings::CirclePadCriterion;
+using paramtrans::settings::LineCriterion;
+using paramtrans::settings::mapCriterion;
+using paramtrans::settings::NickProtElement;
+using paramtrans::settings::PolygonCriterion;
+using paramtrans::settings::RectangleCriterion;
+using paramtrans::settings::SpacingCriterion;
+using paramtrans::settings::TopologyCriterion;
+
 namespace {
 
 using Json = nlohmann::json;

@@ -8,6 +8,13 @@
 
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::settings::InspectSettings;
+using paramtrans::settings::inspectSettingsFromJson;
+using paramtrans::settings::inspectSettingsToJson;
+using paramtrans::settings::RankOptions;
+using paramtrans::settings::TopologyCriterion;
+
 namespace {
 
 using testing_support::readFile;

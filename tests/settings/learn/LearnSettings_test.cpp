@@ -9,6 +9,11 @@
 
 #include "testSupport.h"
 
+using paramtrans::Json;
+using paramtrans::settings::LearnSettings;
+using paramtrans::settings::learnSettingsFromJson;
+using paramtrans::settings::learnSettingsToJson;
+
 namespace {
 
 using testing_support::readJson;
