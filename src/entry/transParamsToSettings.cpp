@@ -12,6 +12,7 @@ bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
   return paramtrans::translateParamsToSettings(userConfigPath, settingsDir, outputDir);
 }
 
+namespace paramtrans {
 namespace {
 
 // A UTF-8 continuation byte: 10xxxxxx.
@@ -38,16 +39,17 @@ void copyErrorText(const char* text, char* buffer, size_t size) noexcept {
 }
 
 }  // namespace
+}  // namespace paramtrans
 
 int transParamsToSettingsWithStatus(const char* userConfigPath, const char* settingsDir,
                                     const char* outputDir, char* errorText,
                                     size_t errorTextSize) noexcept {
-  copyErrorText("", errorText, errorTextSize);
+  paramtrans::copyErrorText("", errorText, errorTextSize);
   if (userConfigPath == nullptr || settingsDir == nullptr || outputDir == nullptr) {
-    copyErrorText(userConfigPath == nullptr ? "userConfigPath is null"
-                  : settingsDir == nullptr  ? "settingsDir is null"
-                                            : "outputDir is null",
-                  errorText, errorTextSize);
+    paramtrans::copyErrorText(userConfigPath == nullptr ? "userConfigPath is null"
+                              : settingsDir == nullptr  ? "settingsDir is null"
+                                                        : "outputDir is null",
+                              errorText, errorTextSize);
     return PARAMTRANS_STOPPED;
   }
   try {
@@ -55,9 +57,9 @@ int transParamsToSettingsWithStatus(const char* userConfigPath, const char* sett
                ? PARAMTRANS_WRITTEN
                : PARAMTRANS_NOT_WRITTEN;
   } catch (const std::exception& error) {
-    copyErrorText(error.what(), errorText, errorTextSize);
+    paramtrans::copyErrorText(error.what(), errorText, errorTextSize);
   } catch (...) {
-    copyErrorText("unknown exception", errorText, errorTextSize);
+    paramtrans::copyErrorText("unknown exception", errorText, errorTextSize);
   }
   return PARAMTRANS_STOPPED;
 }
