@@ -22,8 +22,10 @@ using settings::LearnSettings;
 using settings::mapInspectSettings;
 using settings::mapLearnSettings;
 using settings::RankOptions;
+using store::inspectSettingsPath;
 using store::kInspectSettingsFileName;
 using store::kLearnSettingsFileName;
+using store::learnSettingsPath;
 using store::readInspectSettingsFile;
 using store::readLearnSettingsFile;
 
@@ -279,6 +281,16 @@ DocumentLoad loadAndExplain(const std::string& path, LearnSettings& record, Json
       path, kLearnSettingsFileName, record, document, readLearnSettingsFile,
       [](paramtrans::settings::FieldReader& io, LearnSettings& s) { mapLearnSettings(io, s); },
       shape, "is not read and, as the learn settings have no defaults, not written");
+}
+
+SettingsFolder loadFolderAndExplain(const std::string& settingsDir,
+                                    std::vector<DocumentLoad>& documents) {
+  SettingsFolder folder;
+  documents.push_back(
+      loadAndExplain(inspectSettingsPath(settingsDir.c_str()), folder.inspect, folder.inspectFile));
+  documents.push_back(
+      loadAndExplain(learnSettingsPath(settingsDir.c_str()), folder.learn, folder.learnFile));
+  return folder;
 }
 
 }  // namespace paramtrans::explain

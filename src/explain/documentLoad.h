@@ -5,10 +5,10 @@
 #include "explain/fieldListing.h"
 #include "explain/report.h"
 
-namespace paramtrans::settings {
-struct InspectSettings;
-struct LearnSettings;
-}  // namespace paramtrans::settings
+#include <vector>
+
+#include "settings/inspect/InspectSettings.h"
+#include "settings/learn/LearnSettings.h"
 
 // How a settings document loaded, as `paramtrans --explain` says it: where a load stopped,
 // which of its members no record field takes as they stand, and which sections are read under
@@ -24,6 +24,18 @@ using settings::LearnSettings;
 // outcome. document is the file as it stands: null when it is missing or not JSON.
 DocumentLoad loadAndExplain(const std::string& path, InspectSettings& record, Json& document);
 DocumentLoad loadAndExplain(const std::string& path, LearnSettings& record, Json& document);
+
+// Both documents of a settings folder as loadAndExplain loads them: the records and the files.
+struct SettingsFolder {
+  InspectSettings inspect;
+  LearnSettings learn;
+  Json inspectFile;
+  Json learnFile;
+};
+// Loads both documents of settingsDir, the inspect document first, and appends what each load
+// did to documents.
+SettingsFolder loadFolderAndExplain(const std::string& settingsDir,
+                                    std::vector<DocumentLoad>& documents);
 
 // Whether the file at path exists and can be read, found out without a log line: the loaders
 // log a file they cannot open, and an explanation logs nothing.

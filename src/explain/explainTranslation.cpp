@@ -70,13 +70,9 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   r.userConfig = userConfigPath;
   r.settingsDir = settingsDir;
 
-  InspectSettings inspect;
-  LearnSettings learn;
-  Json inspectFile;
-  Json learnFile;
-  r.documents.push_back(
-      loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile));
-  r.documents.push_back(loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile));
+  const SettingsFolder loaded = loadFolderAndExplain(settingsDir, r.documents);
+  const InspectSettings& inspect = loaded.inspect;
+  const LearnSettings& learn = loaded.learn;
 
   Json userConfig;
   ex.userConfigOpened =
@@ -144,11 +140,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   if (!full) return rendered(ex);
   // Against the files as they stand: what a load leaves out is a change as much as what the
   // user config sets.
+  r.changes.push_back({kInspectSettingsFileName,
+                       diffWithFile(loaded.inspectFile, r.documents[0], listFields(inspect),
+                                    listFields(afterInspect), ex.inspectDocument)});
   r.changes.push_back(
-      {kInspectSettingsFileName, diffWithFile(inspectFile, r.documents[0], listFields(inspect),
-                                              listFields(afterInspect), ex.inspectDocument)});
-  r.changes.push_back(
-      {kLearnSettingsFileName, diffWithFile(learnFile, r.documents[1], listFields(learn),
+      {kLearnSettingsFileName, diffWithFile(loaded.learnFile, r.documents[1], listFields(learn),
                                             listFields(afterLearn), ex.learnDocument)});
   return rendered(ex);
 }

@@ -9,8 +9,6 @@
 #include "explain/documentLoad.h"
 #include "explain/variantTables.h"
 #include "settings/inspect/InspectSettings.h"
-#include "settings/learn/LearnSettings.h"
-#include "store/settingsStore.h"
 #include "text/asciiCase.h"
 
 namespace paramtrans::explain {
@@ -26,9 +24,6 @@ using convert::SectionSpec;
 using convert::SubSectionSpec;
 using convert::wordValue;
 using settings::InspectSettings;
-using settings::LearnSettings;
-using store::inspectSettingsPath;
-using store::learnSettingsPath;
 using text::toLowerAscii;
 using usercfg::asArrayNode;
 using usercfg::asEnumNode;
@@ -201,13 +196,7 @@ Explanation explainLoads(const std::string& userConfigPath, const std::string& s
   Report& r = ex.model;
   r.userConfig = userConfigPath;
   r.settingsDir = settingsDir;
-  InspectSettings inspect;
-  LearnSettings learn;
-  nlohmann::json inspectFile;
-  nlohmann::json learnFile;
-  r.documents.push_back(
-      loadAndExplain(inspectSettingsPath(settingsDir.c_str()), inspect, inspectFile));
-  r.documents.push_back(loadAndExplain(learnSettingsPath(settingsDir.c_str()), learn, learnFile));
+  loadFolderAndExplain(settingsDir, r.documents);
   r.translation.emplace();
   ex.userConfigOpened = true;
   ex.report = toJson(r);
