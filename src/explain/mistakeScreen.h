@@ -13,7 +13,9 @@ class StagedUserConfig;
 
 // The driver's normal run counts the user config's mistakes without parsing it a second time:
 // the library's own staged parse is screened for anything that a mistake needs, and only a
-// config that may hold one is explained in full.
+// config that may hold one is explained in full. The screen restates the findings' rules
+// (userConfigFindings.cpp) in a form that errs towards "may hold one": a new kind of mistake
+// there needs its check here too, and a case in the screen's table test.
 
 namespace paramtrans::explain {
 
