@@ -523,23 +523,22 @@ inline void runNodeTreeBuilders(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-// The driver's screen of the staged parse against the explanation that counts the mistakes,
-// over the bytes as a user config (in the working folder) and the settings' defaults: a config
-// in which the explanation finds a mistake, or which stops the translation, is never screened
-// clean. Needs explain's objects besides the library's.
-inline void runMistakeScreen(const std::uint8_t* data, std::size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  paramtrans::convert::StagedUserConfig staged;
-  try {
-    staged = paramtrans::convert::StagedUserConfig::stage(text);
-  } catch (const nlohmann::json::exception&) {
-    return;  // not JSON: the translation stops before any screen
-  }
-  const char* settingsDir = "mistakeScreen-settings";  // no such folder: the defaults
+// What the driver's screen says of a user config's staged parse, and what the explanation
+// finds in it, over the settings documents of settingsDir; the text is written to path first,
+// for the explanation to read. The staging's parse errors pass to the caller.
+struct ScreenOutcome {
+  bool screened = false;              // the screen says the config may hold a mistake
+  std::vector<std::string> mistakes;  // the lines of the mistakes the explanation finds
+  bool stopped = false;               // the explanation's translation stops with an error
+};
+
+inline ScreenOutcome screenAndExplain(const std::string& text, const std::string& settingsDir,
+                                      const std::string& path) {
+  ScreenOutcome outcome;
+  const auto staged = paramtrans::convert::StagedUserConfig::stage(text);
   InspectSettings loaded;
-  loadInspectSettings(loaded, settingsDir);
-  const bool screened = paramtrans::explain::mayHoldMistakes(staged, loaded);
-  const char* path = "mistakeScreen-userConfig.json";
+  loadInspectSettings(loaded, settingsDir.c_str());
+  outcome.screened = paramtrans::explain::mayHoldMistakes(staged, loaded);
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -547,11 +546,26 @@ inline void runMistakeScreen(const std::uint8_t* data, std::size_t size) {
   }
   const paramtrans::explain::Explanation explanation = paramtrans::explain::explainTranslation(
       path, settingsDir, paramtrans::explain::Detail::kMistakes);
-  bool mistaken = explanation.stopped;
+  outcome.stopped = explanation.stopped;
   for (const paramtrans::explain::Finding& finding : explanation.model.notUsed) {
-    mistaken = mistaken || paramtrans::explain::isMistake(finding.reason);
+    if (paramtrans::explain::isMistake(finding.reason)) outcome.mistakes.push_back(finding.line);
   }
-  require(!mistaken || screened,
+  return outcome;
+}
+
+// The screen against the explanation over the bytes as a user config (in the working folder)
+// and the settings' defaults: a config in which the explanation finds a mistake, or which stops
+// the translation, is never screened clean. Needs explain's objects besides the library's.
+inline void runMistakeScreen(const std::uint8_t* data, std::size_t size) {
+  ScreenOutcome outcome;
+  try {
+    outcome = screenAndExplain(std::string(reinterpret_cast<const char*>(data), size),
+                               "mistakeScreen-settings",  // no such folder: the defaults
+                               "mistakeScreen-userConfig.json");
+  } catch (const nlohmann::json::exception&) {
+    return;  // not JSON: the translation stops before any screen
+  }
+  require(outcome.screened || (outcome.mistakes.empty() && !outcome.stopped),
           "the screen passed a user config in which the explanation finds a mistake");
 }
 

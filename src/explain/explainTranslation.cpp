@@ -71,6 +71,10 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   r.settingsDir = settingsDir;
 
   const SettingsFolder loaded = loadFolderAndExplain(settingsDir, r.documents);
+  if (detail == Detail::kLoads) {
+    r.translation.emplace();
+    return rendered(ex);
+  }
   const InspectSettings& inspect = loaded.inspect;
   const LearnSettings& learn = loaded.learn;
 

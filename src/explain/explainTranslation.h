@@ -34,7 +34,9 @@ struct Explanation {
 // kMistakes is less again, for the driver's own warnings: the findings that are mistakes, none
 // placed in the text but the version's (its text is scanned only when there is one), and none of
 // the harmless ones (a parameter never used, a sub-section disabled, a child overwritten).
-enum class Detail { kFull, kFindings, kMistakes };
+// kLoads is only how both settings documents load, for a user config that the driver's screen
+// (mistakeScreen.h) found without mistakes: the user config is not opened.
+enum class Detail { kFull, kFindings, kMistakes, kLoads };
 
 Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
                                Detail detail = Detail::kFull);

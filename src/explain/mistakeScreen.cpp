@@ -2,11 +2,11 @@
 
 #include <exception>
 #include <set>
+#include <vector>
 
 #include "convert/conversionTable.h"
 #include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
-#include "explain/documentLoad.h"
 #include "explain/variantTables.h"
 #include "settings/inspect/InspectSettings.h"
 #include "text/asciiCase.h"
@@ -17,8 +17,6 @@ using convert::CopperUserConfig;
 using convert::PaperUserConfig;
 using convert::ParamSpec;
 using convert::ParamUse;
-using convert::readStagedCopperUserConfig;
-using convert::readStagedPaperUserConfig;
 using convert::SectionItem;
 using convert::SectionSpec;
 using convert::SubSectionSpec;
@@ -37,17 +35,19 @@ using convert::Shape;
 using convert::StagedUserConfig;
 using convert::StagedValue;
 
-CopperUserConfig readStaged(const StagedUserConfig& userConfig, const CopperUserConfig*) {
-  return readStagedCopperUserConfig(userConfig);
-}
-PaperUserConfig readStaged(const StagedUserConfig& userConfig, const PaperUserConfig*) {
-  return readStagedPaperUserConfig(userConfig);
-}
-
 // The member lookup searches objects, null and empty arrays; anything else raises its error.
 bool searchable(const StagedValue& value) {
   const Shape shape = value.shape();
   return shape == Shape::kObject || shape == Shape::kNull || shape == Shape::kEmptyArray;
+}
+
+// Whether every member given in an object is one of keys, those that this variant's tree names
+// there: a member that only the other variant reads is a mistake here (one that neither reads
+// is a stray member, counted by the staging). keys must all be members of the staging's schema.
+bool givesOnly(const StagedValue& object, const std::vector<const char*>& keys) {
+  std::size_t given = 0;
+  for (const char* key : keys) given += object.find(key).given() ? 1 : 0;
+  return object.givenMembers() == given;
 }
 
 // Whether a node is usable as the kind needed: the typed cast yields it, with a value.
@@ -75,29 +75,25 @@ class Screen {
  public:
   Screen(const StagedUserConfig& userConfig, const InspectSettings& loaded,
          const std::string& lowerVersion)
-      : record_(readStaged(userConfig, static_cast<const Record*>(nullptr))) {
+      : record_(Tables::readStaged(userConfig)) {
     InspectSettings settings = loaded;
     settings.version = lowerVersion;
     convert::runConversion(Tables::table(), settings, record_, &trace_);
   }
 
   bool mayHoldMistakes(const StagedValue& root) {
-    // Members that this variant's tree does not name at the root: sections of the other
-    // variant (what neither names is a stray member, counted by the staging).
-    std::size_t known = root.find("Version").given() ? 1 : 0;
-    for (const SectionSpec<Record>& section : Tables::tree()) {
-      if (root.find(section.key).given()) ++known;
-    }
-    if (root.givenMembers() != known) return true;
+    std::vector<const char*> rootKeys = {"Version"};
+    for (const SectionSpec<Record>& section : Tables::tree()) rootKeys.push_back(section.key);
+    if (!givesOnly(root, rootKeys)) return true;
     for (const SectionSpec<Record>& section : Tables::tree()) {
       const StagedValue value = root.find(section.key);
       if (value.is_null()) continue;
       if (!searchable(value)) return true;
-      std::size_t keys = 0;
+      std::vector<const char*> keys;
       for (const SectionItem<Record>& item : section.items()) {
-        if (value.find(item.sub ? item.sub->key : item.param->key).given()) ++keys;
+        keys.push_back(item.sub ? item.sub->key : item.param->key);
       }
-      if (value.givenMembers() != keys) return true;
+      if (!givesOnly(value, keys)) return true;
       for (const SectionItem<Record>& item : section.items()) {
         const bool found = item.param != nullptr
                                ? paramMayHoldMistakes(section.key, nullptr, *item.param, value)
@@ -114,16 +110,14 @@ class Screen {
     const StagedValue value = section.find(sub.key);
     if (value.is_null()) return false;
     if (!searchable(value)) return true;
-    const StagedValue enable = value.find("Enable");
-    std::size_t keys = enable.given() ? 1 : 0;
-    for (const ParamSpec<Record>& param : sub.params) {
-      if (value.find(param.key).given()) ++keys;
-    }
-    if (value.givenMembers() != keys) return true;
+    std::vector<const char*> keys = {"Enable"};
+    for (const ParamSpec<Record>& param : sub.params) keys.push_back(param.key);
+    if (!givesOnly(value, keys)) return true;
     // A switch that the variant reads must be a boolean; a disabled sub-section's parameters
     // are only searched.
-    const bool enabled = !sub.flagUsed || (enable.is_boolean() && enable.flag());
+    const StagedValue enable = value.find("Enable");
     if (sub.flagUsed && !enable.is_boolean()) return true;
+    const bool enabled = !sub.flagUsed || enable.flag();
     for (const ParamSpec<Record>& param : sub.params) {
       if (!enabled) {
         if (!searchable(value.find(param.key))) return true;
@@ -178,29 +172,18 @@ bool mayHoldMistakes(const StagedUserConfig& userConfig, const InspectSettings& 
     const StagedValue version = userConfig.root().find("Version");
     if (!version.is_string()) return true;
     const std::string lowerVersion = toLowerAscii(version.text());
-    if (findUserConfigVariant(lowerVersion) == nullptr) return true;
-    if (lowerVersion == toLowerAscii(VariantTables<CopperUserConfig>::kName)) {
+    const UserConfigVariant* variant = findUserConfigVariant(lowerVersion);
+    if (variant == nullptr) return true;
+    if (variant->name == VariantTables<CopperUserConfig>::kName) {
       return screened<CopperUserConfig>(userConfig, loaded, lowerVersion);
     }
-    if (lowerVersion == toLowerAscii(VariantTables<PaperUserConfig>::kName)) {
+    if (variant->name == VariantTables<PaperUserConfig>::kName) {
       return screened<PaperUserConfig>(userConfig, loaded, lowerVersion);
     }
   } catch (const std::exception&) {
     // A value that cannot be searched: the translation stops, and is explained then.
   }
   return true;
-}
-
-Explanation explainLoads(const std::string& userConfigPath, const std::string& settingsDir) {
-  Explanation ex;
-  Report& r = ex.model;
-  r.userConfig = userConfigPath;
-  r.settingsDir = settingsDir;
-  loadFolderAndExplain(settingsDir, r.documents);
-  r.translation.emplace();
-  ex.userConfigOpened = true;
-  ex.report = toJson(r);
-  return ex;
 }
 
 }  // namespace paramtrans::explain

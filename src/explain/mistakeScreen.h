@@ -1,12 +1,9 @@
 #pragma once
 
-#include <string>
-
-#include "explain/explainTranslation.h"
-
 namespace paramtrans::settings {
 struct InspectSettings;
 }  // namespace paramtrans::settings
+
 namespace paramtrans::convert {
 class StagedUserConfig;
 }
@@ -23,12 +20,8 @@ using settings::InspectSettings;
 
 // False only when explainTranslation(…, Detail::kMistakes) finds no mistake in the user config
 // staged so, over the inspect settings loaded so; true when it may find one (it may also find
-// none: a member that only the other variant reads, a node of a parameter that is never used).
+// none: a stray member inside the node of a disabled sub-section's parameter, say).
 // Never raises: a value the translation cannot search counts as a possible mistake.
 bool mayHoldMistakes(const convert::StagedUserConfig& userConfig, const InspectSettings& loaded);
-
-// The explanation of a run whose user config holds no mistake: how both settings documents of
-// settingsDir load, no finding and no document written.
-Explanation explainLoads(const std::string& userConfigPath, const std::string& settingsDir);
 
 }  // namespace paramtrans::explain

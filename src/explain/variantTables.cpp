@@ -108,6 +108,11 @@ CopperUserConfig VariantTables<CopperUserConfig>::read(const nlohmann::json& use
   return readCopperUserConfig(userConfig);
 }
 
+CopperUserConfig VariantTables<CopperUserConfig>::readStaged(
+    const convert::StagedUserConfig& userConfig) {
+  return convert::readStagedCopperUserConfig(userConfig);
+}
+
 const convert::ConversionTable<CopperUserConfig>& VariantTables<CopperUserConfig>::table() {
   return convert::copper::conversionTable();
 }
@@ -128,6 +133,11 @@ const TreeSpec<PaperUserConfig>& VariantTables<PaperUserConfig>::tree() {
 
 PaperUserConfig VariantTables<PaperUserConfig>::read(const nlohmann::json& userConfig) {
   return readPaperUserConfig(userConfig);
+}
+
+PaperUserConfig VariantTables<PaperUserConfig>::readStaged(
+    const convert::StagedUserConfig& userConfig) {
+  return convert::readStagedPaperUserConfig(userConfig);
 }
 
 const convert::ConversionTable<PaperUserConfig>& VariantTables<PaperUserConfig>::table() {

@@ -9,15 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "../../fuzz/fuzzInputs.h"
 #include "convert/stagedUserConfig.h"
 #include "explain/explainTranslation.h"
 #include "repositoryDocuments.h"
 #include "settings/inspect/InspectSettings.h"
-#include "store/settingsStore.h"
 #include "testSupport.h"
 
 using paramtrans::settings::InspectSettings;
-using paramtrans::store::loadInspectSettings;
 
 using nlohmann::json;
 using testing_support::examplesPath;
@@ -27,28 +26,11 @@ namespace {
 
 class MistakeScreenTest : public TempDirTest {
  protected:
-  struct Outcome {
-    bool screened = false;              // the screen says the config may hold a mistake
-    std::vector<std::string> mistakes;  // the lines of the mistakes the explanation finds
-    bool stopped = false;
-  };
+  using Outcome = fuzzing::ScreenOutcome;
 
   // The screen of the text's staged parse over the bundled settings, and its explanation.
   Outcome screenAndExplain(const std::string& text) {
-    const std::string settings = examplesPath("settings");
-    testing_support::writeFile(path("user.json"), text);
-    InspectSettings loaded;
-    loadInspectSettings(loaded, settings.c_str());
-    Outcome outcome;
-    const auto staged = paramtrans::convert::StagedUserConfig::stage(text);
-    outcome.screened = paramtrans::explain::mayHoldMistakes(staged, loaded);
-    const paramtrans::explain::Explanation explanation = paramtrans::explain::explainTranslation(
-        path("user.json"), settings, paramtrans::explain::Detail::kMistakes);
-    outcome.stopped = explanation.stopped;
-    for (const paramtrans::explain::Finding& finding : explanation.model.notUsed) {
-      if (paramtrans::explain::isMistake(finding.reason)) outcome.mistakes.push_back(finding.line);
-    }
-    return outcome;
+    return fuzzing::screenAndExplain(text, examplesPath("settings"), path("user.json"));
   }
 
   static json example(const std::string& variant) {

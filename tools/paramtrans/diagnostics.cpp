@@ -195,7 +195,8 @@ RunWatch::RunWatch(const RunPaths& paths)
     : paths_(paths),
       inPlace_(!paths.outputDir.empty() && sameFolder(paths.settingsDir, paths.outputDir)) {
   try {
-    explanation_ = paramtrans::explain::explainLoads(paths.userConfig, paths.settingsDir);
+    explanation_ = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
+                                                           paramtrans::explain::Detail::kLoads);
   } catch (const std::exception&) {
     // the run itself raises the same error and the driver reports it
   }
