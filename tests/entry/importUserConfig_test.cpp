@@ -185,6 +185,7 @@ TEST_F(ImportUserConfigTest, ContourizeMiddleThresholdSetsTheLearnThreshold) {
         if (c.general) userConfig["General"] = Json::parse(c.general);
         import(userConfig);
 
+        ASSERT_FALSE(logEntries().empty());
         EXPECT_EQ(logEntries().back(), kSuccess);
         if (c.to) {
           ASSERT_TRUE(learn_.binarization.relativeLowThresh.has_value());

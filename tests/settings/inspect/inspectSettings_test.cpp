@@ -278,6 +278,8 @@ const ReadingCase kReadingCases[] = {
      "false", nullptr},
     {"maxSizeEnable 2.5", R"({"CirclePadDetector": {"maxSizeEnable": 2.5}})",
      "/CirclePadDetector/maxSizeEnable", "true", nullptr},
+    {"maxSizeEnable -1", R"({"LineDetector": {"maxSizeEnable": -1}})",
+     "/LineDetector/maxSizeEnable", "true", nullptr},
     {"maxSizeEnable true", R"({"LineDetector": {"maxSizeEnable": true}})",
      "/LineDetector/maxSizeEnable", "true", nullptr},
     {"maxSizeEnable false", R"({"LineDetector": {"maxSizeEnable": false}})",
