@@ -131,7 +131,8 @@ void ParameterReach<Record>::paramUse(const Location& at, const Json& value, con
   // what the run without it does not write.
   std::vector<std::string> reached;
   if (role.paths.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
-  addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure);
+  const Json& given = findMemberIgnoreCase(value, "Value");
+  addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure, &given);
 }
 
 // What the settings hold at the paths that a change of the record reaches: the run compared
@@ -157,7 +158,7 @@ std::vector<std::string> ParameterReach<Record>::reachedBy(const Change& change)
 }
 
 template <class Record>
-SetItem ParameterReach<Record>::setItem(const std::string& key) const {
+SetItem ParameterReach<Record>::setItem(const std::string& key, const Json* given) const {
   SetItem item;
   item.document = kInspectSettingsFileName;
   item.key = key;
@@ -172,7 +173,7 @@ SetItem ParameterReach<Record>::setItem(const std::string& key) const {
     item.line = key + " (entry)";
   } else {
     item.value = listed->value;
-    item.line = key + " = " + showValue(listed->value, listed->single);
+    item.line = key + " = " + showSetValue(listed->value, listed->single, given);
   }
   return item;
 }
@@ -190,7 +191,7 @@ template <class Record>
 void ParameterReach<Record>::addUsed(const Location& at, const std::string& node,
                                      std::vector<std::string> keys,
                                      const std::vector<std::string>& reached, bool learn,
-                                     const std::string& by) {
+                                     const std::string& by, const Json* given) {
   for (const std::string& key : reached) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
@@ -199,7 +200,7 @@ void ParameterReach<Record>::addUsed(const Location& at, const std::string& node
   use.node = node;
   std::string line;
   for (const std::string& key : keys) {
-    SetItem item = setItem(key);
+    SetItem item = setItem(key, given);
     line += (line.empty() ? "" : ", ") + item.line;
     use.set.push_back(std::move(item));
   }
@@ -211,7 +212,7 @@ void ParameterReach<Record>::addUsed(const Location& at, const std::string& node
     item.key = learnTarget();
     item.value = value;
     item.line = std::string(kLearnSettingsFileName) + " " + learnTarget() + " = " +
-                showValue(value, listed != nullptr && listed->single);
+                showSetValue(value, listed != nullptr && listed->single, given);
     line += (line.empty() ? "" : ", ") + item.line;
     use.set.push_back(std::move(item));
   }

@@ -79,10 +79,12 @@ class ParameterReach {
  private:
   template <class Change>
   std::vector<std::string> reachedBy(const Change& change) const;
-  SetItem setItem(const std::string& key) const;
+  SetItem setItem(const std::string& key, const Json* given) const;
   std::string rankKey(const paramtrans::settings::FieldPath& path, std::int32_t rank) const;
+  // given: the parameter's number, which a setting may hold rounded to a float.
   void addUsed(const Location& at, const std::string& node, std::vector<std::string> keys,
-               const std::vector<std::string>& reached, bool learn, const std::string& by);
+               const std::vector<std::string>& reached, bool learn, const std::string& by,
+               const Json* given = nullptr);
 
   const Record& record_;
   const InspectSettings& loaded_;

@@ -8,6 +8,7 @@
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
 #include "settings/learn/learnSettingsFields.h"
+#include "settings/numbers.h"
 
 namespace paramtrans::explain {
 
@@ -38,14 +39,19 @@ std::string shortestFloat(const Json& value) {
   const double wide = value.get<double>();
   const float single = static_cast<float>(wide);
   if (!std::isfinite(wide) || static_cast<double>(single) != wide) return value.dump();
+  // The fewest significant digits that read back as the float, then written as the documents
+  // write a number: the double nearest those digits has them as its own shortest text, so
+  // 70 is "70.0", not "7e+01".
   char text[32];
   for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, wide);
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, wide);
     if (std::strtof(text, nullptr) == single) break;
   }
-  std::string shown = text;
-  if (shown.find_first_of(".e") == std::string::npos) shown += ".0";
-  return shown;
+  return Json(std::strtod(text, nullptr)).dump();
+}
+
+bool isNumber(const std::optional<Json>& value) {
+  return value && value->is_number();
 }
 
 }  // namespace
@@ -53,6 +59,18 @@ std::string shortestFloat(const Json& value) {
 std::string showValue(const std::optional<Json>& value, bool single) {
   if (!value || !single) return showValue(value);
   return shortestFloat(*value);
+}
+
+std::string showSetValue(const std::optional<Json>& value, bool single, const Json* given) {
+  const std::string shown = showValue(value, single);
+  if (given == nullptr || !given->is_number() || !isNumber(value)) return shown;
+  const double wanted = given->get<double>();
+  const double held = value->get<double>();
+  // A number the setting holds only to a float's precision: the text given, then the value.
+  if (wanted == held || settings::roundToFloat(wanted) != settings::roundToFloat(held))
+    return shown;
+  const std::string givenText = given->dump();
+  return givenText == shown ? shown : givenText + " -> " + shown + " (as float)";
 }
 
 const char* describeType(const Json& value) {

@@ -31,6 +31,11 @@ std::string showValue(const std::optional<Json>& value);
 // back as the same float, as the user would write it.
 std::string showValue(const std::optional<Json>& value, bool single);
 
+// A value that a parameter set, given the user's number given (nullptr for none): where the
+// setting holds the number only as a 32-bit float, both ("42.3 -> 42.29999923706055 (as
+// float)"), else as showValue.
+std::string showSetValue(const std::optional<Json>& value, bool single, const Json* given);
+
 // "null", "a boolean", "a number", "a string", "an array", "an object".
 const char* describeType(const Json& value);
 

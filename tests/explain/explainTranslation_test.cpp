@@ -346,6 +346,35 @@ TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   expectSameAsTheLibrary(ex);
 }
 
+// Each number as the shortest text that reads back to the value held, in the documents' own
+// form; a number that a setting holds only as a float, both as given and as held.
+TEST_F(ExplainTest, NumbersAreShownAsTheDocumentsWriteThem) {
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Copper",
+    "General": {"ContourizeMiddleThreshold": {"Value": 42.3},
+                "ContourizeHighThreshold": {"Value": 1250}},
+    "DRC": {"Dishdown": {"Enable": true, "Senstivety": {"ValueType": "ENUM", "Value": "High"}},
+            "Space": {"Enable": true, "MinimumSpace": {"Value": 0.123456789}}}})");
+  const std::string text = paramtrans::explain::reportText(ex.model);
+  for (const char* shown : {
+           // 32-bit float settings: 70, not "7e+01".
+           "PostProcessing.OxideFilter.circleNick: 90.0 -> 70.0",
+           "PostProcessing.OxideFilter.circleNick = 70.0",
+           "Binarization.multiHighThresh = 1250.0",
+           // A double setting that takes the number rounded to a float.
+           "Binarization.relativeLowThresh = 42.3 -> 42.29999923706055 (as float)",
+           "Binarization.relativeLowThresh: 40.0 -> 42.29999923706055",
+           // A float setting given a number in µm: the float's shortest text, no exponent.
+           "SpacingDetector.criterions.default.distance = 0.00012345679\n",
+       }) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  }
+  for (const char* notShown :
+       {"e+01", "e+03", "(DOUBLE 1250): Binarization.multiHighThresh = 1250 "}) {
+    EXPECT_EQ(text.find(notShown), std::string::npos) << notShown << "\n" << text;
+  }
+  expectSameAsTheLibrary(ex);
+}
+
 TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
   const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper",
     "General": {"MergeType": {"ValueType": "ENUM", "Value": "SameType"},
@@ -358,7 +387,7 @@ TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
       (std::vector<std::string>{
           R"("DRC" / "Island" / "Enable" (true): TopologyDetector.islandEnable = true)",
           R"("DRC" / "Island" / "Size" (ARRAY of 2): TopologyDetector.criterions.critical.island.size = 0.01, TopologyDetector.criterions.default.island.size = 0.02)",
-          R"("General" / "ContourizeMiddleThreshold" (DOUBLE 0.1): PCBLearnSettings.json Binarization.relativeLowThresh = 0.10000000149011612)",
+          R"("General" / "ContourizeMiddleThreshold" (DOUBLE 0.1): PCBLearnSettings.json Binarization.relativeLowThresh = 0.1 -> 0.10000000149011612 (as float))",
           R"("General" / "MergeType" (ENUM "SameType"): Summerize.mode = 1)",
       }));
 }
