@@ -527,9 +527,11 @@ inline void runNodeTreeBuilders(const std::uint8_t* data, std::size_t size) {
 // finds in it, over the settings documents of settingsDir; the text is written to path first,
 // for the explanation to read. The staging's parse errors pass to the caller.
 struct ScreenOutcome {
-  bool screened = false;              // the screen says the config may hold a mistake
-  std::vector<std::string> mistakes;  // the lines of the mistakes the explanation finds
-  bool stopped = false;               // the explanation's translation stops with an error
+  bool screened = false;  // the screen says the config may hold a mistake
+  // The lines of the mistakes the explanation finds, and of the findings that the driver warns
+  // of on every run (a number clamped).
+  std::vector<std::string> mistakes;
+  bool stopped = false;  // the explanation's translation stops with an error
 };
 
 inline ScreenOutcome screenAndExplain(const std::string& text, const std::string& settingsDir,
@@ -548,7 +550,10 @@ inline ScreenOutcome screenAndExplain(const std::string& text, const std::string
       path, settingsDir, paramtrans::explain::Detail::kMistakes);
   outcome.stopped = explanation.stopped;
   for (const paramtrans::explain::Finding& finding : explanation.model.notUsed) {
-    if (paramtrans::explain::isMistake(finding.reason)) outcome.mistakes.push_back(finding.line);
+    if (paramtrans::explain::isMistake(finding.reason) ||
+        paramtrans::explain::isRunWarning(finding.reason)) {
+      outcome.mistakes.push_back(finding.line);
+    }
   }
   return outcome;
 }

@@ -7,6 +7,7 @@
 #include "convert/conversionTable.h"
 #include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
+#include "explain/clamping.h"
 #include "explain/variantTables.h"
 #include "settings/inspect/InspectSettings.h"
 #include "text/asciiCase.h"
@@ -55,15 +56,23 @@ bool usable(const ParamNodePtr& node, NodeType needed) {
   return node && node->type == needed && node->valid;
 }
 
-// The parameters whose values the conversion skipped, for whatever reason.
+// The parameters whose values the conversion skipped, for whatever reason, or clamped.
 template <class Record>
 class SkipTrace : public convert::ConversionObserver<Record> {
  public:
+  explicit SkipTrace(const Record& record) : record_(record) {}
   void skipped(const convert::Step<Record>&, const convert::Value<Record>& value, convert::Skip,
                std::size_t) override {
     params.insert(value.treeParam);
   }
+  void wrote(const convert::Step<Record>&, const convert::Value<Record>& value,
+             const convert::AnyTarget& target, std::int32_t, std::size_t child) override {
+    if (writeClamps(value, target, record_, child)) params.insert(value.treeParam);
+  }
   std::set<const ParamSpec<Record>*> params;
+
+ private:
+  const Record& record_;
 };
 
 // The walk of explainTranslation's findings, asking of each place only whether a mistake could
@@ -75,10 +84,13 @@ class Screen {
  public:
   Screen(const StagedUserConfig& userConfig, const InspectSettings& loaded,
          const std::string& lowerVersion)
-      : record_(Tables::readStaged(userConfig)) {
+      : record_(Tables::readStaged(userConfig)), trace_(record_) {
     InspectSettings settings = loaded;
     settings.version = lowerVersion;
     convert::runConversion(Tables::table(), settings, record_, &trace_);
+    for (const ParamSpec<Record>* param : clampedLearnValues(Tables::table(), record_)) {
+      trace_.params.insert(param);
+    }
   }
 
   bool mayHoldMistakes(const StagedValue& root) {
@@ -137,7 +149,8 @@ class Screen {
     if (param.use == ParamUse::kUnused) return false;
     const ParamNodePtr& node = param.member(record_);
     if (!usable(node, kindFor(param.use))) return true;
-    if (trace_.params.count(&param) != 0) return true;  // an unknown word, rank or child
+    // An unknown word, rank or child, or a number clamped.
+    if (trace_.params.count(&param) != 0) return true;
     if (param.use == ParamUse::kEnum) {
       // A named procedure's words are its own; a value step tells its unknown words.
       const ParamRole role = Tables::role(sectionKey, subKey, param);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "convert/targetPaths.h"
+#include "explain/clamping.h"
 #include "explain/documentDiff.h"
 #include "explain/settingsExplain.h"
 #include "settings/inspect/InspectSettings.h"
@@ -33,24 +34,35 @@ using paramtrans::text::joinKeyPath;
 template <class Record>
 class Trace : public paramtrans::convert::ConversionObserver<Record> {
  public:
-  explicit Trace(bool withPaths) : withPaths_(withPaths) {}
+  Trace(const Record& record, bool withPaths) : record_(record), withPaths_(withPaths) {}
   void wrote(const paramtrans::convert::Step<Record>&,
              const paramtrans::convert::Value<Record>& value,
              const paramtrans::convert::AnyTarget& target, std::int32_t rank,
              std::size_t child) override {
-    byParam[value.treeParam].push_back(
-        {true,
-         withPaths_ ? paramtrans::convert::keyPathOf(target) : paramtrans::settings::FieldPath{},
-         rank, child});
+    Told told;
+    told.wrote = true;
+    if (withPaths_) told.path = paramtrans::convert::keyPathOf(target);
+    told.rank = rank;
+    told.child = child;
+    const std::optional<double> number = writtenNumber(value, target, record_, child);
+    if (number && clampedByRule(value.rule, *number)) {
+      told.clamped = number;
+      told.range = clampedRange(value.rule);
+    }
+    byParam[value.treeParam].push_back(std::move(told));
   }
   void skipped(const paramtrans::convert::Step<Record>&,
                const paramtrans::convert::Value<Record>& value, paramtrans::convert::Skip why,
                std::size_t child) override {
-    byParam[value.treeParam].push_back({false, {}, 0, child, why});
+    Told told;
+    told.child = child;
+    told.why = why;
+    byParam[value.treeParam].push_back(std::move(told));
   }
   ToldByParam<Record> byParam;
 
  private:
+  const Record& record_;
   bool withPaths_;
 };
 
@@ -76,7 +88,7 @@ std::string describeNode(const Json& value, const ParamNode& node) {
 template <class Record>
 ToldByParam<Record> runTraced(const Record& record, InspectSettings& after,
                               LearnSettings& afterLearn, bool withPaths) {
-  Trace<Record> trace(withPaths);
+  Trace<Record> trace(record, withPaths);
   paramtrans::convert::runConversion(VariantTables<Record>::table(), after, afterLearn, record,
                                      &trace);
   return std::move(trace.byParam);

@@ -36,6 +36,9 @@ struct Told {
   std::int32_t rank = 0;
   std::size_t child = 0;
   paramtrans::convert::Skip why = paramtrans::convert::Skip::kNotUsable;
+  // The user's number, when it is past the range of the setting written, and that range.
+  std::optional<double> clamped;
+  const char* range = nullptr;
 };
 
 template <class Record>

@@ -57,14 +57,20 @@ enum class Reason {
   kOverwritten,       // a child overwritten by a later one of the same rank (harmless)
   kNoVersion,         // no "Version": nothing is translated
   kUnknownVersion,    // a "Version" that names no variant: nothing is translated
+  kClamped,           // a number past the range of its setting, which holds the range's end
 };
 
 // The report's name of a reason: "unknown-key", "not-searchable", ...
 const char* reasonName(Reason reason);
 
 // Whether a finding of this reason is a mistake of the user config (an error), not a harmless
-// finding (a warning): a parameter never used, a sub-section disabled, a child overwritten.
+// finding (a warning): a parameter never used, a sub-section disabled, a child overwritten, a
+// number clamped.
 bool isMistake(Reason reason);
+
+// Whether a finding of this reason is a warning that the driver gives on every run (a number
+// clamped), not only a harmless finding that --check and --explain list.
+bool isRunWarning(Reason reason);
 
 enum class Severity { kError, kWarning };
 

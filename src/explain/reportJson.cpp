@@ -36,13 +36,19 @@ const char* reasonName(Reason reason) {
       return "no-version";
     case Reason::kUnknownVersion:
       return "unknown-version";
+    case Reason::kClamped:
+      return "clamped";
   }
   return "";
 }
 
 bool isMistake(Reason reason) {
   return reason != Reason::kNeverUsed && reason != Reason::kDisabled &&
-         reason != Reason::kOverwritten;
+         reason != Reason::kOverwritten && reason != Reason::kClamped;
+}
+
+bool isRunWarning(Reason reason) {
+  return reason == Reason::kClamped;
 }
 
 const char* reasonName(NotCarriedReason reason) {

@@ -1,11 +1,15 @@
 #include "explain/userConfigFindings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "entry/importUserConfig.h"
+#include "explain/clamping.h"
 #include "explain/keyDistance.h"
 #include "explain/parameterReach.h"
 #include "explain/settingsExplain.h"
@@ -133,6 +137,14 @@ std::string whyNoValue(const Json& value, const ParamNode& node) {
   return "it holds no value";
 }
 
+// A number as a user writes it: a whole number without ".0".
+std::string numberText(double number) {
+  if (std::floor(number) == number && std::fabs(number) < 1e15) {
+    return std::to_string(static_cast<long long>(number));
+  }
+  return Json(number).dump();
+}
+
 // A reason and the text of the line.
 struct Problem {
   std::optional<Reason> reason;  // none: usable
@@ -187,6 +199,7 @@ class VariantExplainer {
     }
     if (record_) {
       told_ = runTraced(*record_, after_, afterLearn_, withUses_);
+      clampedLearn_ = clampedLearnValues(Tables::table(), *record_);
       if (withUses_) reach_.emplace(*record_, loaded_, after_, afterLearn_, told_, used_);
     }
     walkRoot();
@@ -205,7 +218,7 @@ class VariantExplainer {
   // The finding added, or nullptr when it is harmless and not wanted.
   Finding* finding(const Location& where, Reason reason, const std::string& what,
                    const char* focus = nullptr) {
-    if (!withHarmless_ && !isMistake(reason)) return nullptr;
+    if (!withHarmless_ && !isMistake(reason) && !isRunWarning(reason)) return nullptr;
     notUsed_.push_back(makeFinding(where, reason, what));
     placeFinding(notUsed_.back(), source_, focus);
     return &notUsed_.back();
@@ -502,7 +515,36 @@ class VariantExplainer {
       default:
         break;
     }
+    clampedNumbers(value, at, param);
     if (reach_) reach_->paramUse(at, value, *node, param, role);
+  }
+
+  // Each number of the parameter that a setting holds as the end of its range, once.
+  void clampedNumbers(const Json& value, const Location& at, const ParamSpec<Record>& param) {
+    std::set<std::pair<std::size_t, double>> seen;
+    const auto add = [&](const Location& where, double number, const char* range) {
+      finding(where, Reason::kClamped,
+              numberText(number) + " is out of the range of a " + range +
+                  ", so the setting holds the nearest end of that range",
+              "Value");
+    };
+    for (const Told& told : toldOf(told_, param)) {
+      if (!told.clamped || !seen.insert({told.child, *told.clamped}).second) continue;
+      Location where = at;
+      if (param.use == ParamUse::kRankedList) {
+        // The parser skips null elements: the element of the child.
+        const Json& elements = findMemberIgnoreCase(value, "Array");
+        std::size_t child = 0;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+          if (elements[i].is_null()) continue;
+          if (child++ == told.child) where = at.key("Array").index(i);
+        }
+      }
+      add(where, *told.clamped, told.range);
+    }
+    if (param.use == ParamUse::kDouble && seen.empty() && clampedLearn_.count(&param) != 0) {
+      add(at, asDoubleNode(param.member(*record_))->value, "32-bit float");
+    }
   }
 
   // The children of a ranked list that the walker skipped or that a later child of the same
@@ -587,6 +629,7 @@ class VariantExplainer {
   // Nodes whose "ValueType" names no kind, and their finding's index in notUsed_.
   std::map<const ParamNode*, std::size_t> unknownKind_;
   ToldByParam<Record> told_;
+  std::set<const ParamSpec<Record>*> clampedLearn_;
   const Json& user_;
   const InspectSettings& loaded_;
   InspectSettings& after_;

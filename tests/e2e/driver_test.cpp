@@ -131,7 +131,8 @@ TEST_F(DriverTest, UsageErrors) {
     if (c.error != nullptr) {
       EXPECT_EQ(err(), c.error);
     } else {
-      EXPECT_EQ(err().rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
+      EXPECT_EQ(
+          err().rfind("usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
     }
     EXPECT_EQ(out(), "");
     EXPECT_FALSE(logged());
@@ -153,12 +154,13 @@ TEST_F(DriverTest, VersionIsTheProjectVersion) {
 TEST_F(DriverTest, HelpNamesEveryModeAndExitStatus) {
   EXPECT_EQ(run("--help"), 0);
   const std::string help = out();
-  EXPECT_EQ(help.rfind("usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
-  for (const char* text :
-       {"paramtrans --check USER_CONFIG SETTINGS_DIR\n",
-        "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
-        "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n", "exit status: 0 ",
-        "\n             1 ", "\n             2 ", "\n             3 ", "\n             64 "}) {
+  EXPECT_EQ(help.rfind("usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0),
+            0u);
+  for (const char* text : {"paramtrans --check [--strict] USER_CONFIG SETTINGS_DIR\n",
+                           "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
+                           "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n",
+                           "exit status: 0 ", "\n             1 ", "\n             2 ",
+                           "\n             3 ", "\n             4 ", "\n             64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(err(), "");
@@ -611,4 +613,84 @@ TEST_F(DriverTest, ExplainJsonAlwaysPrintsOneDocument) {
   const json report = json::parse(out());
   EXPECT_EQ(report["translation"]["at"], json({{"line", 2}, {"column", 13}}));
   EXPECT_EQ(report["translation"]["stopped"], true);
+}
+
+// --strict fails a run that exits 0 otherwise but took defaults for a settings document,
+// translated nothing or clamped a number; without it each is a warning, the clamped numbers
+// among the findings of --check too. The documents are written either way.
+TEST_F(DriverTest, StrictFailsARunThatTookDefaultsOrClampedANumber) {
+  writeFile(path("float.json"), R"({"Version": "Copper",
+    "General": {"ContourizeMiddleThreshold": {"Value": 1e300}}})");
+  writeFile(path("int.json"), R"({"Version": "Paper",
+    "DRC": {"AnomalyColorOnConductor": {"Enable": true, "Threshold": {"ValueType": "ARRAY",
+      "Array": [{"Value": 99999999999, "Rank": "default"}]}}}})");
+  writeFile(path("version.json"), R"({"Version": "Coper"})");
+  fs::create_directories(dir() / "empty");
+  fs::create_directories(dir() / "invalid");
+  writeFile(path("invalid/PCBOnlineSettings.json"), "{");
+  writeStoppedSettings("stopped");
+  const std::string floatWarning =
+      "float.json:2:56: warning: \"General\" / \"ContourizeMiddleThreshold\": 1e+300 is out of "
+      "the range of a 32-bit float, so the setting holds the nearest end of that range";
+  const std::string intWarning =
+      "int.json:3:27: warning: \"DRC\" / \"AnomalyColorOnConductor\" / \"Threshold\" / "
+      "\"Array\"[0]: 99999999999 is out of the range of a 32-bit integer, so the setting holds "
+      "the nearest end of that range";
+  const struct {
+    const char* name;
+    std::string userConfig;
+    std::string settingsDir;
+    std::string warning;  // a line of standard error of the normal run
+    int checkStatus;      // of --check, without and with --strict
+    int strictCheckStatus;
+  } cases[] = {
+      {"a float setting clamped", "float.json", "in",
+       "paramtrans: float.json: warning: "
+       "\"General\" / \"ContourizeMiddleThreshold\": 1e+300 is out of the range of a 32-bit "
+       "float, so the setting holds the nearest end of that range",
+       0, 4},
+      {"a 32-bit integer clamped", "int.json", "in",
+       "paramtrans: int.json: warning: \"DRC\" / "
+       "\"AnomalyColorOnConductor\" / \"Threshold\" / \"Array\"[0]: 99999999999 is out of the "
+       "range of a 32-bit integer, so the setting holds the nearest end of that range",
+       0, 4},
+      {"settings documents missing", "paper.json", "empty",
+       "paramtrans: warning: empty/PCBOnlineSettings.json was not found; its defaults are used", 0,
+       4},
+      {"a settings document that is not JSON", "paper.json", "invalid",
+       "paramtrans: warning: invalid/PCBOnlineSettings.json is not valid JSON (at line 1, column "
+       "2); its defaults are used",
+       0, 4},
+      {"a settings document that stops part-way", "paper.json", "stopped",
+       "paramtrans: warning: stopped/PCBOnlineSettings.json: reading stopped", 0, 4},
+      // --check counts a version that names no variant as a mistake already.
+      {"a version that names no variant", "version.json", "in",
+       "paramtrans: version.json:1:13: warning: \"Version\" \"Coper\" names no variant", 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string operands = c.userConfig + " " + c.settingsDir;
+    EXPECT_EQ(run(operands + " out"), 0);
+    EXPECT_NE(err().find(c.warning), std::string::npos) << err();
+    EXPECT_EQ(entries("out"), kBothDocuments);
+    fs::remove_all(dir() / "out");
+    fs::create_directories(dir() / "out");
+    EXPECT_EQ(run("--strict " + operands + " out"), 4);
+    EXPECT_NE(err().find(c.warning), std::string::npos) << err();
+    EXPECT_EQ(errLines().back().rfind("paramtrans: error: --strict: ", 0), 0u) << err();
+    EXPECT_NE(errLines().back().find("; both documents were written"), std::string::npos);
+    EXPECT_EQ(entries("out"), kBothDocuments);
+    EXPECT_EQ(run("--check " + operands), c.checkStatus);
+    EXPECT_EQ(run("--check --strict " + operands), c.strictCheckStatus) << err();
+  }
+  // The clamped numbers among the findings of --check, at their places.
+  EXPECT_EQ(run("--check float.json in"), 0);
+  EXPECT_EQ(linesOf(out()), Lines({floatWarning}));
+  EXPECT_EQ(run("--check int.json in"), 0);
+  EXPECT_EQ(linesOf(out()), Lines({intWarning}));
+  // A clean run passes --strict.
+  EXPECT_EQ(run("--strict paper.json in out"), 0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(run("--check --strict paper.json in"), 0);
+  EXPECT_EQ(run("--strict --explain paper.json in"), 64);
 }

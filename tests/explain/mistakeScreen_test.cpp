@@ -54,7 +54,7 @@ json& firstNick(json& p) {
   return p["Line"]["Nick"]["WidthAbsolute"]["Array"][0];
 }
 
-// One mistake each, of every kind the explanation finds.
+// One mistake each, of every kind the explanation finds, and each number that the run warns of.
 const std::vector<Change> kMistakes = {
     {"unknown key at the root", "copper", [](json& c) { c["Extra"] = 1; }},
     {"unknown key in a section", "copper", [](json& c) { c["DRC"]["Extra"] = nullptr; }},
@@ -105,6 +105,16 @@ const std::vector<Change> kMistakes = {
     {"a \"Version\" that names no variant", "copper", [](json& c) { c["Version"] = "Silver"; }},
     {"no \"Version\"", "paper", [](json& p) { p.erase("Version"); }},
     {"a \"Version\" that is no text", "copper", [](json& c) { c["Version"] = 1; }},
+    // Warned of on every run, though no mistake.
+    {"a number past a float setting's range", "copper",
+     [](json& c) { sizeAbsolute(c)["Value"] = 1e300; }},
+    {"a learn value past a float's range", "copper",
+     [](json& c) { c["General"]["ContourizeMiddleThreshold"]["Value"] = -1e300; }},
+    {"a ranked child past a 32-bit setting's range", "paper",
+     [](json& p) {
+       p["DRC"]["AnomalyColorOnConductor"]["Enable"] = true;
+       p["DRC"]["AnomalyColorOnConductor"]["Threshold"]["Array"][1]["Value"] = 99999999999.0;
+     }},
 };
 
 // What the explanation reports as harmless, or not at all, keeps the driver to one parse.

@@ -361,6 +361,17 @@ std::string versionWarning(const RunPaths& paths, const Report& report) {
   return std::string();
 }
 
+Lines runWarnings(const RunPaths& paths, const Report& report) {
+  Lines lines;
+  for (const Finding& finding : report.notUsed) {
+    if (!paramtrans::explain::isRunWarning(finding.reason)) continue;
+    Finding shown = finding;
+    shown.line = paramtrans::explain::escapeNonUtf8(finding.line);
+    lines.push_back(kPrefix + paramtrans::explain::diagnosticLine(paths.userConfig, shown));
+  }
+  return lines;
+}
+
 std::string mistakesLine(const RunPaths& paths, const Report& report) {
   size_t count = 0;
   for (const Finding& finding : realMistakes(report)) count += finding.aboutVersion() ? 0 : 1;

@@ -100,6 +100,10 @@ Lines findingLines(const RunPaths& paths, const paramtrans::explain::Report& rep
 // names one.
 std::string versionWarning(const RunPaths& paths, const paramtrans::explain::Report& report);
 
+// A warning for each finding that the driver gives on every run (a number clamped to its
+// setting's range).
+Lines runWarnings(const RunPaths& paths, const paramtrans::explain::Report& report);
+
 // When the run writes where it reads: what the next run in place no longer reads (the panel
 // info, written under another name) and the members of the documents that it does not write.
 Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanation& explanation);

@@ -25,11 +25,12 @@ constexpr int kDone = 0;
 constexpr int kNotWritten = 1;
 constexpr int kStopped = 2;
 constexpr int kMistakes = 3;
+constexpr int kNotStrict = 4;
 constexpr int kUsageError = 64;  // EX_USAGE
 
 void printUsage(std::ostream& out) {
-  out << "usage: paramtrans USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
-         "       paramtrans --check USER_CONFIG SETTINGS_DIR\n"
+  out << "usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
+         "       paramtrans --check [--strict] USER_CONFIG SETTINGS_DIR\n"
          "       paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n"
          "       paramtrans --schema\n"
          "       paramtrans --schema copper|paper\n"
@@ -45,7 +46,14 @@ void printUsage(std::ostream& out) {
          "each finding of the user config as FILE:LINE:COLUMN: error: MESSAGE (an unknown key,\n"
          "a node of the wrong kind or without a value, an unknown word, rank or \"ValueType\",\n"
          "an \"Enable\" that is not a boolean, a key hidden by the same key in another letter\n"
-         "case, a \"Version\" that names no variant), \"warning\" for the harmless ones.\n"
+         "case, a \"Version\" that names no variant), \"warning\" for the harmless ones and\n"
+         "for a number past the range of its setting (1e300 for a 32-bit float, 99999999999\n"
+         "for a 32-bit integer), which holds the nearest end of the range instead; the\n"
+         "translation warns of such a number too.\n"
+         "\n"
+         "--strict fails a translation or --check that would exit 0 but took the defaults\n"
+         "for a settings document (missing, unreadable, not JSON, read part-way), met a\n"
+         "\"Version\" that names no variant or clamped a number: exit 4 after the warnings.\n"
          "\n"
          "--explain runs the same translation and prints what it did: the version recognised,\n"
          "how each settings document loaded (where a load stopped, members not carried), every\n"
@@ -65,6 +73,7 @@ void printUsage(std::ostream& out) {
          "             2 the translation stopped with an error (the user config is not JSON,\n"
          "               or holds a value where an object must be): nothing was written,\n"
          "             3 --check found mistakes in the user config,\n"
+         "             4 --strict: a warning above (the documents are written as without it),\n"
          "             64 wrong usage\n";
 }
 
@@ -136,7 +145,21 @@ Outcome runLibrary(const RunPaths& paths, paramtrans::TranslationHooks* hooks = 
   return outcome;
 }
 
-int translate(const RunPaths& paths) {
+// Under --strict, a run that took defaults for a settings document, translated nothing or
+// clamped a number fails after its warnings (the reasons) are printed.
+int strictOutcome(bool strict, const Lines& reasons, const char* done) {
+  if (!strict || reasons.empty()) return kDone;
+  std::cerr << "paramtrans: error: --strict: " << reasons.size()
+            << (reasons.size() == 1 ? " warning above" : " warnings above") << "; " << done << '\n';
+  return kNotStrict;
+}
+
+Lines joined(Lines lines, const Lines& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+int translate(const RunPaths& paths, bool strict) {
   if (const std::optional<int> status = notAFile(paths)) return *status;
   // The watch reads the settings documents in memory and logs nothing; made first, it sees them
   // as the translation reads them, also when it writes them in place.
@@ -153,15 +176,22 @@ int translate(const RunPaths& paths) {
   if (!outcome.written) return notWritten(paths, outcome.failures, true);
   watch.readWritten();
   const paramtrans::explain::Explanation* ex = watch.explanation();
-  printLines(driver::documentWarnings(paths, ex, outcome.failures));
+  Lines reasons = driver::documentWarnings(paths, ex, outcome.failures);
+  printLines(reasons);
   if (ex != nullptr && !ex->stopped) {
     const std::string version = driver::versionWarning(paths, ex->model);
-    if (!version.empty()) std::cerr << version << '\n';
+    if (!version.empty()) {
+      std::cerr << version << '\n';
+      reasons.push_back(version);
+    }
+    const Lines clamped = driver::runWarnings(paths, ex->model);
+    printLines(clamped);
+    reasons = joined(reasons, clamped);
     const std::string mistakes = driver::mistakesLine(paths, ex->model);
     if (!mistakes.empty()) std::cerr << mistakes << '\n';
     printLines(driver::inPlaceWarnings(paths, *ex));
   }
-  return kDone;
+  return strictOutcome(strict, reasons, "both documents were written");
 }
 
 // Explains the run and says why the user config cannot be read; nothing when it can.
@@ -174,7 +204,7 @@ std::optional<int> unreadableUserConfig(const RunPaths& paths,
   return kNotWritten;
 }
 
-int check(const RunPaths& paths) {
+int check(const RunPaths& paths, bool strict) {
   if (const std::optional<int> status = notAFile(paths)) return *status;
   paramtrans::explain::Explanation explanation;
   try {
@@ -187,12 +217,16 @@ int check(const RunPaths& paths) {
   }
   if (const std::optional<int> status = unreadableUserConfig(paths, explanation)) return *status;
   if (explanation.stopped) return printError(explanation.error, paths, &explanation);
-  printLines(driver::documentWarnings(paths, &explanation, {}));
+  const Lines documents = driver::documentWarnings(paths, &explanation, {});
+  printLines(documents);
   const std::vector<paramtrans::explain::Finding> mistakes =
       driver::realMistakes(explanation.model);
   printLinesTo(std::cout, driver::findingLines(paths, explanation.model));
   std::cout.flush();
-  return mistakes.empty() ? kDone : kMistakes;
+  if (!mistakes.empty()) return kMistakes;
+  // The clamped numbers are among the findings on standard output: counted, not printed again.
+  return strictOutcome(strict, joined(documents, driver::runWarnings(paths, explanation.model)),
+                       "nothing was written");
 }
 
 // Bytes that are not UTF-8 (of a file's text, a key, a path) are shown escaped, so that the
@@ -281,6 +315,7 @@ int main(int argc, char** argv) {
   bool explainMode = false;
   bool json = false;
   bool schema = false;
+  bool strict = false;
   std::vector<std::string> operands;
   bool onlyOperands = false;
   for (int i = 1; i < argc; ++i) {
@@ -301,13 +336,17 @@ int main(int argc, char** argv) {
       json = true;
     } else if (arg == "--schema") {
       schema = true;
+    } else if (arg == "--strict") {
+      strict = true;
     } else {
       std::cerr << "paramtrans: unknown option '" << arg << "'; see 'paramtrans --help'\n";
       return kUsageError;
     }
   }
   const int modes = help + version + checkMode + explainMode + schema;
-  if (modes > 1 || (json && !explainMode)) return usageError();
+  if (modes > 1 || (json && !explainMode) || (strict && modes > 0 && !checkMode)) {
+    return usageError();
+  }
   if (help || version) {
     if (!operands.empty()) return usageError();
     if (help) {
@@ -331,7 +370,7 @@ int main(int argc, char** argv) {
   paths.userConfig = operands[0];
   paths.settingsDir = operands[1];
   if (operands.size() == 3) paths.outputDir = operands[2];
-  if (checkMode) return check(paths);
+  if (checkMode) return check(paths, strict);
   if (explainMode) return explainRun(paths, json);
-  return translate(paths);
+  return translate(paths, strict);
 }
