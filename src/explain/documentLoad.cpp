@@ -5,7 +5,7 @@
 #include <set>
 
 #include "explain/settingsExplain.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
@@ -194,11 +194,11 @@ DocumentLoad loadDocument(const std::string& path, const char* file, Record& rec
                           const char* afterStop) {
   DocumentLoad out;
   out.file = file;
-  out.path = paramtrans::jsonio::systemPath(path);
+  out.path = paramtrans::files::systemPath(path);
   const std::string& shown = out.path;
   document = Json();
   const std::string name = std::string(file);
-  if (!paramtrans::jsonio::pathStatus(path).exists) {
+  if (!paramtrans::files::pathStatus(path).exists) {
     out.state = LoadState::kMissing;
     out.line = name + ": not found at " + shown + "; the defaults are used";
     return out;
@@ -257,12 +257,12 @@ DocumentLoad loadDocument(const std::string& path, const char* file, Record& rec
 }  // namespace
 
 bool readable(const std::string& path) {
-  if (!paramtrans::jsonio::pathStatus(path).exists) return false;
+  if (!paramtrans::files::pathStatus(path).exists) return false;
   // The probe's own failures are no failures of a translation: a collector of its own keeps
   // them from the caller's.
-  const paramtrans::jsonio::FileFailureCollector probe;
+  const paramtrans::files::FileFailureCollector probe;
   std::string text;
-  return paramtrans::jsonio::readWholeFile(path, text);
+  return paramtrans::files::readWholeFile(path, text);
 }
 
 DocumentLoad loadAndExplain(const std::string& path, InspectSettings& record, Json& document) {

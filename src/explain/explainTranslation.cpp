@@ -9,7 +9,7 @@
 #include "explain/sourceMap.h"
 #include "explain/userConfigFindings.h"
 #include "explain/variantTables.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
@@ -34,9 +34,8 @@ namespace {
 // The user config's text as the loader read it, for the places of the findings.
 std::optional<SourceMap> sourceOf(const std::string& userConfigPath) {
   std::string text;
-  if (paramtrans::jsonio::readWholeFile(userConfigPath, text) ||
-      paramtrans::jsonio::readWholeFile(paramtrans::jsonio::utf8PathToGb2312(userConfigPath),
-                                        text)) {
+  if (paramtrans::files::readWholeFile(userConfigPath, text) ||
+      paramtrans::files::readWholeFile(paramtrans::files::utf8PathToGb2312(userConfigPath), text)) {
     return SourceMap(text);
   }
   return std::nullopt;

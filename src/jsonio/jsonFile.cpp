@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonInternals.h"
 #include "jsonio/jsonSax.h"
 #include "logging/log.h"
@@ -19,22 +19,22 @@ namespace {
 // attempts failed.
 template <typename Attempt>
 bool underEitherSpelling(const std::string& path, Attempt attempt) {
-  std::vector<FileFailure> failures;
-  std::vector<FileNote> notes;
+  std::vector<files::FileFailure> failures;
+  std::vector<files::FileNote> notes;
   bool done = false;
   {
-    FileFailureCollector attempts;
+    files::FileFailureCollector attempts;
     done = attempt(path);
     if (!done) {
-      const std::string gb2312 = utf8PathToGb2312(path);
+      const std::string gb2312 = files::utf8PathToGb2312(path);
       // An ASCII path reads the same in both: the retry would open the same file again.
       done = gb2312 != path && attempt(gb2312);
     }
     if (!done) failures = attempts.failures();
     notes = attempts.notes();  // what was done to a file is told whatever the outcome
   }
-  for (FileFailure& failure : failures) noteFileFailure(std::move(failure));
-  for (FileNote& note : notes) noteFile(std::move(note));
+  for (files::FileFailure& failure : failures) files::noteFileFailure(std::move(failure));
+  for (files::FileNote& note : notes) files::noteFile(std::move(note));
   return done;
 }
 
@@ -49,7 +49,7 @@ void parseJsonText(const std::string& text, Json& value) {
 
 bool loadJsonText(const char* path, std::string& text) {
   const bool read = underEitherSpelling(
-      path, [&text](const std::string& spelling) { return readWholeFile(spelling, text); });
+      path, [&text](const std::string& spelling) { return files::readWholeFile(spelling, text); });
   if (!read) logLine("loadJsonFile", std::string("load ") + path + " failed!");
   return read;
 }
@@ -61,15 +61,15 @@ bool loadJsonFile(const char* path, Json& value) {
   return true;
 }
 
-bool saveJsonText(const char* path, const std::string& text, const FileIdentity& unread) {
+bool saveJsonText(const char* path, const std::string& text, const files::FileIdentity& unread) {
   // Only a target that could not be created at all is tried again under the other spelling;
   // a save that failed later has already left the old document as it was.
   bool failedLate = false;
   const bool saved = underEitherSpelling(path, [&](const std::string& spelling) {
     if (failedLate) return false;
-    const ReplaceOutcome outcome = replaceFileDurably(spelling, text, unread);
-    failedLate = outcome == ReplaceOutcome::kFailed;
-    return outcome == ReplaceOutcome::kReplaced;
+    const files::ReplaceOutcome outcome = files::replaceFileDurably(spelling, text, unread);
+    failedLate = outcome == files::ReplaceOutcome::kFailed;
+    return outcome == files::ReplaceOutcome::kReplaced;
   });
   if (saved) return true;
   const std::string message = std::string("save ") + path + " failed!";

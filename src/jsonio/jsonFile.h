@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonBasics.h"
 
 namespace paramtrans::jsonio {
@@ -26,6 +26,7 @@ bool loadJsonFile(const char* path, Json& value);
 // "save {path} failed!") when the file cannot be written.
 // When path leads to the file unread names (one that was not read whole), that file is kept
 // beside it first.
-bool saveJsonText(const char* path, const std::string& text, const FileIdentity& unread = {});
+bool saveJsonText(const char* path, const std::string& text,
+                  const files::FileIdentity& unread = {});
 
 }  // namespace paramtrans::jsonio

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 
 namespace paramtrans::jsonio {
 
@@ -14,7 +14,7 @@ struct LoadRecord {
   // The file that the last load found but could not read whole (not JSON, a member of the
   // wrong type, not readable); unknown after a load that read it or found nothing. A save of
   // the record over that file keeps a copy of it first.
-  FileIdentity unread;
+  files::FileIdentity unread;
 };
 
 }  // namespace paramtrans::jsonio

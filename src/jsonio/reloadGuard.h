@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/loadRecord.h"
 #include "logging/log.h"
 
@@ -22,14 +22,14 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   static const std::string kFunction = "loadWithLastWriteTimeChecking";
   logLine(kFunction, "start load " + path);
 
-  const PathStatus status = pathStatus(path);
+  const files::PathStatus status = files::pathStatus(path);
   if (!status.exists) {
     logLine(kFunction, "warning: file is not exist");
     record.loaded = false;
     record.unread = {};
     return false;
   }
-  const std::string writeTime = formatLocalTime(status.lastWriteTime);
+  const std::string writeTime = files::formatLocalTime(status.lastWriteTime);
   // The record lives in the settings record it guards, and the entry makes both afresh for each
   // translation and loads each document once: within one call the record is always new here,
   // so this branch never fires there. It is what the guard does for a caller that keeps its
@@ -48,12 +48,12 @@ bool loadWithLastWriteTimeChecking(const std::string& path, LoadRecord& record, 
   } catch (const std::exception& error) {
     logLine(kFunction, error.what());
     record.loaded = false;
-    record.unread = fileIdentity(path);
+    record.unread = files::fileIdentity(path);
     logLine(kFunction, "load failed");
     return false;
   }
   if (!record.loaded) {
-    record.unread = fileIdentity(path);
+    record.unread = files::fileIdentity(path);
     logLine(kFunction, "load failed");
     return false;
   }

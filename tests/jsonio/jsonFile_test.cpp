@@ -1,7 +1,7 @@
 // Reading and writing JSON files: what is read, what is refused, the exact text written, and
 // that a save never leaves a half-written or stray file behind.
 #include "jsonio/jsonFile.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonSax.h"
 
 #if !defined(_WIN32)
@@ -512,15 +512,16 @@ TEST_F(JsonFileTest, ConcurrentSavesIntoOneFolder) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &failures, &firstFailure] {
       const std::string own = "own" + std::to_string(t) + ".json";
-      paramtrans::jsonio::FileFailureCollector collector;
+      paramtrans::files::FileFailureCollector collector;
       for (int round = 0; round < kRounds; ++round) {
         const Json value = {{"thread", t}, {"round", round}, {"pad", std::string(3000, 'p')}};
         if (!saveJsonFile("shared.json", value)) ++failures[t];
         if (!saveJsonFile(own.c_str(), value)) ++failures[t];
       }
       if (!collector.failures().empty()) {
-        const paramtrans::jsonio::FileFailure& failure = collector.failures().front();
-        firstFailure[t] = failure.step + " " + failure.path + ": " + failure.reason;
+        const paramtrans::files::FileFailure& failure = collector.failures().front();
+        firstFailure[t] = std::string(paramtrans::files::nameOf(failure.step)) + " " +
+                          failure.path + ": " + failure.reason;
       }
     });
   }

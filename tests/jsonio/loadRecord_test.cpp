@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "files/nativePath.h"
 #include "jsonio/jsonFile.h"
-#include "jsonio/nativePath.h"
 #include "testSupport.h"
 
 using paramtrans::Json;

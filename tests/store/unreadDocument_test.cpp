@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "jsonio/fileFaults.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileFaults.h"
+#include "files/fileSystem.h"
 #include "paramtrans/paramtrans.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
@@ -24,9 +24,10 @@ using paramtrans::store::loadLearnSettings;
 using paramtrans::store::saveLearnSettings;
 
 namespace fs = std::filesystem;
-using paramtrans::jsonio::FileFailureCollector;
-using paramtrans::jsonio::FileNote;
-using paramtrans::jsonio::InjectedFileFault;
+using paramtrans::files::FileFailureCollector;
+using paramtrans::files::FileNote;
+using paramtrans::files::FileStep;
+using paramtrans::files::InjectedFileFault;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
@@ -135,7 +136,7 @@ TEST_F(UnreadDocumentTest, UnreadableDocumentsAndCopiesThatCannotBeMade) {
     writeFile("PCBLearnSettings.json", old);
     LearnSettings settings;
     {
-      InjectedFileFault unreadable("open", kRefused);
+      InjectedFileFault unreadable(FileStep::kOpen, kRefused);
       ASSERT_FALSE(loadLearnSettings(settings, "."));
     }
     ASSERT_TRUE(saveLearnSettings(settings, "."));
@@ -150,7 +151,7 @@ TEST_F(UnreadDocumentTest, UnreadableDocumentsAndCopiesThatCannotBeMade) {
   testing::internal::CaptureStdout();
   bool saved = true;
   {
-    InjectedFileFault noRoom("keep copy", kDiskFull);
+    InjectedFileFault noRoom(FileStep::kKeepCopy, kDiskFull);
     saved = saveLearnSettings(settings, ".");
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(),

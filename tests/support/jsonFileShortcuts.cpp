@@ -1,6 +1,6 @@
 #include "jsonFileShortcuts.h"
 
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 
 using paramtrans::jsonio::saveJsonText;
@@ -10,5 +10,5 @@ bool saveJsonFile(const char* path, const nlohmann::json& value) {
 }
 
 std::string utf8PathToGb2312(const std::string& path) {
-  return paramtrans::jsonio::utf8PathToGb2312(path);
+  return paramtrans::files::utf8PathToGb2312(path);
 }

@@ -27,7 +27,7 @@ using paramtrans::settings::LearnSettings;
 using paramtrans::store::inspectSettingsPath;
 using paramtrans::store::learnSettingsPath;
 
-namespace jsonio = paramtrans::jsonio;
+namespace files = paramtrans::files;
 using paramtrans::Json;
 using paramtrans::explain::Finding;
 using paramtrans::explain::KeySegment;
@@ -53,8 +53,8 @@ void addOnce(Lines& lines, const std::string& line) {
 
 // The two documents of a folder as the system is given their paths.
 std::vector<std::string> documentsIn(const std::string& folder) {
-  return {jsonio::systemPath(inspectSettingsPath(folder.c_str())),
-          jsonio::systemPath(learnSettingsPath(folder.c_str()))};
+  return {files::systemPath(inspectSettingsPath(folder.c_str())),
+          files::systemPath(learnSettingsPath(folder.c_str()))};
 }
 
 bool contains(const std::vector<std::string>& paths, const std::string& path) {
@@ -82,15 +82,15 @@ std::string savedDocument(const std::string& path, const std::vector<std::string
 std::vector<std::string> respellings(const std::vector<std::string>& paths) {
   std::vector<std::string> respelled;
   for (const std::string& path : paths) {
-    const std::string other = jsonio::systemPath(jsonio::utf8PathToGb2312(path));
-    if (other != jsonio::systemPath(path)) respelled.push_back(other);
+    const std::string other = files::systemPath(files::utf8PathToGb2312(path));
+    if (other != files::systemPath(path)) respelled.push_back(other);
   }
   return respelled;
 }
 
 bool exists(const std::string& folder) {
   try {
-    return jsonio::pathStatus(folder).exists;
+    return files::pathStatus(folder).exists;
   } catch (const std::exception&) {
     return true;  // it may exist; the failures themselves say more
   }
@@ -150,7 +150,7 @@ JsonLibraryError readJsonLibraryError(const std::string& what) {
 
 bool sameFolder(const std::string& a, const std::string& b) {
   std::error_code error;
-  return std::filesystem::equivalent(jsonio::systemPath(a), jsonio::systemPath(b), error) && !error;
+  return std::filesystem::equivalent(files::systemPath(a), files::systemPath(b), error) && !error;
 }
 
 }  // namespace
@@ -177,10 +177,10 @@ void keepRenamedSections(paramtrans::explain::Explanation& explanation, bool inP
 
 // A document as the run wrote it, read quietly; an empty object when it cannot be read.
 Json writtenDocument(const std::string& path) {
-  const jsonio::FileFailureCollector quiet;  // its failures are no failures of the run
+  const files::FileFailureCollector quiet;  // its failures are no failures of the run
   Json document = Json::object();
   std::string text;
-  if (!jsonio::readWholeFile(path, text)) return document;
+  if (!files::readWholeFile(path, text)) return document;
   try {
     parseJsonText(text, document);
   } catch (const std::exception&) {
@@ -240,10 +240,11 @@ void RunWatch::readWritten() {
 }
 
 std::vector<FileFailure> readFailures(const std::string& path) {
-  jsonio::FileFailureCollector collector;
+  files::FileFailureCollector collector;
   std::string text;
-  if (!jsonio::readWholeFile(path, text) && collector.failures().empty()) {
-    return {FileFailure{"open", jsonio::systemPath(path), 0, "cannot be read"}};
+  if (!files::readWholeFile(path, text) && collector.failures().empty()) {
+    return {FileFailure{paramtrans::files::FileStep::kOpen, files::systemPath(path), 0,
+                        "cannot be read"}};
   }
   return collector.failures();
 }
@@ -264,7 +265,7 @@ Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failur
     if (outputMissing && contains(outputs, path)) {
       addOnce(lines,
               kPrefix + std::string("the output folder ") + paths.outputDir + " does not exist");
-    } else if (path == jsonio::systemPath(paths.userConfig)) {
+    } else if (path == files::systemPath(paths.userConfig)) {
       addOnce(lines, kPrefix + paths.userConfig + ": " + failure.reason);
     } else {
       addOnce(lines, kPrefix + path + ": " + failure.reason);
@@ -416,10 +417,10 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
 }
 
 paramtrans::explain::TextProblem textProblem(const std::string& path) {
-  const jsonio::FileFailureCollector probe;  // its failures are no failures of the run
+  const files::FileFailureCollector probe;  // its failures are no failures of the run
   std::string text;
-  if (!jsonio::readWholeFile(path, text) &&
-      !jsonio::readWholeFile(jsonio::utf8PathToGb2312(path), text)) {
+  if (!files::readWholeFile(path, text) &&
+      !files::readWholeFile(files::utf8PathToGb2312(path), text)) {
     return {};
   }
   return paramtrans::explain::SourceMap(text).problem();
@@ -512,7 +513,7 @@ Lines filesystemNotes(const RunPaths& paths, const std::filesystem::filesystem_e
 std::optional<std::string> notARegularFile(const RunPaths& paths) {
   std::error_code error;
   const std::filesystem::file_status status =
-      std::filesystem::status(jsonio::systemPath(paths.userConfig), error);
+      std::filesystem::status(files::systemPath(paths.userConfig), error);
   if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status) ||
       std::filesystem::is_directory(status)) {
     return std::nullopt;  // the file layer says what is wrong with it, if anything

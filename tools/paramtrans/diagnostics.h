@@ -9,7 +9,7 @@
 
 #include "entry/translation.h"
 #include "explain/explainTranslation.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 
 // What the driver adds on standard error to the library's results: the causes of a failed run
 // (from the file layer's failures), the settings that fell back to defaults and the user
@@ -21,7 +21,7 @@ namespace driver {
 using paramtrans::settings::InspectSettings;
 
 using Lines = std::vector<std::string>;
-using paramtrans::jsonio::FileFailure;
+using paramtrans::files::FileFailure;
 
 // The paths of one run as the user gave them, and how the driver was called.
 struct RunPaths {

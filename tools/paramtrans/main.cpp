@@ -11,7 +11,7 @@
 #include "entry/translation.h"
 #include "explain/explainTranslation.h"
 #include "explain/userConfigSchema.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 #include "paramtrans/paramtrans.h"
 #include "standardOutput.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 using driver::Lines;
 using driver::RunPaths;
-namespace jsonio = paramtrans::jsonio;
+namespace files = paramtrans::files;
 
 constexpr int kDone = 0;
 constexpr int kNotWritten = 1;
@@ -122,9 +122,9 @@ struct Outcome {
 
 // What the saves did besides replacing a document whole: an unread document kept as a copy,
 // a document written in place.
-void printFileNotes(const std::vector<jsonio::FileNote>& notes) {
-  for (const jsonio::FileNote& note : notes) {
-    if (note.kind == jsonio::FileNote::Kind::kKeptUnread) {
+void printFileNotes(const std::vector<files::FileNote>& notes) {
+  for (const files::FileNote& note : notes) {
+    if (note.kind == files::FileNote::Kind::kKeptUnread) {
       std::cerr << "paramtrans: note: " << note.path << " could not be read whole; the old "
                 << "document is kept as " << note.copy << '\n';
     } else {
@@ -137,7 +137,7 @@ void printFileNotes(const std::vector<jsonio::FileNote>& notes) {
 // The library's translation, as its entry runs it; hooks, when given, watch it.
 Outcome runLibrary(const RunPaths& paths, paramtrans::TranslationHooks* hooks = nullptr) {
   Outcome outcome;
-  jsonio::FileFailureCollector collector;
+  files::FileFailureCollector collector;
   outcome.written = paramtrans::translateParamsToSettings(
       paths.userConfig.c_str(), paths.settingsDir.c_str(), paths.outputDir.c_str(), hooks);
   outcome.failures = collector.failures();

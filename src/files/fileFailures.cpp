@@ -1,11 +1,11 @@
 // The failure collector and the fault seam of the file layer, the same on every system.
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 
-#include "jsonio/fileFaults.h"
+#include "files/fileFaults.h"
 
 #include <utility>
 
-namespace paramtrans::jsonio {
+namespace paramtrans::files {
 
 namespace {
 
@@ -52,8 +52,8 @@ bool isTemporaryNameOf(const std::string& name, const std::string& document) {
   return true;
 }
 
-InjectedFileFault::InjectedFileFault(std::string step, int code)
-    : step_(std::move(step)), code_(code), outer_(innermostFault) {
+InjectedFileFault::InjectedFileFault(FileStep step, int code)
+    : step_(step), code_(code), outer_(innermostFault) {
   innermostFault = this;
 }
 
@@ -61,8 +61,8 @@ InjectedFileFault::~InjectedFileFault() {
   innermostFault = outer_;
 }
 
-FileStepAction::FileStepAction(std::string step, std::function<void()> action)
-    : step_(std::move(step)), action_(std::move(action)), outer_(innermostAction) {
+FileStepAction::FileStepAction(FileStep step, std::function<void()> action)
+    : step_(step), action_(std::move(action)), outer_(innermostAction) {
   innermostAction = this;
 }
 
@@ -70,7 +70,7 @@ FileStepAction::~FileStepAction() {
   innermostAction = outer_;
 }
 
-int injectedFault(const char* step) {
+int injectedFault(FileStep step) {
   for (FileStepAction* action = innermostAction; action != nullptr; action = action->outer_) {
     if (action->step_ == step && !action->running_) {
       action->running_ = true;
@@ -88,4 +88,4 @@ int injectedFault(const char* step) {
   return 0;
 }
 
-}  // namespace paramtrans::jsonio
+}  // namespace paramtrans::files

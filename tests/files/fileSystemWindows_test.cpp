@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "jsonio/fileFaults.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileFaults.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "testSupport.h"
 
@@ -29,8 +29,9 @@ using paramtrans::Json;
 using paramtrans::jsonio::loadJsonFile;
 
 namespace fs = std::filesystem;
-using paramtrans::jsonio::FileFailureCollector;
-using paramtrans::jsonio::InjectedFileFault;
+using paramtrans::files::FileFailureCollector;
+using paramtrans::files::FileStep;
+using paramtrans::files::InjectedFileFault;
 using testing_support::hex;
 using testing_support::readFile;
 using testing_support::TempDirTest;
@@ -125,24 +126,26 @@ TEST_F(WindowsFileTest, DocumentsAreWrittenWithCrLfAndReadUpToCtrlZ) {
 // step is told with the GetLastError code and the system's text for it.
 TEST_F(WindowsFileTest, EachFailingStepOfAReplaceLeavesTheOldDocument) {
   struct Case {
-    const char* step;
+    FileStep step;
     DWORD code;
     bool onlyExisting;  // a new document has nothing to carry over
   };
   const Case cases[] = {
-      {"open", ERROR_ACCESS_DENIED, true},
-      {"create", ERROR_DISK_FULL, false},  // a folder refusing it takes the document in place
-      {"write", ERROR_DISK_FULL, false},
-      {"flush", ERROR_WRITE_FAULT, false},
-      {"close", ERROR_WRITE_FAULT, false},
-      {"set security", ERROR_ACCESS_DENIED, true},
-      {"set attributes", ERROR_ACCESS_DENIED, true},
-      {"replace", ERROR_SHARING_VIOLATION, false},
+      {FileStep::kOpen, ERROR_ACCESS_DENIED, true},
+      {FileStep::kCreate, ERROR_DISK_FULL,
+       false},  // a folder refusing it takes the document in place
+      {FileStep::kWrite, ERROR_DISK_FULL, false},
+      {FileStep::kFlush, ERROR_WRITE_FAULT, false},
+      {FileStep::kClose, ERROR_WRITE_FAULT, false},
+      {FileStep::kSetSecurity, ERROR_ACCESS_DENIED, true},
+      {FileStep::kSetAttributes, ERROR_ACCESS_DENIED, true},
+      {FileStep::kReplace, ERROR_SHARING_VIOLATION, false},
   };
   for (const bool exists : {true, false}) {
     for (const Case& c : cases) {
       if (!exists && c.onlyExisting) continue;
-      SCOPED_TRACE(std::string(c.step) + (exists ? ", existing document" : ", new document"));
+      SCOPED_TRACE(std::string(nameOf(c.step)) +
+                   (exists ? ", existing document" : ", new document"));
       ::SetFileAttributesA("doc.json", FILE_ATTRIBUTE_NORMAL);
       fs::remove("doc.json");
       if (exists) {
@@ -210,7 +213,7 @@ TEST_F(WindowsFileTest, AReadOnlyDocumentOrAFolderIsNotReplaced) {
     EXPECT_EQ(save(target, {{"new", 2}}, saved), std::string("save ") + target + " failed!\n");
     EXPECT_FALSE(saved);
     ASSERT_FALSE(collector.failures().empty());
-    EXPECT_EQ(collector.failures().back().step, "open");
+    EXPECT_EQ(collector.failures().back().step, FileStep::kOpen);
     EXPECT_EQ(collector.failures().back().code, static_cast<int>(ERROR_ACCESS_DENIED));
   }
   EXPECT_EQ(readFile("doc.json"), kOld);
@@ -227,12 +230,13 @@ TEST_F(WindowsFileTest, ADocumentHeldOpenByAnotherHandle) {
   struct Case {
     const char* name;
     DWORD share;
-    const char* step;
+    FileStep step;
   };
   const Case cases[] = {
-      {"shared for everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, "replace"},
-      {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, "replace"},
-      {"shared for reading", FILE_SHARE_READ, "open"},
+      {"shared for everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+       FileStep::kReplace},
+      {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, FileStep::kReplace},
+      {"shared for reading", FILE_SHARE_READ, FileStep::kOpen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -268,15 +272,15 @@ TEST_F(WindowsFileTest, StatusQueries) {
   FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
   ::CloseHandle(file);
-  EXPECT_EQ(paramtrans::jsonio::pathStatus("doc.json").lastWriteTime, 1700000000);
+  EXPECT_EQ(paramtrans::files::pathStatus("doc.json").lastWriteTime, 1700000000);
 
   for (const char* path : {"missing.json", "nofolder\\doc.json", "doc.json\\below", "",
                            "bad<name>.json", "Q:\\nodrive\\doc.json"}) {
     SCOPED_TRACE(path);
-    EXPECT_FALSE(paramtrans::jsonio::pathStatus(path).exists);
+    EXPECT_FALSE(paramtrans::files::pathStatus(path).exists);
   }
   // A device that is no file: its status cannot be told, which is no "not found".
-  EXPECT_THROW(paramtrans::jsonio::pathStatus("\\\\.\\PhysicalDrive0"), fs::filesystem_error);
+  EXPECT_THROW(paramtrans::files::pathStatus("\\\\.\\PhysicalDrive0"), fs::filesystem_error);
 }
 
 // UTF-8 to code page 936 through UTF-16, whatever the process's own code page: what 936 lacks
@@ -310,6 +314,6 @@ TEST(Utf8PathToCodePage936, ConvertsAndSkips) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(hex(c.utf8));
-    EXPECT_EQ(hex(paramtrans::jsonio::utf8PathToGb2312(c.utf8)), hex(c.cp936));
+    EXPECT_EQ(hex(paramtrans::files::utf8PathToGb2312(c.utf8)), hex(c.cp936));
   }
 }

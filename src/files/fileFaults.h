@@ -3,18 +3,19 @@
 #include <functional>
 #include <string>
 
+#include "files/fileSteps.h"
+
 // A test seam of the file layer: makes one step of the file operations fail as if the system
 // had refused it, so that every failure path can be walked without a broken disk. Dormant
 // unless a test installs a fault; the check is one thread-local read per step.
-namespace paramtrans::jsonio {
+namespace paramtrans::files {
 
-// While it lives, every step named step ("create", "write", "flush", ... as FileFailure names
-// them) made on this thread fails with code (an errno value on POSIX, a GetLastError() value
-// on Windows) instead of reaching the system. Faults nest; the innermost one for a step is in
-// force.
+// While it lives, every step step made on this thread fails with code (an errno value on POSIX, a
+// GetLastError() value on Windows) instead of reaching the system. Faults nest; the innermost one
+// for a step is in force.
 class InjectedFileFault {
  public:
-  InjectedFileFault(std::string step, int code);
+  InjectedFileFault(FileStep step, int code);
   ~InjectedFileFault();
   InjectedFileFault(const InjectedFileFault&) = delete;
   InjectedFileFault& operator=(const InjectedFileFault&) = delete;
@@ -22,27 +23,27 @@ class InjectedFileFault {
   int hits() const { return hits_; }  // how often the step was refused
 
  private:
-  friend int injectedFault(const char* step);
-  std::string step_;
+  friend int injectedFault(FileStep step);
+  FileStep step_;
   int code_;
   int hits_ = 0;
   InjectedFileFault* outer_;
 };
 
-// While it lives, action runs each time a step named step is about to be made on this thread,
+// While it lives, action runs each time the step step is about to be made on this thread,
 // before any fault of that step: a test stops a save there (a process killed mid-save) or
 // makes another save while this one is under way. An action does not run again from inside
 // itself.
 class FileStepAction {
  public:
-  FileStepAction(std::string step, std::function<void()> action);
+  FileStepAction(FileStep step, std::function<void()> action);
   ~FileStepAction();
   FileStepAction(const FileStepAction&) = delete;
   FileStepAction& operator=(const FileStepAction&) = delete;
 
  private:
-  friend int injectedFault(const char* step);
-  std::string step_;
+  friend int injectedFault(FileStep step);
+  FileStep step_;
   std::function<void()> action_;
   bool running_ = false;
   FileStepAction* outer_;
@@ -50,6 +51,6 @@ class FileStepAction {
 
 // Runs the actions of step, then gives the code the step is to fail with on this thread, or 0 when
 // it is to reach the system.
-int injectedFault(const char* step);
+int injectedFault(FileStep step);
 
-}  // namespace paramtrans::jsonio
+}  // namespace paramtrans::files

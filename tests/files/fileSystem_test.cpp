@@ -1,6 +1,6 @@
 // The file seam on every system: the failures it hands to a collector, and what a status
 // query tells.
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 
 #include <filesystem>
 #include <string>
@@ -15,8 +15,8 @@ using paramtrans::Json;
 using paramtrans::jsonio::loadJsonFile;
 
 namespace fs = std::filesystem;
-using paramtrans::jsonio::FileFailureCollector;
-using paramtrans::jsonio::systemPath;
+using paramtrans::files::FileFailureCollector;
+using paramtrans::files::systemPath;
 using testing_support::TempDirTest;
 using testing_support::writeFile;
 
@@ -30,20 +30,20 @@ class FileFailureTest : public TempDirTest {};
 // with no collector installed are kept nowhere.
 TEST_F(FileFailureTest, CollectorsNestAndBelongToOneThread) {
   std::string text;
-  EXPECT_FALSE(paramtrans::jsonio::readWholeFile("before.json", text));
+  EXPECT_FALSE(paramtrans::files::readWholeFile("before.json", text));
   FileFailureCollector outer;
   {
     FileFailureCollector inner;
-    EXPECT_FALSE(paramtrans::jsonio::readWholeFile("inner.json", text));
+    EXPECT_FALSE(paramtrans::files::readWholeFile("inner.json", text));
     std::thread other([] {
       std::string unused;
-      EXPECT_FALSE(paramtrans::jsonio::readWholeFile("other.json", unused));
+      EXPECT_FALSE(paramtrans::files::readWholeFile("other.json", unused));
     });
     other.join();
     ASSERT_EQ(inner.failures().size(), 1u);
     EXPECT_EQ(inner.failures()[0].path, "inner.json");
   }
-  EXPECT_FALSE(paramtrans::jsonio::readWholeFile("outer.json", text));
+  EXPECT_FALSE(paramtrans::files::readWholeFile("outer.json", text));
   ASSERT_EQ(outer.failures().size(), 1u);
   EXPECT_EQ(outer.failures()[0].path, "outer.json");
 }
@@ -86,9 +86,9 @@ TEST_F(FileFailureTest, StatusOfWhatIsThereAndWhatIsNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const paramtrans::jsonio::PathStatus status = paramtrans::jsonio::pathStatus(c.path);
+    const paramtrans::files::PathStatus status = paramtrans::files::pathStatus(c.path);
     EXPECT_EQ(status.exists, c.exists);
     EXPECT_EQ(status.isDirectory, c.isDirectory);
   }
-  EXPECT_EQ(paramtrans::jsonio::pathStatus("sub/doc.json").lastWriteTime, 1700000000);
+  EXPECT_EQ(paramtrans::files::pathStatus("sub/doc.json").lastWriteTime, 1700000000);
 }

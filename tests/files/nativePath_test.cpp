@@ -1,6 +1,6 @@
 // Paths with runs of backslashes, as the settings store builds them: file access goes to the
 // "/"-separated file while every logged and remembered text stays as the caller wrote it.
-#include "jsonio/nativePath.h"
+#include "files/nativePath.h"
 
 #include <string>
 #include <vector>

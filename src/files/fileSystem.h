@@ -6,21 +6,21 @@
 #include <string_view>
 #include <vector>
 
+#include "files/fileSteps.h"
+
 // The one seam between the translator and the operating system's files. Everything above it
-// is portable C++17; fileSystemPosix.cpp and fileSystemWindows.cpp implement it, and CMake
-// builds the one that fits the target.
+// is portable C++17. fileSystem.cpp implements it: the replace algorithm, the same on every
+// system, over the primitives of posix.inc or windows.inc, the one it includes for the target.
 //
 // Paths come in as the caller's byte strings. Each implementation turns such a text into the
 // file it opens: on POSIX a run of backslashes is one "/", on Windows the text is a path in the
 // process's ANSI code page and goes to the system as it stands. Logged and compared texts are
 // never changed by this.
-namespace paramtrans::jsonio {
+namespace paramtrans::files {
 
 // What the system said when one step of a file operation failed.
 struct FileFailure {
-  std::string step;    // "resolve", "open", "read", "create", "set owner", "set mode",
-                       // "write", "flush", "close", "open folder", "replace", "flush folder",
-                       // "status"
+  FileStep step = FileStep::kOpen;
   std::string path;    // the path that step worked on, as given to the system
   int code = 0;        // errno on POSIX, GetLastError() on Windows
   std::string reason;  // the system's own text for code ("No such file or directory")
@@ -140,4 +140,4 @@ std::string formatLocalTime(std::time_t time);
 // The same as "%Y%m%d-%H%M%S", for the names of kept copies.
 std::string formatLocalTimeForName(std::time_t time);
 
-}  // namespace paramtrans::jsonio
+}  // namespace paramtrans::files

@@ -21,19 +21,20 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "jsonio/fileFaults.h"
-#include "jsonio/fileSystem.h"
+#include "files/fileFaults.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "testSupport.h"
 
 using paramtrans::Json;
 
 namespace fs = std::filesystem;
-using paramtrans::jsonio::FileFailureCollector;
-using paramtrans::jsonio::FileNote;
-using paramtrans::jsonio::FileStepAction;
-using paramtrans::jsonio::InjectedFileFault;
-using paramtrans::jsonio::isTemporaryNameOf;
+using paramtrans::files::FileFailureCollector;
+using paramtrans::files::FileNote;
+using paramtrans::files::FileStep;
+using paramtrans::files::FileStepAction;
+using paramtrans::files::InjectedFileFault;
+using paramtrans::files::isTemporaryNameOf;
 using testing_support::ChildProcess;
 using testing_support::readFile;
 using testing_support::TempDirTest;
@@ -97,7 +98,7 @@ TEST(TemporaryNames, OnlyTheNamesASaveOfTheDocumentDraws) {
 // The child of the test below: it dies while writing its temporary file.
 TEST(SaveLeftoversChild, DISABLED_DiesWhileWriting) {
   if (testing_support::childRole() != "die while writing") GTEST_SKIP();
-  FileStepAction die("write", [] { dieNow(); });
+  FileStepAction die(FileStep::kWrite, [] { dieNow(); });
   saveJsonFile("doc.json", kValue);
 }
 
@@ -123,7 +124,7 @@ TEST_F(SaveLeftoversTest, ALiveSavesTemporaryFileIsLeftAlone) {
   writeFile("doc.json", "{\"old\": 1}");
   std::vector<std::string> seen;
   bool innerSaved = false;
-  FileStepAction meanwhile("write", [&] {
+  FileStepAction meanwhile(FileStep::kWrite, [&] {
     seen = temporaries();
     innerSaved = saveJsonFile("doc.json", {{"inner", 1}});
   });
@@ -171,7 +172,7 @@ TEST_F(SaveLeftoversTest, AFolderThatRefusesATemporaryFileTakesTheDocumentInPlac
   writeFile("doc.json", "{\"old\": 1}");
   {
     FileFailureCollector collector;
-    InjectedFileFault refused("create", kFolderRefuses);
+    InjectedFileFault refused(FileStep::kCreate, kFolderRefuses);
     ASSERT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
     EXPECT_EQ(readFile("doc.json"), testing_support::asWritten("{\n    \"new\": 2\n}\n"));
     ASSERT_EQ(collector.notes().size(), 1u);
@@ -186,7 +187,7 @@ TEST_F(SaveLeftoversTest, AFolderThatRefusesATemporaryFileTakesTheDocumentInPlac
   for (const Case& c : failing) {
     SCOPED_TRACE(c.path);
     FileFailureCollector collector;
-    InjectedFileFault refused("create", c.code);
+    InjectedFileFault refused(FileStep::kCreate, c.code);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(saveJsonFile(c.path, {{"newer", 3}}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("save ") + c.path + " failed!\n");

@@ -1,7 +1,7 @@
 // The file seam on POSIX: the GB2312 spelling through iconv, the failures of each step with
 // errno, and durable saves: each step failing in turn, a process killed while saving, and what
 // a replace keeps (links, owner, group, mode).
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,18 +23,19 @@
 
 #include <gtest/gtest.h>
 
-#include "jsonio/fileFaults.h"
+#include "files/fileFaults.h"
+#include "files/temporaryName.h"
 #include "jsonio/jsonFile.h"
-#include "jsonio/temporaryName.h"
 #include "testSupport.h"
 
 using paramtrans::Json;
 using paramtrans::jsonio::saveJsonText;
 
 namespace fs = std::filesystem;
-using paramtrans::jsonio::FileFailure;
-using paramtrans::jsonio::FileFailureCollector;
-using paramtrans::jsonio::InjectedFileFault;
+using paramtrans::files::FileFailure;
+using paramtrans::files::FileFailureCollector;
+using paramtrans::files::FileStep;
+using paramtrans::files::InjectedFileFault;
 using testing_support::hex;
 using testing_support::readFile;
 using testing_support::TempDirTest;
@@ -140,7 +141,7 @@ TEST(Utf8PathToGb2312, GivesTheRecordedBytesForEachInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(hex(c.utf8));
-    EXPECT_EQ(hex(paramtrans::jsonio::utf8PathToGb2312(c.utf8)), hex(c.gb2312));
+    EXPECT_EQ(hex(paramtrans::files::utf8PathToGb2312(c.utf8)), hex(c.gb2312));
   }
 }
 
@@ -148,15 +149,15 @@ TEST_F(PosixFileFailureTest, EachFailedStepIsNotedWithItsPathAndTheSystemsReason
   fs::create_directories("folder.json");
   FileFailureCollector collector;
   std::string text;
-  EXPECT_FALSE(paramtrans::jsonio::readWholeFile("missing.json", text));
-  EXPECT_FALSE(paramtrans::jsonio::readWholeFile("folder.json", text));
+  EXPECT_FALSE(paramtrans::files::readWholeFile("missing.json", text));
+  EXPECT_FALSE(paramtrans::files::readWholeFile("folder.json", text));
   ASSERT_EQ(collector.failures().size(), 2u);
   const FileFailure& missing = collector.failures()[0];
-  EXPECT_EQ(missing.step, "open");
+  EXPECT_EQ(missing.step, FileStep::kOpen);
   EXPECT_EQ(missing.path, "missing.json");
   EXPECT_EQ(missing.code, ENOENT);
   EXPECT_EQ(missing.reason, "No such file or directory");
-  EXPECT_EQ(collector.failures()[1].step, "read");
+  EXPECT_EQ(collector.failures()[1].step, FileStep::kRead);
   EXPECT_EQ(collector.failures()[1].code, EISDIR);
 }
 
@@ -170,18 +171,18 @@ TEST_F(PosixFileFailureTest, AFileIsReadWholeAtEverySize) {
     for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
     writeFile("sized.json", content);
     std::string text = "left over";
-    ASSERT_TRUE(paramtrans::jsonio::readWholeFile("sized.json", text));
+    ASSERT_TRUE(paramtrans::files::readWholeFile("sized.json", text));
     EXPECT_EQ(text.size(), size);
     EXPECT_TRUE(text == content);
   }
   std::string status;
-  ASSERT_TRUE(paramtrans::jsonio::readWholeFile("/proc/self/status", status));
+  ASSERT_TRUE(paramtrans::files::readWholeFile("/proc/self/status", status));
   EXPECT_NE(status.find("VmRSS"), std::string::npos);  // far into the file
   std::error_code ignored;
   if (fs::exists("/sys/kernel/mm/transparent_hugepage/enabled", ignored)) {
     std::string setting;
     ASSERT_TRUE(
-        paramtrans::jsonio::readWholeFile("/sys/kernel/mm/transparent_hugepage/enabled", setting));
+        paramtrans::files::readWholeFile("/sys/kernel/mm/transparent_hugepage/enabled", setting));
     EXPECT_FALSE(setting.empty());
     EXPECT_EQ(setting.back(), '\n');
   }
@@ -193,7 +194,7 @@ TEST_F(PosixFileFailureTest, AStatusQueryThatFailsOtherwiseRaises) {
   const std::string paths[] = {"loop", std::string(300, 'n') + ".json"};
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
-    EXPECT_THROW(paramtrans::jsonio::pathStatus(path), fs::filesystem_error);
+    EXPECT_THROW(paramtrans::files::pathStatus(path), fs::filesystem_error);
   }
 }
 
@@ -228,20 +229,21 @@ class DurableSaveTest : public TempDirTest {
 // it held (the old document byte for byte, or no document), and the collector names the step.
 TEST_F(DurableSaveTest, EachFailingStepIsAFailedSaveThatLeavesTheFolderAsItWas) {
   struct Case {
-    const char* step;
+    FileStep step;
     int code;
   };
   const Case cases[] = {
-      {"open", EACCES},        {"create", ENOSPC}, {"set mode", EPERM},
-      {"write", ENOSPC},       {"flush", EIO},     {"close", EIO},
-      {"open folder", EMFILE}, {"replace", EXDEV}, {"flush folder", EIO},
+      {FileStep::kOpen, EACCES},       {FileStep::kCreate, ENOSPC}, {FileStep::kSetMode, EPERM},
+      {FileStep::kWrite, ENOSPC},      {FileStep::kFlush, EIO},     {FileStep::kClose, EIO},
+      {FileStep::kOpenFolder, EMFILE}, {FileStep::kReplace, EXDEV}, {FileStep::kFlushFolder, EIO},
   };
   const std::string old = "{\n    \"old\": 1\n}\n";
   for (const bool exists : {true, false}) {
     for (const Case& c : cases) {
       // Only a replaced document has a mode to carry over.
-      if (!exists && std::string(c.step) == "set mode") continue;
-      SCOPED_TRACE(std::string(c.step) + (exists ? ", existing document" : ", new document"));
+      if (!exists && c.step == FileStep::kSetMode) continue;
+      SCOPED_TRACE(std::string(nameOf(c.step)) +
+                   (exists ? ", existing document" : ", new document"));
       fs::remove("doc.json");
       if (exists) {
         writeFile("doc.json", old);
@@ -279,12 +281,12 @@ TEST_F(DurableSaveTest, EachFailingStepIsAFailedSaveThatLeavesTheFolderAsItWas) 
 // one that may be written but not read (so no handle to flush it).
 TEST_F(DurableSaveTest, AFolderThatCannotBeFlushedStillTakesTheSave) {
   struct Case {
-    const char* step;
+    FileStep step;
     int code;
   };
-  const Case cases[] = {{"flush folder", EINVAL}, {"open folder", EACCES}};
+  const Case cases[] = {{FileStep::kFlushFolder, EINVAL}, {FileStep::kOpenFolder, EACCES}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.step);
+    SCOPED_TRACE(nameOf(c.step));
     writeFile("doc.json", "{}");
     FileFailureCollector collector;
     InjectedFileFault fault(c.step, c.code);
@@ -445,7 +447,7 @@ TEST_F(DurableSaveTest, ALinkedDocumentIsReplacedWhereTheLinkPoints) {
   bool saved = true;
   save("out/doc.json", {{"new", 2}}, saved);
   ASSERT_FALSE(collector.failures().empty());
-  EXPECT_EQ(collector.failures().front().step, "resolve");
+  EXPECT_EQ(collector.failures().front().step, FileStep::kResolve);
   EXPECT_EQ(collector.failures().front().code, ELOOP);
 }
 
@@ -476,7 +478,7 @@ TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
     bool saved = false;
     {
       std::optional<InjectedFileFault> fault;
-      if (c.ownerFault != 0) fault.emplace("set owner", c.ownerFault);
+      if (c.ownerFault != 0) fault.emplace(FileStep::kSetOwner, c.ownerFault);
       save("doc.json", {{"new", 2}}, saved);
     }
     EXPECT_TRUE(saved);
@@ -491,14 +493,14 @@ TEST_F(DurableSaveTest, AReplacedDocumentKeepsItsOwnerGroupAndMode) {
   writeFile("doc.json", "{}");
   ASSERT_EQ(::chown("doc.json", 12345, 12346), 0);
   FileFailureCollector collector;
-  InjectedFileFault fault("set owner", EIO);
+  InjectedFileFault fault(FileStep::kSetOwner, EIO);
   bool saved = true;
   save("doc.json", {{"new", 2}}, saved);
   EXPECT_FALSE(saved);
   EXPECT_EQ(readFile("doc.json"), "{}");
   EXPECT_EQ(entries(), std::set<std::string>{"doc.json"});
   ASSERT_FALSE(collector.failures().empty());
-  EXPECT_EQ(collector.failures().back().step, "set owner");
+  EXPECT_EQ(collector.failures().back().step, FileStep::kSetOwner);
 }
 
 // A temporary name already taken costs the save nothing: a child forked after this thread drew
@@ -513,7 +515,7 @@ TEST_F(DurableSaveTest, ATakenTemporaryNameIsPassedOver) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const std::string name = paramtrans::jsonio::temporaryName("./.doc.json.", false);
+    const std::string name = paramtrans::files::temporaryName("./.doc.json.", false);
     const bool told =
         ::write(pipeEnds[1], name.data(), name.size()) == static_cast<ssize_t>(name.size());
     ::_exit(told ? 0 : 1);

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-namespace paramtrans::jsonio {
+namespace paramtrans::files {
 
 // The name of a temporary file to create exclusively: prefix, then four groups of four random
 // hex digits and ".tmp". A clash is unlikely and is met by drawing another name with
@@ -34,4 +34,4 @@ inline std::string temporaryName(const std::string& prefix, bool afterClash) {
   return name;
 }
 
-}  // namespace paramtrans::jsonio
+}  // namespace paramtrans::files

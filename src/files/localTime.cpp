@@ -1,9 +1,9 @@
 #include <ctime>
 #include <string>
 
-#include "jsonio/fileSystem.h"
+#include "files/fileSystem.h"
 
-namespace paramtrans::jsonio {
+namespace paramtrans::files {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::string formatLocalTimeForName(std::time_t time) {
   return format(time, "%Y%m%d-%H%M%S");
 }
 
-}  // namespace paramtrans::jsonio
+}  // namespace paramtrans::files
