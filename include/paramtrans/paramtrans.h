@@ -20,7 +20,8 @@
  * not be read, and the log says so.
  *
  * Exceptions: a C++ caller receives the JSON library's exceptions (nlohmann::json's
- * exception types, all derived from std::exception) for
+ * exception types, all derived from std::exception, named as its 3.7 releases name them: a
+ * host compiled with those headers catches nlohmann::json::parse_error and the others) for
  *   - a user config that is not valid JSON, or nested deeper than 128 levels (parse_error),
  *     or that holds a number a double cannot hold, such as 1e400 (out_of_range),
  *   - a string, number, boolean or non-empty array in the user config where an object must

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,18 @@
 #error \
     "the JSON library's internals used in jsonio/jsonInternals.h are those of nlohmann_json 3.11.x"
 #endif
+
+// The library's types must be named as the 3.7 releases name them, for a host built with those
+// headers to catch the exceptions that leave the entry (CMakeLists.txt sets the namespace on
+// the JSON library's target). A source compiled without that setting stops here.
+#define PARAMTRANS_JSON_NAMESPACE_TEXT_(name) #name
+#define PARAMTRANS_JSON_NAMESPACE_TEXT(name) PARAMTRANS_JSON_NAMESPACE_TEXT_(name)
+static_assert(std::string_view(PARAMTRANS_JSON_NAMESPACE_TEXT(NLOHMANN_JSON_NAMESPACE)) ==
+                  "nlohmann",
+              "the JSON library's types must be in namespace nlohmann, as the 3.7 releases "
+              "have them: build through the project's CMake, which sets NLOHMANN_JSON_NAMESPACE");
+#undef PARAMTRANS_JSON_NAMESPACE_TEXT
+#undef PARAMTRANS_JSON_NAMESPACE_TEXT_
 
 namespace paramtrans::jsonio {
 

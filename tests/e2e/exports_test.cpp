@@ -82,6 +82,15 @@ TEST(Exports, TheLoggingLibraryExportsPutAndSyncOnly) {
   EXPECT_EQ(definedDynamicSymbols(besideTheLibrary("libtracewell.so")), expected);
 }
 
+// No symbol of the JSON library is in the dynamic table, defined or undefined: the library's
+// JSON types are named as a host's 3.7 headers name them, so a host's instances of them must
+// never take the place of the library's own, nor the library's of the host's.
+TEST(Exports, NoSymbolOfTheJsonLibrary) {
+  const std::string symbols = commandOutput("nm -D -C " + std::string(PARAMTRANS_LIBRARY_PATH));
+  ASSERT_NE(symbols.find("transParamsToSettings"), std::string::npos) << symbols;
+  EXPECT_EQ(symbols.find("nlohmann"), std::string::npos) << symbols;
+}
+
 // The library finds the logging library in its own folder, so a host needs only its path.
 TEST(Exports, LoadsByItsPathAloneWithTheLoggerBesideIt) {
   const std::string dynamic = commandOutput("readelf -d " + std::string(PARAMTRANS_LIBRARY_PATH));
