@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,7 +62,6 @@ class JsonHostTest : public testing::Test {
     return path.string();
   }
   std::string out() const { return (dir_ / "out").string(); }
-  bool outIsEmpty() const { return fs::is_empty(dir_ / "out"); }
 
   template <class Error>
   Caught translateCatching(const std::string& userConfigPath) const {
@@ -80,54 +80,45 @@ class JsonHostTest : public testing::Test {
     return caught;
   }
 
+  template <class Error>
+  void expectNotTaken(const std::string& userConfigPath) const {
+    EXPECT_FALSE(translateCatching<Error>(userConfigPath).taken) << typeid(Error).name();
+  }
+
+  // The error taken by its own JSON type (what was taken is returned), by the JSON library's
+  // base class and by std::exception, each time with its id and text and nothing written;
+  // OtherErrors, the JSON library's types it is not, do not take it.
+  template <class Error, class... OtherErrors>
+  Caught expectCaughtAs(const char* userConfigText, int id, const char* what) {
+    const std::string path = userConfig(userConfigText);
+    const Caught own = translateCatching<Error>(path);
+    EXPECT_TRUE(own.taken);
+    EXPECT_EQ(own.id, id);
+    EXPECT_EQ(own.what, what);
+    const Caught base = translateCatching<Json::exception>(path);
+    EXPECT_TRUE(base.taken);
+    EXPECT_EQ(base.id, id);
+    EXPECT_EQ(base.what, what);
+    const Caught standard = translateCatching<std::exception>(path);
+    EXPECT_TRUE(standard.taken);
+    EXPECT_EQ(standard.what, what);
+    (expectNotTaken<OtherErrors>(path), ...);
+    EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+    return own;
+  }
+
   fs::path dir_;
 };
 
 TEST_F(JsonHostTest, AUserConfigThatIsNotJsonIsCaughtAsTheParseError) {
-  const std::string path = userConfig(kNotJson);
-
-  const Caught parse = translateCatching<Json::parse_error>(path);
-  ASSERT_TRUE(parse.taken);
-  EXPECT_EQ(parse.id, 101);
-  EXPECT_EQ(parse.byte, 13u);
-  EXPECT_EQ(parse.what, kNotJsonText);
-
-  const Caught base = translateCatching<Json::exception>(path);
-  ASSERT_TRUE(base.taken);
-  EXPECT_EQ(base.id, 101);
-  EXPECT_EQ(base.what, kNotJsonText);
-
-  const Caught standard = translateCatching<std::exception>(path);
-  ASSERT_TRUE(standard.taken);
-  EXPECT_EQ(standard.what, kNotJsonText);
-
-  // Its type and no other of the JSON library's.
-  EXPECT_FALSE(translateCatching<Json::invalid_iterator>(path).taken);
-  EXPECT_FALSE(translateCatching<Json::type_error>(path).taken);
-  EXPECT_FALSE(translateCatching<Json::out_of_range>(path).taken);
-  EXPECT_TRUE(outIsEmpty());
+  const Caught caught = expectCaughtAs<Json::parse_error, Json::invalid_iterator, Json::type_error,
+                                       Json::out_of_range>(kNotJson, 101, kNotJsonText);
+  EXPECT_EQ(caught.byte, 13u);
 }
 
 TEST_F(JsonHostTest, ASectionThatCannotBeSearchedIsCaughtAsTheIteratorError) {
-  const std::string path = userConfig(kNotSearchable);
-
-  const Caught iterator = translateCatching<Json::invalid_iterator>(path);
-  ASSERT_TRUE(iterator.taken);
-  EXPECT_EQ(iterator.id, 207);
-  EXPECT_EQ(iterator.what, kNotSearchableText);
-
-  const Caught base = translateCatching<Json::exception>(path);
-  ASSERT_TRUE(base.taken);
-  EXPECT_EQ(base.id, 207);
-  EXPECT_EQ(base.what, kNotSearchableText);
-
-  const Caught standard = translateCatching<std::exception>(path);
-  ASSERT_TRUE(standard.taken);
-  EXPECT_EQ(standard.what, kNotSearchableText);
-
-  EXPECT_FALSE(translateCatching<Json::parse_error>(path).taken);
-  EXPECT_FALSE(translateCatching<Json::type_error>(path).taken);
-  EXPECT_TRUE(outIsEmpty());
+  expectCaughtAs<Json::invalid_iterator, Json::parse_error, Json::type_error, Json::out_of_range>(
+      kNotSearchable, 207, kNotSearchableText);
 }
 
 // The host uses its own JSON library beside the call (on Linux its instances are exported, as
