@@ -7,6 +7,7 @@
 #include "convert/paper/PaperUserConfig.h"
 #include "jsonio/jsonSax.h"
 #include "text/asciiCase.h"
+#include "usercfg/memberLookup.h"
 
 namespace paramtrans::convert {
 
@@ -158,9 +159,7 @@ class StagingHandler {
     }
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     if (member.given && member.name != key) strays_ = true;
-    // The member lookup finds the name that sorts first; of one name given twice, the later
-    // value stands, as in the document.
-    if (member.given && member.name < key) {
+    if (member.given && !usercfg::foundInstead(key, member.name)) {
       frame.current = -1;
       return true;
     }
@@ -287,7 +286,7 @@ class StagingHandler {
 
 int PlaceSchema::indexOf(std::string_view key) const {
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (equalsIgnoreCaseAscii(key, members[i].key)) return static_cast<int>(i);
+    if (usercfg::answersKey(key, members[i].key)) return static_cast<int>(i);
   }
   return -1;
 }

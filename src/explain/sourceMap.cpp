@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "jsonio/jsonFile.h"
-#include "text/asciiCase.h"
+#include "usercfg/memberLookup.h"
 
 namespace paramtrans::explain {
 
 using jsonio::kMaxJsonDepth;
-using text::equalsIgnoreCaseAscii;
 
 struct SourceMap::Node {
   struct Member {
@@ -303,10 +302,14 @@ class Scanner {
 // case the one that sorts first, and of the same name given twice the later one, as the
 // parsed document holds it.
 const Node::Member* memberFor(const Node& object, const std::string& key, bool exact) {
+  if (!exact) {
+    return usercfg::lookupMember(
+        object.members, key,
+        [](const Node::Member& member) -> const std::string& { return member.key; });
+  }
   const Node::Member* found = nullptr;
   for (const Node::Member& member : object.members) {
-    if (exact ? member.key != key : !equalsIgnoreCaseAscii(member.key, key)) continue;
-    if (found == nullptr || member.key <= found->key) found = &member;
+    if (member.key == key) found = &member;  // of one name given twice, the later
   }
   return found;
 }

@@ -17,6 +17,7 @@
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "text/asciiCase.h"
+#include "usercfg/memberLookup.h"
 #include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 
@@ -275,7 +276,7 @@ class VariantExplainer {
       }
       first.emplace(lower, key);
       const bool isKnown = std::any_of(known.begin(), known.end(), [&](const std::string& k) {
-        return equalsIgnoreCaseAscii(k, key);
+        return usercfg::answersKey(key, k);
       });
       if (isKnown) continue;
       std::string what = "unknown key, " + context;
@@ -643,13 +644,11 @@ class VariantExplainer {
 
 // The key "Version" is written with in the user config, for the place of a finding.
 KeyPath versionKey(const Json& userConfig) {
-  std::string found;
-  for (const auto& member : userConfig.items()) {
-    if (equalsIgnoreCaseAscii(member.key(), "Version") && (found.empty() || member.key() < found)) {
-      found = member.key();
-    }
-  }
-  return found.empty() ? KeyPath() : KeyPath{found};
+  if (!userConfig.is_object()) return KeyPath();
+  const auto* found =
+      usercfg::lookupMember(userConfig.get_ref<const Json::object_t&>(), "Version",
+                            [](const auto& member) -> const std::string& { return member.first; });
+  return found == nullptr ? KeyPath() : KeyPath{found->first};
 }
 
 // A version that names no variant is a mistake of the user config: nothing is translated.

@@ -5,12 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/asciiCase.h"
+#include "usercfg/memberLookup.h"
 #include "usercfg/nodeKinds.h"
 
 namespace paramtrans::usercfg {
-
-using text::equalsIgnoreCaseAscii;
 
 namespace {
 
@@ -97,8 +95,7 @@ bool strayMembers(const Frame& frame, const NodeKind* kind, KindChoice choice) {
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!frame.claimed[slot]) continue;
     bool known = false;
-    for (const char* member : read->members)
-      known = known || equalsIgnoreCaseAscii(member, kSlotKeys[slot]);
+    for (const char* member : read->members) known = known || answersKey(kSlotKeys[slot], member);
     if (!known) return true;
   }
   return false;
@@ -378,11 +375,9 @@ bool NodeEventBuilder::key(std::string& key) {
   Frame& frame = frames_[depth_ - 1];
   frame.current = kNoSlot;
   for (int slot = 0; slot < kSlots; ++slot) {
-    if (!equalsIgnoreCaseAscii(key, kSlotKeys[slot])) continue;
+    if (!answersKey(key, kSlotKeys[slot])) continue;
     if (frame.claimed[slot] && frame.names[slot] != key) strays_ = true;
-    // The member lookup finds the name that sorts first; of one name given twice, the later
-    // value stands, as in the document.
-    if (frame.claimed[slot] && frame.names[slot] < key) return false;
+    if (frame.claimed[slot] && !foundInstead(key, frame.names[slot])) return false;
     frame.claimed[slot] = true;
     frame.names[slot] = key;
     frame.seen[slot].reset();

@@ -1,128 +1,54 @@
 #include "usercfg/paramParser.h"
 
 #include <cstdint>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "jsonio/jsonBasics.h"
-#include "text/asciiCase.h"
-#include "usercfg/nodeKinds.h"
+#include "usercfg/memberLookup.h"
+#include "usercfg/nodeEvents.h"
 
 namespace paramtrans::usercfg {
 
-using text::equalsIgnoreCaseAscii;
-
 namespace {
 
-// A JSON number as the double nearest its value: floating numbers unchanged, integers of any
-// size and sign converted whole.
-double numberAsDouble(const Json& number) {
-  if (number.is_number_unsigned()) {
-    return static_cast<double>(number.get<std::uint64_t>());
+// Hands a parsed value to the node builder as the events its text would give: the document is
+// one more source of the same events, so a node is built by one set of rules whichever way the
+// user config was read. An object's members come in the document's sorted order, which the
+// member lookup's rule does not depend on.
+bool replay(const Json& value, NodeEventBuilder& builder) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return builder.null();
+    case Json::value_t::boolean:
+      return builder.boolean(value.get<bool>());
+    case Json::value_t::number_integer:
+      return builder.number(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return builder.number(value.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return builder.number(value.get<double>());
+    case Json::value_t::string: {
+      std::string text = value.get_ref<const std::string&>();
+      return builder.string(text);
+    }
+    case Json::value_t::object: {
+      builder.startObject();
+      for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
+        std::string key = name;
+        builder.key(key);
+        replay(member, builder);
+      }
+      return builder.endObject();
+    }
+    case Json::value_t::array:
+      builder.startArray();
+      for (const Json& element : value) replay(element, builder);
+      return builder.endArray();
+    default:  // binary values never come from a text; they are searched as a number is
+      return builder.number(0.0);
   }
-  if (number.is_number_integer()) {
-    return static_cast<double>(number.get<std::int64_t>());
-  }
-  return number.get<double>();
-}
-
-// Notes why node holds no value: its member `key` is absent or of another type.
-void noteMissing(ParamNode& node, const char* key, const Json& member) {
-  node.noValue = member.is_null() ? NoValue::kMemberAbsent : NoValue::kMemberWrongType;
-  node.missingMember = key;
-}
-
-std::shared_ptr<BoolNode> buildBool(const Json& value) {
-  auto node = std::make_shared<BoolNode>();
-  const Json& member = findMemberIgnoreCase(value, "Value");
-  if (member.is_boolean()) {
-    node->value = member.get<bool>();
-    node->valid = true;
-  } else {
-    noteMissing(*node, "Value", member);
-  }
-  return node;
-}
-
-std::shared_ptr<EnumNode> buildEnum(const Json& value) {
-  auto node = std::make_shared<EnumNode>();
-  const Json& member = findMemberIgnoreCase(value, "Value");
-  if (member.is_string()) {
-    node->value = member.get<std::string>();
-    node->valid = true;
-  } else {
-    noteMissing(*node, "Value", member);
-  }
-  return node;
-}
-
-std::shared_ptr<DoubleNode> buildDouble(const Json& value) {
-  auto node = std::make_shared<DoubleNode>();
-  const Json& member = findMemberIgnoreCase(value, "Value");
-  if (!member.is_number()) {
-    noteMissing(*node, "Value", member);
-    return node;
-  }
-  node->value = numberAsDouble(member);
-  const Json& rank = findMemberIgnoreCase(value, "Rank");
-  node->rank = rank.is_string() ? rank.get<std::string>() : std::string("Default");
-  node->valid = true;
-  return node;
-}
-
-std::shared_ptr<DoubleRangeNode> buildDoubleRange(const Json& value) {
-  auto node = std::make_shared<DoubleRangeNode>();
-  const Json& member = findMemberIgnoreCase(value, "Value");
-  node->missingMember = "Value";
-  if (!member.is_array()) {
-    noteMissing(*node, "Value", member);
-  } else if (member.size() != 2) {
-    node->noValue = NoValue::kWrongCount;
-  } else if (!member[0].is_number() || !member[1].is_number()) {
-    node->noValue = NoValue::kElementNotNumber;
-    node->badElement = member[0].is_number() ? 1 : 0;
-  } else {
-    node->low = numberAsDouble(member[0]);
-    node->high = numberAsDouble(member[1]);
-    node->valid = true;
-    node->missingMember = nullptr;
-  }
-  return node;
-}
-
-std::shared_ptr<SectionNode> buildSection(const Json& value) {
-  auto node = std::make_shared<SectionNode>();
-  const Json& range = findMemberIgnoreCase(value, "Range");
-  if (range.is_null()) {
-    noteMissing(*node, "Range", range);
-    return node;
-  }
-  parseParamNode(range, node->range);
-  const Json& sub = findMemberIgnoreCase(value, "Value");
-  if (sub.is_null()) {
-    noteMissing(*node, "Value", sub);
-    return node;
-  }
-  parseParamNode(sub, node->value);
-  node->valid = true;
-  return node;
-}
-
-std::shared_ptr<ArrayNode> buildArray(const Json& value) {
-  auto node = std::make_shared<ArrayNode>();
-  const Json& items = findMemberIgnoreCase(value, "Array");
-  if (!items.is_array()) {
-    noteMissing(*node, "Array", items);
-    return node;
-  }
-  for (const Json& item : items) {
-    if (item.is_null()) continue;
-    ParamNodePtr child;
-    parseParamNode(item, child);
-    node->children.push_back(std::move(child));
-  }
-  node->valid = true;
-  return node;
 }
 
 template <typename Kind>
@@ -136,54 +62,25 @@ std::shared_ptr<const Kind> castTo(const ParamNodePtr& node, NodeType kind) {
 const nlohmann::json& findMemberIgnoreCase(const nlohmann::json& value, std::string_view key) {
   static const Json kNull;
   if (value.is_object()) {
-    for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
-      if (equalsIgnoreCaseAscii(name, key)) return member;
-    }
-    return kNull;
+    const auto* found =
+        lookupMember(value.get_ref<const Json::object_t&>(), key,
+                     [](const auto& member) -> const std::string& { return member.first; });
+    return found != nullptr ? found->second : kNull;
   }
   // Iterating a null value or an empty array visits nothing; any other non-object yields an
   // iterator whose key() raises the library's invalid_iterator 207, which is meant to pass up.
   for (auto it = value.begin(); it != value.end(); ++it) {
-    if (equalsIgnoreCaseAscii(it.key(), key)) return it.value();
+    if (answersKey(it.key(), key)) return it.value();
   }
   return kNull;
 }
 
 void parseParamNode(const nlohmann::json& value, ParamNodePtr& node) {
-  // The kind is the "ValueType" text in any letter case; without one it is a DOUBLE.
-  const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-  const NodeKind* kind = nullptr;
-  KindChoice choice = KindChoice::kNamed;
-  if (!valueType.is_string()) {
-    choice = valueType.is_null() ? KindChoice::kNoValueType : KindChoice::kValueTypeNotText;
-  } else {
-    kind = findNodeKind(valueType.get_ref<const std::string&>());
-    if (kind == nullptr) choice = KindChoice::kUnknownName;
-  }
-
-  std::shared_ptr<ParamNode> built;
-  switch (kind == nullptr ? NodeType::kDouble : kind->type) {
-    case NodeType::kBool:
-      built = buildBool(value);
-      break;
-    case NodeType::kEnum:
-      built = buildEnum(value);
-      break;
-    case NodeType::kDoubleRange:
-      built = buildDoubleRange(value);
-      break;
-    case NodeType::kSection:
-      built = buildSection(value);
-      break;
-    case NodeType::kArray:
-      built = buildArray(value);
-      break;
-    default:
-      built = buildDouble(value);
-      break;
-  }
-  built->kindChoice = choice;
-  node = std::move(built);
+  NodeEventBuilder builder;
+  replay(value, builder);
+  NodeDraft draft = builder.take();
+  if (draft.refused) raiseNotSearchable();
+  node = std::move(draft.node);
 }
 
 void readEnableFlag(bool& flag, const nlohmann::json& subSection) {

@@ -1,8 +1,9 @@
-// The call builds the user config's node tree from the parse's events, without its document.
-// What it builds must be what the node parser builds over the parsed document, on every text:
-// the parse error, each variant's record (every switch and every node, field by field) or the
-// error its reading raises, and the whole import. Each case is built both ways from the same
-// bytes.
+// The call stages the user config from the parse's events, without its document: the places
+// of both variants' trees, their members found by the member lookup in text order, the
+// "Version" text and the switches, and each parameter's events handed to the node builder.
+// What it stages must read as the parsed document reads, on every text: the parse error, each
+// variant's record (every switch and every node, field by field) or the error its reading
+// raises, and the whole import. Each case is read both ways from the same bytes.
 #include "convert/stagedUserConfig.h"
 
 #include <algorithm>
@@ -85,76 +86,19 @@ TEST_F(StagedUserConfigTest, EveryRepositoryConfigBuildsTheTreeTheDocumentGives)
   }
 }
 
-TEST_F(StagedUserConfigTest, HandWrittenNodesBuildAsTheNodeParserBuildsThem) {
+// The nodes are built by one builder from either source (the rules are the parser's tables,
+// tests/usercfg); what differs is the order the members come in and what a text holds that a
+// document cannot: one name given twice, in text order, and values the staging skips.
+TEST_F(StagedUserConfigTest, NodesMeetTheirMembersInTextOrderAsTheDocumentHoldsThem) {
   const struct {
     const char* what;
     std::string node;
   } cases[] = {
-      // The kind, named in any letter case, or none.
-      {"bool", R"({"ValueType": "bool", "Value": true})"},
-      {"Bool with a number", R"({"ValueType": "Bool", "Value": 5})"},
-      {"enum", R"({"ValueType": "eNuM", "Value": "High"})"},
-      {"enum with a number", R"({"ValueType": "ENUM", "Value": 1})"},
-      {"double", R"({"ValueType": "DOUBLE", "Value": 0.1, "Rank": "critical"})"},
-      {"double as text", R"({"ValueType": "DOUBLE", "Value": "3"})"},
-      {"no kind", R"({"Value": 2})"},
-      {"kind that is no text", R"({"ValueType": 7, "Value": 2})"},
-      {"kind that is an object", R"({"ValueType": {"a": 1}, "Value": 2})"},
-      {"kind that is null", R"({"ValueType": null, "Value": 2})"},
-      {"unknown kind", R"({"ValueType": "FLOAT", "Value": 2})"},
       {"kind after its value", R"({"Value": [1, 2], "ValueType": "DOUBLE_RANGE"})"},
-      {"empty object", "{}"},
-      // Numbers and ranks.
-      {"large integers", R"({"Value": 4294967296})"},
-      {"largest unsigned", R"({"Value": 18446744073709551615})"},
-      {"negative integer", R"({"Value": -3000000000})"},
-      {"negative zero", R"({"Value": -0.0, "Rank": "x"})"},
-      {"rank that is a number", R"({"Value": 1, "Rank": 2})"},
-      {"rank that is null", R"({"Value": 1, "Rank": null})"},
-      {"rank that is an array", R"({"Value": 1, "Rank": ["a"]})"},
-      {"rank without a value", R"({"Rank": "critical"})"},
-      // Ranges.
-      {"range", R"({"ValueType": "DOUBLE_RANGE", "Value": [5, 1]})"},
-      {"range of one", R"({"ValueType": "DOUBLE_RANGE", "Value": [1]})"},
-      {"range of three", R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3]})"},
-      {"range with text first", R"({"ValueType": "DOUBLE_RANGE", "Value": ["x", 1]})"},
-      {"range with text second", R"({"ValueType": "DOUBLE_RANGE", "Value": [1, "x"]})"},
-      {"range with arrays", R"({"ValueType": "DOUBLE_RANGE", "Value": [[1], {"a": 2}]})"},
-      {"empty range", R"({"ValueType": "DOUBLE_RANGE", "Value": []})"},
-      {"range that is an object", R"({"ValueType": "DOUBLE_RANGE", "Value": {"a": 1}})"},
-      // Sections.
-      {"section", R"({"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE",
-                      "Value": [0, 100]}, "Value": {"Value": 1.5}})"},
-      {"section without a range", R"({"ValueType": "SECTION", "Value": {"Value": 1}})"},
-      {"section with a null range", R"({"ValueType": "SECTION", "Range": null, "Value": 3})"},
-      {"section without a value", R"({"ValueType": "SECTION", "Range": {}})"},
-      {"section with empty arrays", R"({"ValueType": "SECTION", "Range": [], "Value": []})"},
-      {"section with a number range", R"({"ValueType": "SECTION", "Range": 3, "Value": {}})"},
-      {"section with a text value", R"({"ValueType": "SECTION", "Range": {}, "Value": "x"})"},
-      {"section with an array value", R"({"ValueType": "SECTION", "Range": {}, "Value": [1]})"},
-      {"refused range, no value", R"({"ValueType": "SECTION", "Range": [1]})"},
-      {"not a section: its members unread", R"({"ValueType": "DOUBLE", "Value": 1,
-                                                "Range": 3, "Array": [1]})"},
       {"nested sections", nestedSections(20)},
       {"section in a list in a section", R"({"ValueType": "SECTION", "Range": {"ValueType":
           "ARRAY", "Array": [{"ValueType": "SECTION", "Range": {}, "Value": {"Value": 1}}]},
           "Value": {"ValueType": "ARRAY", "Array": [[], null]}})"},
-      // Lists.
-      {"list", R"({"ValueType": "ARRAY", "Array": [null, {"Value": 1}, {}]})"},
-      {"empty list", R"({"ValueType": "ARRAY", "Array": []})"},
-      {"list of empty arrays", R"({"ValueType": "ARRAY", "Array": [[], [], null]})"},
-      {"list with an array", R"({"ValueType": "ARRAY", "Array": [{"Value": 1}, [1]]})"},
-      {"list with a number", R"({"ValueType": "ARRAY", "Array": [1, {"Value": 1}]})"},
-      {"list with text", R"({"ValueType": "ARRAY", "Array": [{}, "x", {"Value": 1}]})"},
-      {"list with a boolean", R"({"ValueType": "ARRAY", "Array": [false]})"},
-      {"list with a refused child", R"({"ValueType": "ARRAY", "Array": [{"ValueType":
-                                        "SECTION", "Range": 1}]})"},
-      {"list that is an object", R"({"ValueType": "ARRAY", "Array": {"a": [1]}})"},
-      {"list that is text", R"({"ValueType": "ARRAY", "Array": "x"})"},
-      {"no list", R"({"ValueType": "ARRAY", "Value": [1]})"},
-      {"list of every kind", R"({"ValueType": "ARRAY", "Array": [{"ValueType": "BOOL",
-          "Value": false}, {"ValueType": "ENUM", "Value": "a"}, {"ValueType": "DOUBLE_RANGE",
-          "Value": [1, 2]}, {"ValueType": "ARRAY", "Array": [{"Value": 3, "Rank": "cosmetic"}]}]})"},
       // Member names as the lookup finds them.
       {"names in other cases", R"({"valuetype": "DOUBLE", "VALUE": 3, "rank": "c"})"},
       {"two cases of one name", R"({"value": 2, "Value": 1})"},

@@ -1,5 +1,6 @@
 #include "usercfg/paramParser.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jsonio/jsonFile.h"
+#include "usercfg/nodeEvents.h"
 
 using paramtrans::jsonio::kMaxJsonDepth;
 using paramtrans::jsonio::parseJsonText;
@@ -82,6 +84,45 @@ ParamNodePtr parse(const std::string& text) {
   return node;
 }
 
+// The parser's events of a text, in text order, handed to the node builder as the staging
+// hands them: the other source of the same nodes.
+class ToNodeBuilder : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return feed(builder.null()); }
+  bool boolean(bool value) override { return feed(builder.boolean(value)); }
+  bool number_integer(std::int64_t value) override { return feed(builder.number(value)); }
+  bool number_unsigned(std::uint64_t value) override { return feed(builder.number(value)); }
+  bool number_float(double value, const std::string&) override {
+    return feed(builder.number(value));
+  }
+  bool string(std::string& value) override { return feed(builder.string(value)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return feed(builder.startObject()); }
+  bool key(std::string& value) override { return feed(builder.key(value)); }
+  bool end_object() override { return feed(builder.endObject()); }
+  bool start_array(std::size_t) override { return feed(builder.startArray()); }
+  bool end_array() override { return feed(builder.endArray()); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+  paramtrans::usercfg::NodeEventBuilder builder;
+  paramtrans::usercfg::NodeDraft draft;
+
+ private:
+  bool feed(bool completed) {
+    if (completed) draft = builder.take();
+    return true;
+  }
+};
+
+// The node built from the text's events; "refused" for a value that parsing raises 207 on.
+std::string describeFromEvents(const std::string& text) {
+  ToNodeBuilder sax;
+  Json::sax_parse(text, &sax);
+  return sax.draft.refused ? "refused" : describe(sax.draft.node);
+}
+
 struct NodeCase {
   const char* json;
   const char* expected;
@@ -133,6 +174,8 @@ TEST(ParamParser, BuildsEachKindFromItsValidAndInvalidForms) {
       {R"({"ValueType": "DOUBLE_RANGE", "Value": [null, 2]})", "range!(0,0)"},
       {R"({"ValueType": "DOUBLE_RANGE", "Value": 3})", "range!(0,0)"},
       {R"({"ValueType": "DOUBLE_RANGE", "Value": {"0": 1, "1": 2}})", "range!(0,0)"},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [[1], {"a": 2}]})", "range!(0,0)"},
+      {R"({"ValueType": "DOUBLE", "Value": 1, "Range": 3, "Array": [1]})", "double(1,Default)"},
       // Sections with and without "Range" and "Value".
       {R"({"ValueType": "SECTION",
            "Range": {"ValueType": "DOUBLE_RANGE", "Value": [0, 10]},
@@ -147,6 +190,7 @@ TEST(ParamParser, BuildsEachKindFromItsValidAndInvalidForms) {
        "section!(double(1,Default);-)"},
       {R"({"ValueType": "SECTION", "Range": {}, "Value": []})", "section(double!(0,);double!(0,))"},
       {R"({"ValueType": "SECTION"})", "section!(-;-)"},
+      {R"({"ValueType": "SECTION", "Range": [], "Value": []})", "section(double!(0,);double!(0,))"},
       // Arrays with null and invalid children, and nesting.
       {R"({"ValueType": "ARRAY", "Array": [null, {"Value": 1}, {}]})",
        "array[double(1,Default),double!(0,)]"},
@@ -156,6 +200,8 @@ TEST(ParamParser, BuildsEachKindFromItsValidAndInvalidForms) {
        "array[double!(0,),bool!(false)]"},
       {R"({"ValueType": "ARRAY", "Array": {"Value": 1}})", "array![]"},
       {R"({"ValueType": "ARRAY", "Array": null})", "array![]"},
+      {R"({"ValueType": "ARRAY", "Array": "x"})", "array![]"},
+      {R"({"ValueType": "ARRAY", "Array": [[], [], null]})", "array[double!(0,),double!(0,)]"},
       {R"({"ValueType": "ARRAY", "Value": [{"Value": 1}]})", "array![]"},
       {R"({"ValueType": "ARRAY", "Array": [
             {"ValueType": "SECTION",
@@ -167,6 +213,7 @@ TEST(ParamParser, BuildsEachKindFromItsValidAndInvalidForms) {
   for (const NodeCase& c : cases) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(describe(parse(c.json)), c.expected);
+    EXPECT_EQ(describeFromEvents(c.json), c.expected);
   }
 }
 
@@ -271,10 +318,13 @@ TEST(ParamParser, RaisesError207ForANestedValueThatIsNoObject) {
       R"({"ValueType": "ARRAY", "Array": [null, "critical"]})",
       R"({"ValueType": "ARRAY", "Array": [[{"Value": 1}]]})",
       R"({"ValueType": "ARRAY", "Array": [{"ValueType": "SECTION", "Range": false}]})",
+      R"({"ValueType": "SECTION", "Range": [1]})",
+      R"({"ValueType": "ARRAY", "Array": [false]})",
   };
   for (const char* text : documents) {
     SCOPED_TRACE(text);
     expectError207([&] { parse(text); });
+    EXPECT_EQ(describeFromEvents(text), "refused");
   }
 }
 
