@@ -23,7 +23,7 @@
 
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/paper/PaperUserConfig.h"
-#include "convert/stagedUserConfig.h"
+#include "convert/userConfigPlaces.h"
 #include "entry/importUserConfig.h"
 #include "explain/explainTranslation.h"
 #include "explain/mistakeScreen.h"
@@ -38,6 +38,7 @@
 #include "text/asciiCase.h"
 #include "usercfg/ParamNode.h"
 #include "usercfg/paramParser.h"
+#include "usercfg/stagedUserConfig.h"
 
 using paramtrans::importStagedUserConfigToSettings;
 using paramtrans::importUserConfigToSettings;
@@ -370,9 +371,10 @@ inline BuilderOutcomes byDocument(const std::string& text) {
 // The node tree built from the parse's events.
 inline BuilderOutcomes byEvents(const std::string& text) {
   BuilderOutcomes out;
-  paramtrans::convert::StagedUserConfig staged;
+  paramtrans::usercfg::StagedUserConfig staged;
   out.parse = outcomeOf([&] {
-    staged = paramtrans::convert::StagedUserConfig::stage(text);
+    staged =
+        paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
     return std::string("parsed");
   });
   if (out.parse != "parsed") return out;
@@ -537,7 +539,8 @@ struct ScreenOutcome {
 inline ScreenOutcome screenAndExplain(const std::string& text, const std::string& settingsDir,
                                       const std::string& path) {
   ScreenOutcome outcome;
-  const auto staged = paramtrans::convert::StagedUserConfig::stage(text);
+  const auto staged =
+      paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
   InspectSettings loaded;
   loadInspectSettings(loaded, settingsDir.c_str());
   outcome.screened = paramtrans::explain::mayHoldMistakes(staged, loaded);

@@ -159,7 +159,7 @@ using TreeSpec = std::vector<SectionSpec<Record>>;
 // untouched; a present sub-section reads its "Enable" and then every parameter, a missing one
 // becoming a node that holds no value. Keys match ignoring ASCII case at every level; a value
 // that cannot be searched raises the JSON library's error 207, which passes up. Value is a
-// document (nlohmann::json) or a staged user config's value (convert/stagedUserConfig.h):
+// document (nlohmann::json) or a staged user config's value (usercfg/stagedUserConfig.h):
 // both give the member lookup, the node parser and the "Enable" reader, so one walk reads both.
 template <typename Record, typename Value>
 void readTree(const Value& root, const TreeSpec<Record>& tree, Record& record) {

@@ -2,12 +2,12 @@
 
 #include "convert/copper/CopperUserConfig.h"
 #include "convert/paper/PaperUserConfig.h"
-#include "convert/stagedUserConfig.h"
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "text/asciiCase.h"
 #include "usercfg/paramParser.h"
+#include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans {
 
@@ -35,8 +35,8 @@ void log(const std::string& message) {
   logLine("importUserConfigToSettings", message);
 }
 
-using paramtrans::convert::StagedUserConfig;
-using paramtrans::convert::StagedValue;
+using paramtrans::usercfg::StagedUserConfig;
+using paramtrans::usercfg::StagedValue;
 
 // The root of a user config, where "Version" is looked up.
 const nlohmann::json& rootOf(const nlohmann::json& userConfig) {

@@ -10,9 +10,9 @@ namespace paramtrans::settings {
 struct InspectSettings;
 struct LearnSettings;
 }  // namespace paramtrans::settings
-namespace paramtrans::convert {
+namespace paramtrans::usercfg {
 class StagedUserConfig;
-}  // namespace paramtrans::convert
+}  // namespace paramtrans::usercfg
 
 namespace paramtrans {
 
@@ -36,9 +36,9 @@ const UserConfigVariant* findUserConfigVariant(const std::string& lowerVersion);
 void importUserConfigToSettings(const Json& userConfig, settings::InspectSettings& inspect,
                                 settings::LearnSettings& learn);
 
-// The same import of a user config staged from its text (convert/stagedUserConfig.h): the same
+// The same import of a user config staged from its text (usercfg/stagedUserConfig.h): the same
 // records, log lines and error 207, without the user config's document.
-void importStagedUserConfigToSettings(const convert::StagedUserConfig& userConfig,
+void importStagedUserConfigToSettings(const usercfg::StagedUserConfig& userConfig,
                                       settings::InspectSettings& inspect,
                                       settings::LearnSettings& learn);
 

@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "convert/stagedUserConfig.h"
+#include "convert/userConfigPlaces.h"
 #include "entry/importUserConfig.h"
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "store/settingsStore.h"
+#include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans {
 
@@ -51,7 +52,7 @@ bool translateParamsToSettings(const char* userConfigPath, const char* settingsD
   {
     // The user config's node tree is built as its text is parsed, so its document never exists
     // beside the tree; the text is gone once it is parsed.
-    convert::StagedUserConfig userConfig;
+    usercfg::StagedUserConfig userConfig;
     {
       std::string text;
       if (!loadJsonText(userConfigPath, text)) {
@@ -59,7 +60,7 @@ bool translateParamsToSettings(const char* userConfigPath, const char* settingsD
         Tracewell::sync();
         return false;
       }
-      userConfig = convert::StagedUserConfig::stage(text);
+      userConfig = usercfg::StagedUserConfig::stage(text, convert::userConfigPlaces());
     }
     log(std::string("Load json file ") + userConfigPath + " success.");
 

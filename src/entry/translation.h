@@ -5,7 +5,7 @@ namespace paramtrans {
 namespace settings {
 struct InspectSettings;
 }
-namespace convert {
+namespace usercfg {
 class StagedUserConfig;
 }
 
@@ -17,7 +17,7 @@ class TranslationHooks {
   virtual ~TranslationHooks() = default;
   // The user config staged from its text, with the inspect settings as loaded: called once,
   // before the user config is imported, and only when it parsed.
-  virtual void staged(const convert::StagedUserConfig& /*userConfig*/,
+  virtual void staged(const usercfg::StagedUserConfig& /*userConfig*/,
                       const settings::InspectSettings& /*loaded*/) {}
   // The user config imported and its staged values freed; no document has been saved yet.
   virtual void beforeSaves() {}

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "convert/conversionTable.h"
-#include "convert/stagedUserConfig.h"
 #include "entry/importUserConfig.h"
 #include "explain/clamping.h"
 #include "explain/variantTables.h"
 #include "settings/inspect/InspectSettings.h"
 #include "text/asciiCase.h"
+#include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans::explain {
 
@@ -32,9 +32,9 @@ using usercfg::SectionNode;
 
 namespace {
 
-using convert::Shape;
-using convert::StagedUserConfig;
-using convert::StagedValue;
+using usercfg::Shape;
+using usercfg::StagedUserConfig;
+using usercfg::StagedValue;
 
 // The member lookup searches objects, null and empty arrays; anything else raises its error.
 bool searchable(const StagedValue& value) {

@@ -4,7 +4,7 @@ namespace paramtrans::settings {
 struct InspectSettings;
 }  // namespace paramtrans::settings
 
-namespace paramtrans::convert {
+namespace paramtrans::usercfg {
 class StagedUserConfig;
 }
 
@@ -22,6 +22,6 @@ using settings::InspectSettings;
 // staged so, over the inspect settings loaded so; true when it may find one (it may also find
 // none: a stray member inside the node of a disabled sub-section's parameter, say).
 // Never raises: a value the translation cannot search counts as a possible mistake.
-bool mayHoldMistakes(const convert::StagedUserConfig& userConfig, const InspectSettings& loaded);
+bool mayHoldMistakes(const usercfg::StagedUserConfig& userConfig, const InspectSettings& loaded);
 
 }  // namespace paramtrans::explain

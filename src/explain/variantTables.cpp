@@ -109,7 +109,7 @@ CopperUserConfig VariantTables<CopperUserConfig>::read(const nlohmann::json& use
 }
 
 CopperUserConfig VariantTables<CopperUserConfig>::readStaged(
-    const convert::StagedUserConfig& userConfig) {
+    const usercfg::StagedUserConfig& userConfig) {
   return convert::readStagedCopperUserConfig(userConfig);
 }
 
@@ -136,7 +136,7 @@ PaperUserConfig VariantTables<PaperUserConfig>::read(const nlohmann::json& userC
 }
 
 PaperUserConfig VariantTables<PaperUserConfig>::readStaged(
-    const convert::StagedUserConfig& userConfig) {
+    const usercfg::StagedUserConfig& userConfig) {
   return convert::readStagedPaperUserConfig(userConfig);
 }
 

@@ -59,7 +59,7 @@ struct VariantTables<CopperUserConfig> {
   static constexpr const char* kName = "Copper";
   static const TreeSpec<CopperUserConfig>& tree();
   static CopperUserConfig read(const nlohmann::json& userConfig);
-  static CopperUserConfig readStaged(const convert::StagedUserConfig& userConfig);
+  static CopperUserConfig readStaged(const usercfg::StagedUserConfig& userConfig);
   static const paramtrans::convert::ConversionTable<CopperUserConfig>& table();
   static ParamRole role(const char* section, const char* subSection,
                         const ParamSpec<CopperUserConfig>& param);
@@ -71,7 +71,7 @@ struct VariantTables<PaperUserConfig> {
   static constexpr const char* kName = "Paper";
   static const TreeSpec<PaperUserConfig>& tree();
   static PaperUserConfig read(const nlohmann::json& userConfig);
-  static PaperUserConfig readStaged(const convert::StagedUserConfig& userConfig);
+  static PaperUserConfig readStaged(const usercfg::StagedUserConfig& userConfig);
   static const paramtrans::convert::ConversionTable<PaperUserConfig>& table();
   static ParamRole role(const char* section, const char* subSection,
                         const ParamSpec<PaperUserConfig>& param);

@@ -10,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "../../fuzz/fuzzInputs.h"
-#include "convert/stagedUserConfig.h"
+#include "convert/userConfigPlaces.h"
 #include "explain/explainTranslation.h"
 #include "repositoryDocuments.h"
 #include "settings/inspect/InspectSettings.h"
 #include "testSupport.h"
+#include "usercfg/stagedUserConfig.h"
 
 using paramtrans::settings::InspectSettings;
 
@@ -168,7 +169,8 @@ TEST_F(MistakeScreenTest, NoRepositoryDocumentWithAMistakeIsScreenedClean) {
     SCOPED_TRACE(file.string());
     const std::string text = testing_support::readFile(file.string());
     try {
-      (void)paramtrans::convert::StagedUserConfig::stage(text);
+      (void)paramtrans::usercfg::StagedUserConfig::stage(text,
+                                                         paramtrans::convert::userConfigPlaces());
     } catch (const std::exception&) {
       continue;  // not JSON: the run stops before any screen
     }
@@ -190,7 +192,8 @@ TEST_F(MistakeScreenTest, AValueThatCannotBeSearchedIsAPossibleMistakeNotAnError
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     InspectSettings loaded;
-    const auto staged = paramtrans::convert::StagedUserConfig::stage(text);
+    const auto staged =
+        paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
     EXPECT_TRUE(paramtrans::explain::mayHoldMistakes(staged, loaded));
   }
 }

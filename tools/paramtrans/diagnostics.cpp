@@ -202,7 +202,7 @@ RunWatch::RunWatch(const RunPaths& paths)
   }
 }
 
-void RunWatch::staged(const paramtrans::convert::StagedUserConfig& userConfig,
+void RunWatch::staged(const paramtrans::usercfg::StagedUserConfig& userConfig,
                       const InspectSettings& loaded) {
   mayHoldMistakes_ = paramtrans::explain::mayHoldMistakes(userConfig, loaded);
 }

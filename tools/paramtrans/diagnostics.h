@@ -40,7 +40,7 @@ class RunWatch : public paramtrans::TranslationHooks {
  public:
   explicit RunWatch(const RunPaths& paths);
 
-  void staged(const paramtrans::convert::StagedUserConfig& userConfig,
+  void staged(const paramtrans::usercfg::StagedUserConfig& userConfig,
               const InspectSettings& loaded) override;
   void beforeSaves() override;
 

@@ -11,13 +11,16 @@ struct InspectSettings;
 struct LearnSettings;
 }  // namespace paramtrans::settings
 
+namespace paramtrans::usercfg {
+class StagedUserConfig;
+}  // namespace paramtrans::usercfg
+
 namespace paramtrans::convert {
 
 using settings::InspectSettings;
 using settings::LearnSettings;
 using usercfg::ParamNodePtr;
-
-class StagedUserConfig;
+using usercfg::StagedUserConfig;
 
 // A Copper user config as read, before any of it is judged: the "Enable" flag of every
 // sub-section and the parsed node of every parameter, grouped by section and sub-section and

@@ -1,6 +1,6 @@
 #include "convert/copper/CopperUserConfig.h"
 
-#include "convert/stagedUserConfig.h"
+#include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans::convert {
 
@@ -140,7 +140,7 @@ CopperUserConfig readCopperUserConfig(const nlohmann::json& userConfig) {
 }
 
 CopperUserConfig readStagedCopperUserConfig(
-    const paramtrans::convert::StagedUserConfig& userConfig) {
+    const paramtrans::usercfg::StagedUserConfig& userConfig) {
   CopperUserConfig config;
   readTree(userConfig.root(), copperUserConfigTree(), config);
   return config;

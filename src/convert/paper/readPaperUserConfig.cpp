@@ -1,6 +1,6 @@
 #include "convert/paper/PaperUserConfig.h"
 
-#include "convert/stagedUserConfig.h"
+#include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans::convert {
 
@@ -106,7 +106,7 @@ PaperUserConfig readPaperUserConfig(const nlohmann::json& userConfig) {
   return config;
 }
 
-PaperUserConfig readStagedPaperUserConfig(const paramtrans::convert::StagedUserConfig& userConfig) {
+PaperUserConfig readStagedPaperUserConfig(const paramtrans::usercfg::StagedUserConfig& userConfig) {
   PaperUserConfig config;
   readTree(userConfig.root(), paperUserConfigTree(), config);
   return config;

@@ -8,32 +8,24 @@
 
 #include "usercfg/ParamNode.h"
 #include "usercfg/nodeEvents.h"
-#include "usercfg/paramParser.h"
 
 // A user config read from its text without building its document: what the import and both
 // variants' readers look up in it, staged from the parser's events, with every parameter's
 // node built as its value is parsed.
 //
-// Which members matter is known before any text: "Version", and the sections, sub-sections,
-// "Enable" switches and parameters of both variants' trees (the variant is only known once
-// "Version" is read, which may well be the last member). They form one schema; each object of
-// the text that stands at a place of the schema keeps the members the schema names there,
-// found as the member lookup finds them (letter case ignored, the name that sorts first, the
-// later of one name given twice), and skips the rest with whatever it holds. A parameter's
-// value goes to a NodeEventBuilder, so the document and the node tree never exist side by
-// side. A value that the lookup would refuse to search is noted, not raised: the refusal is
-// raised by the reading, after a clean parse, exactly where the reading over the document
-// raises it. StagedValue gives the readers the member lookup, the node parser and the "Enable"
-// reader over the staged values, so readTree walks them as it walks a document.
+// Which members matter is known before any text: the places of a PlaceSchema ("Version", and
+// the sections, sub-sections, "Enable" switches and parameters of both variants' trees, which
+// the conversion's tables give: the variant is only known once "Version" is read, which may
+// well be the last member). Each object of the text that stands at a place of the schema keeps
+// the members the schema names there, found by the member lookup's rule (memberLookup.h), and
+// skips the rest with whatever it holds. A parameter's value goes to a NodeEventBuilder, so the
+// document and the node tree never exist side by side. A value that the lookup would refuse to
+// search is noted, not raised: the refusal is raised by the reading, after a clean parse,
+// exactly where the reading over the document raises it. StagedValue gives the readers the
+// member lookup, the node parser and the "Enable" reader over the staged values, so one walk of
+// a tree reads a document and a staged config alike.
 
-namespace paramtrans::convert {
-
-using usercfg::findMemberIgnoreCase;
-using usercfg::ParamNodePtr;
-using usercfg::parseParamNode;
-using usercfg::readEnableFlag;
-
-using usercfg::Shape;
+namespace paramtrans::usercfg {
 
 struct StagedPlace;
 
@@ -55,6 +47,12 @@ struct PlaceSchema {
 
   // The member named key ignoring ASCII case, or -1.
   int indexOf(std::string_view key) const;
+
+  // The member key with that role, added when it is not there yet; raises std::logic_error
+  // when key is there with another role (one place cannot read a key in two ways).
+  void add(const char* key, Role role);
+  // The place under key (a section or sub-section), added when it is not there yet.
+  PlaceSchema& place(const char* key);
 };
 
 // One member of a staged object, as the member lookup would find it.
@@ -64,7 +62,7 @@ struct StagedMember {
   Shape shape = Shape::kNull;  // also of a parameter's value, whose node says the rest
   bool flag = false;
   std::string text;
-  usercfg::NodeDraft node;             // kParam
+  NodeDraft node;                      // kParam
   std::unique_ptr<StagedPlace> place;  // kPlace, when the value is an object
 
   void clear();
@@ -117,8 +115,9 @@ class StagedUserConfig {
 
   StagedValue root() const { return StagedValue(root_.get(), schema_); }
 
-  // The text parsed and staged; raises the parse errors that parseJsonText raises.
-  static StagedUserConfig stage(const std::string& text);
+  // The text parsed and staged at the places of schema, which must outlive the result; raises
+  // the parse errors that parseJsonText raises.
+  static StagedUserConfig stage(const std::string& text, const PlaceSchema& schema);
 
   // Whether the text held what no reader of either variant looks at, which a config without
   // mistakes does not hold: a member that the schema does not name at a place (other than
@@ -132,9 +131,6 @@ class StagedUserConfig {
   bool strays_ = false;
   std::unique_ptr<StagedMember> root_;
 };
-
-// The schema of both variants' trees.
-const PlaceSchema& userConfigSchema();
 
 // The readers' primitives over staged values, as paramParser.h gives them over a document.
 inline StagedValue findMemberIgnoreCase(const StagedValue& value, std::string_view key) {
@@ -150,4 +146,4 @@ inline void readEnableFlag(bool& flag, const StagedValue& subSection) {
   if (member.is_boolean()) flag = member.flag();
 }
 
-}  // namespace paramtrans::convert
+}  // namespace paramtrans::usercfg

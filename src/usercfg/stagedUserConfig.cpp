@@ -1,74 +1,22 @@
-#include "convert/stagedUserConfig.h"
+#include "usercfg/stagedUserConfig.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "convert/copper/CopperUserConfig.h"
-#include "convert/paper/PaperUserConfig.h"
 #include "jsonio/jsonSax.h"
 #include "text/asciiCase.h"
 #include "usercfg/memberLookup.h"
 
-namespace paramtrans::convert {
+namespace paramtrans::usercfg {
 
 using jsonio::parseJsonWith;
 using text::equalsIgnoreCaseAscii;
-using usercfg::ParamNodePtr;
 
 namespace {
 
 using Role = PlaceSchema::Role;
 
 constexpr const char* kSchemaKey = "$schema";
-
-// The member key of schema with that role, added when it is not there yet. A key that one
-// variant reads as a sub-section and the other as a parameter would need both at one place.
-PlaceSchema::Member& memberOf(PlaceSchema& schema, const char* key, Role role) {
-  const int at = schema.indexOf(key);
-  if (at >= 0) {
-    PlaceSchema::Member& member = schema.members[static_cast<std::size_t>(at)];
-    if (member.role != role) {
-      throw std::logic_error(std::string("the variants read \"") + key + "\" in two ways");
-    }
-    return member;
-  }
-  const PlaceSchema* inner = nullptr;
-  if (role == Role::kPlace) {
-    schema.owned.push_back(std::make_unique<PlaceSchema>());
-    inner = schema.owned.back().get();
-  }
-  schema.members.push_back({key, role, inner});
-  return schema.members.back();
-}
-
-PlaceSchema& placeOf(PlaceSchema& schema, const char* key) {
-  return *const_cast<PlaceSchema*>(memberOf(schema, key, Role::kPlace).inner);
-}
-
-template <typename Record>
-void addTree(PlaceSchema& root, const TreeSpec<Record>& tree) {
-  for (const SectionSpec<Record>& section : tree) {
-    PlaceSchema& sectionSchema = placeOf(root, section.key);
-    for (const ParamSpec<Record>& param : section.params) {
-      memberOf(sectionSchema, param.key, Role::kParam);
-    }
-    for (const SubSectionSpec<Record>& sub : section.subSections) {
-      PlaceSchema& subSchema = placeOf(sectionSchema, sub.key);
-      memberOf(subSchema, "Enable", Role::kFlag);
-      for (const ParamSpec<Record>& param : sub.params) {
-        memberOf(subSchema, param.key, Role::kParam);
-      }
-    }
-  }
-}
-
-PlaceSchema buildSchema() {
-  PlaceSchema root;
-  memberOf(root, "Version", Role::kText);
-  addTree(root, copperUserConfigTree());
-  addTree(root, paperUserConfigTree());
-  return root;
-}
 
 // Takes the parser's events into the staged members. An object at a place of the schema keeps
 // the members the schema names; a parameter's value is handed, event by event, to the node
@@ -159,7 +107,7 @@ class StagingHandler {
     }
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     if (member.given && member.name != key) strays_ = true;
-    if (member.given && !usercfg::foundInstead(key, member.name)) {
+    if (member.given && !foundInstead(key, member.name)) {
       frame.current = -1;
       return true;
     }
@@ -279,16 +227,37 @@ class StagingHandler {
   bool inNode_ = false;
   bool strays_ = false;
   StagedMember* nodeTarget_ = nullptr;
-  usercfg::NodeEventBuilder builder_;
+  NodeEventBuilder builder_;
 };
 
 }  // namespace
 
 int PlaceSchema::indexOf(std::string_view key) const {
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (usercfg::answersKey(key, members[i].key)) return static_cast<int>(i);
+    if (answersKey(key, members[i].key)) return static_cast<int>(i);
   }
   return -1;
+}
+
+void PlaceSchema::add(const char* key, Role role) {
+  const int at = indexOf(key);
+  if (at >= 0) {
+    if (members[static_cast<std::size_t>(at)].role != role) {
+      throw std::logic_error(std::string("the variants read \"") + key + "\" in two ways");
+    }
+    return;
+  }
+  const PlaceSchema* inner = nullptr;
+  if (role == Role::kPlace) {
+    owned.push_back(std::make_unique<PlaceSchema>());
+    inner = owned.back().get();
+  }
+  members.push_back({key, role, inner});
+}
+
+PlaceSchema& PlaceSchema::place(const char* key) {
+  add(key, Role::kPlace);
+  return *const_cast<PlaceSchema*>(members[static_cast<std::size_t>(indexOf(key))].inner);
 }
 
 void StagedMember::clear() {
@@ -297,7 +266,7 @@ void StagedMember::clear() {
   shape = Shape::kNull;
   flag = false;
   text.clear();
-  node = usercfg::NodeDraft();
+  node = NodeDraft();
   place.reset();
 }
 
@@ -310,7 +279,7 @@ StagedValue StagedValue::find(std::string_view key) const {
     case Shape::kObject:
       break;
     default:
-      usercfg::raiseNotSearchable();
+      raiseNotSearchable();
   }
   const int at = schema_->indexOf(key);
   if (at < 0) throw std::logic_error("\"" + std::string(key) + "\" is read but not staged");
@@ -327,13 +296,12 @@ std::size_t StagedValue::givenMembers() const {
 }
 
 ParamNodePtr StagedValue::node() const {
-  if (member_ == nullptr || !member_->given) return usercfg::nodeOfNothing();
-  if (member_->node.refused) usercfg::raiseNotSearchable();
+  if (member_ == nullptr || !member_->given) return nodeOfNothing();
+  if (member_->node.refused) raiseNotSearchable();
   return member_->node.node;
 }
 
-StagedUserConfig::StagedUserConfig()
-    : schema_(&userConfigSchema()), root_(std::make_unique<StagedMember>()) {
+StagedUserConfig::StagedUserConfig() : schema_(nullptr), root_(std::make_unique<StagedMember>()) {
   root_->given = true;
 }
 
@@ -341,17 +309,13 @@ StagedUserConfig::StagedUserConfig(StagedUserConfig&&) noexcept = default;
 StagedUserConfig& StagedUserConfig::operator=(StagedUserConfig&&) noexcept = default;
 StagedUserConfig::~StagedUserConfig() = default;
 
-StagedUserConfig StagedUserConfig::stage(const std::string& text) {
+StagedUserConfig StagedUserConfig::stage(const std::string& text, const PlaceSchema& schema) {
   StagedUserConfig config;
+  config.schema_ = &schema;
   StagingHandler handler(*config.schema_, *config.root_);
   parseJsonWith(text, handler);
   config.strays_ = handler.strays();
   return config;
 }
 
-const PlaceSchema& userConfigSchema() {
-  static const PlaceSchema schema = buildSchema();
-  return schema;
-}
-
-}  // namespace paramtrans::convert
+}  // namespace paramtrans::usercfg

@@ -4,7 +4,8 @@
 // What it stages must read as the parsed document reads, on every text: the parse error, each
 // variant's record (every switch and every node, field by field) or the error its reading
 // raises, and the whole import. Each case is read both ways from the same bytes.
-#include "convert/stagedUserConfig.h"
+#include "usercfg/stagedUserConfig.h"
+#include "convert/userConfigPlaces.h"
 
 #include <algorithm>
 #include <string>
@@ -235,9 +236,11 @@ TEST_F(StagedUserConfigTest, HandWrittenConfigsBuildAsTheDocumentGivesThem) {
 // A refusal is held until the parse is clean: the text's parse error is the one raised.
 TEST_F(StagedUserConfigTest, ATextThatIsNotJsonRaisesItsParseErrorBeforeAnyRefusal) {
   const std::string text = R"({"Version": "Paper", "General": 5, "DRC": ])";
-  EXPECT_THROW(paramtrans::convert::StagedUserConfig::stage(text), nlohmann::json::parse_error);
-  const auto staged =
-      paramtrans::convert::StagedUserConfig::stage(R"({"Version": "Paper", "General": 5})");
+  EXPECT_THROW(
+      paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces()),
+      nlohmann::json::parse_error);
+  const auto staged = paramtrans::usercfg::StagedUserConfig::stage(
+      R"({"Version": "Paper", "General": 5})", paramtrans::convert::userConfigPlaces());
   EXPECT_THROW(readStagedPaperUserConfig(staged), nlohmann::json::invalid_iterator);
 }
 
