@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "convert/userConfigPlaces.h"
 #include "explain/documentDiff.h"
 #include "explain/documentLoad.h"
 #include "explain/settingsExplain.h"
@@ -32,13 +33,19 @@ using store::learnSettingsPath;
 namespace {
 
 // The user config's text as the loader read it, for the places of the findings.
-std::optional<SourceMap> sourceOf(const std::string& userConfigPath) {
+std::optional<std::string> textOf(const std::string& userConfigPath) {
   std::string text;
   if (paramtrans::files::readWholeFile(userConfigPath, text) ||
       paramtrans::files::readWholeFile(paramtrans::files::utf8PathToGb2312(userConfigPath), text)) {
-    return SourceMap(text);
+    return text;
   }
   return std::nullopt;
+}
+
+std::optional<SourceMap> sourceOf(const std::string& userConfigPath) {
+  const std::optional<std::string> text = textOf(userConfigPath);
+  if (!text) return std::nullopt;
+  return SourceMap(*text);
 }
 
 Json readBack(const std::string& path) {
@@ -82,8 +89,15 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
       readable(userConfigPath) && loadJsonFile(userConfigPath.c_str(), userConfig);
   // The text again, for the places of the findings. Without places but the version's, a text is
   // scanned only for a version finding, which comes before any other.
+  // What the staging of the text remarks, which the document cannot show (a key given twice).
   std::optional<SourceMap> source;
-  if (ex.userConfigOpened && !mistakesOnly) source = sourceOf(userConfigPath);
+  std::vector<usercfg::Remark> remarks;
+  if (ex.userConfigOpened && !mistakesOnly) {
+    if (const std::optional<std::string> text = textOf(userConfigPath)) {
+      source.emplace(*text);
+      remarks = usercfg::StagedUserConfig::stage(*text, convert::userConfigPlaces()).remarks();
+    }
+  }
   const SourceMap* places = source ? &*source : nullptr;
   if (!ex.userConfigOpened) {
     r.version.emplace();
@@ -129,6 +143,9 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     }
     ex.stopped = !converted;
   }
+
+  addRemarkFindings(remarks, r.notUsed);
+  if (places != nullptr) sortByPlace(r.notUsed);
 
   r.translation.emplace();
   if (ex.stopped) {

@@ -58,6 +58,7 @@ enum class Reason {
   kNoVersion,         // no "Version": nothing is translated
   kUnknownVersion,    // a "Version" that names no variant: nothing is translated
   kClamped,           // a number past the range of its setting, which holds the range's end
+  kDuplicateKey,      // given again under the same name, and the later one read (harmless)
 };
 
 // The report's name of a reason: "unknown-key", "not-searchable", ...
@@ -65,7 +66,7 @@ const char* reasonName(Reason reason);
 
 // Whether a finding of this reason is a mistake of the user config (an error), not a harmless
 // finding (a warning): a parameter never used, a sub-section disabled, a child overwritten, a
-// number clamped.
+// number clamped, a key given twice.
 bool isMistake(Reason reason);
 
 // Whether a finding of this reason is a warning that the driver gives on every run (a number
@@ -84,6 +85,8 @@ struct Finding {
   std::optional<SourcePlace> at;  // its place in the text, when the text was scanned
   // A value the member lookup cannot search (kNotSearchable): what it is, "a number".
   const char* found = nullptr;
+  // kDuplicateKey: the place of the member of the same name that is read instead.
+  std::optional<SourcePlace> readInsteadAt;
 
   // A "Version" that names no variant, or none.
   bool aboutVersion() const {

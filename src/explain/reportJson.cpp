@@ -38,13 +38,16 @@ const char* reasonName(Reason reason) {
       return "unknown-version";
     case Reason::kClamped:
       return "clamped";
+    case Reason::kDuplicateKey:
+      return "duplicate-key";
   }
   return "";
 }
 
 bool isMistake(Reason reason) {
   return reason != Reason::kNeverUsed && reason != Reason::kDisabled &&
-         reason != Reason::kOverwritten && reason != Reason::kClamped;
+         reason != Reason::kOverwritten && reason != Reason::kClamped &&
+         reason != Reason::kDuplicateKey;
 }
 
 bool isRunWarning(Reason reason) {
@@ -136,6 +139,7 @@ Json toJson(const Finding& finding) {
               {"severity", finding.severity == Severity::kError ? "error" : "warning"}};
   if (finding.nearest) out["nearest"] = *finding.nearest;
   if (finding.at) out["at"] = toJson(*finding.at);
+  if (finding.readInsteadAt) out["readInsteadAt"] = toJson(*finding.readInsteadAt);
   return out;
 }
 

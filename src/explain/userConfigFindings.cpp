@@ -710,6 +710,32 @@ VersionOutcome explainVersion(const Json& userConfig, std::string& variant,
   return out;
 }
 
+void addRemarkFindings(const std::vector<usercfg::Remark>& remarks, std::vector<Finding>& notUsed) {
+  for (const usercfg::Remark& remark : remarks) {
+    if (remark.kind != usercfg::RemarkKind::kDuplicate || !remark.readInstead) continue;
+    Location where;
+    for (const std::string& key : remark.path) where = where.key(key);
+    Finding finding;
+    finding.parameter = where.segments;
+    finding.reason = Reason::kDuplicateKey;
+    finding.severity = Severity::kWarning;
+    finding.line = where.text + ": given again at line " +
+                   std::to_string(remark.readInstead->line) + ", column " +
+                   std::to_string(remark.readInstead->column) +
+                   ", which is read instead; this one is not read";
+    finding.at = SourcePlace{remark.at.line, remark.at.column};
+    finding.readInsteadAt = SourcePlace{remark.readInstead->line, remark.readInstead->column};
+    notUsed.push_back(std::move(finding));
+  }
+}
+
+void sortByPlace(std::vector<Finding>& findings) {
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    if (!a.at || !b.at) return a.at.has_value() && !b.at.has_value();
+    return std::make_pair(a.at->line, a.at->column) < std::make_pair(b.at->line, b.at->column);
+  });
+}
+
 void placeFinding(Finding& finding, const SourceMap* source, const char* focus) {
   finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
   if (source == nullptr) return;

@@ -7,6 +7,7 @@
 
 #include "explain/report.h"
 #include "explain/sourceMap.h"
+#include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans::settings {
 struct InspectSettings;
@@ -37,6 +38,15 @@ template <class Record>
 bool explainVariant(const nlohmann::json& userConfig, const InspectSettings& loaded,
                     InspectSettings& after, LearnSettings& afterLearn, Report& report,
                     bool withUses, bool withHarmless, const SourceMap* source, std::string& error);
+
+// The findings on what the staging of the user config's text remarked and the walk over its
+// document cannot see, appended to notUsed: each member given again under the same name (the
+// document keeps the later one only), at its key, with the key of the one read instead.
+void addRemarkFindings(const std::vector<usercfg::Remark>& remarks, std::vector<Finding>& notUsed);
+
+// Puts the findings in the order of the text, by line and column, as compilers print theirs;
+// those without a place keep their order after them.
+void sortByPlace(std::vector<Finding>& findings);
 
 // Gives a finding its severity and, when source holds it, its place: the key of the member it
 // is about (focus nullptr), its value (focus ""), or the value of the member focus inside that

@@ -96,6 +96,42 @@ std::char_traits<char>::int_type WithoutWhitespaceRuns::refill() {
   return std::char_traits<char>::to_int_type(buffer_[next_++]);
 }
 
+std::vector<TextPlace> placesOfKeys(const std::string& text,
+                                    const std::vector<std::size_t>& ordinals) {
+  std::vector<TextPlace> places;
+  places.reserve(ordinals.size());
+  const std::size_t bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::size_t line = 1;
+  std::size_t lineStart = bom;
+  std::size_t key = 0;
+  std::size_t i = bom;
+  while (places.size() < ordinals.size() && i < text.size()) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      lineStart = ++i;
+      continue;
+    }
+    if (c != '"') {
+      ++i;
+      continue;
+    }
+    // A string: a key when a colon follows it (white space aside). A clean text holds no line
+    // feed inside a string.
+    const std::size_t start = i++;
+    while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+    ++i;
+    std::size_t next = i;
+    while (next < text.size() && classOf(text[next]) == kSpace) ++next;
+    if (next >= text.size() || text[next] != ':') continue;
+    while (places.size() < ordinals.size() && ordinals[places.size()] == key) {
+      places.push_back({start, line, start - lineStart + 1});
+    }
+    ++key;
+  }
+  return places;
+}
+
 void raiseParseErrorOf(const std::string& text) {
   // The library's own document builder raises the error it meets; what it built is dropped.
   Json ignored;

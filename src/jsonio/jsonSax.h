@@ -8,6 +8,7 @@
 
 #include "jsonio/jsonBasics.h"
 #include "jsonio/jsonInternals.h"
+#include "jsonio/textPlace.h"
 
 namespace paramtrans::jsonio {
 
@@ -94,6 +95,14 @@ class WithoutWhitespaceRuns {
   std::size_t filled_ = 0;
   State state_ = State::kBetween;
 };
+
+// The places of the keys that the parser met as its key events number them (0 for the first
+// key of the text, counting every key of every object in text order), for a text that parsed
+// cleanly; ordinals must be in ascending order (one may repeat). A reader that notes a key's
+// ordinal while it parses learns where the key stands only when it needs to, by this one pass over
+// the text, and the parse itself counts nothing more.
+std::vector<TextPlace> placesOfKeys(const std::string& text,
+                                    const std::vector<std::size_t>& ordinals);
 
 // Raises the error that parsing text as it stands gives. Called while the error of parsing it
 // without its white space runs is handled; rethrows that one should text parse cleanly.

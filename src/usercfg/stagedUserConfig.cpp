@@ -1,5 +1,6 @@
 #include "usercfg/stagedUserConfig.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -58,11 +59,11 @@ class StagingHandler {
     if (places_.empty()) {
       root_->shape = Shape::kObject;
       root_->place = std::make_unique<StagedPlace>(*schema_);
-      places_.push_back({schema_, root_->place.get(), -1});
+      places_.push_back({schema_, root_->place.get(), -1, nullptr, root_});
       return true;
     }
     Frame& frame = places_.back();
-    if (frame.current < 0) return skip(nullptr);
+    if (frame.current < 0) return skip(valueOfRemark(Shape::kObject));
     const PlaceSchema::Member& role =
         frame.schema->members[static_cast<std::size_t>(frame.current)];
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
@@ -71,7 +72,8 @@ class StagingHandler {
     if (role.role == Role::kParam) return toNode(member).fed(builder_.startObject());
     if (role.role != Role::kPlace) return skip(nullptr);
     member.place = std::make_unique<StagedPlace>(*role.inner);
-    places_.push_back({role.inner, member.place.get(), -1});
+    member.remarksFrom = noted_.size();
+    places_.push_back({role.inner, member.place.get(), -1, &role.key, &member});
     return true;
   }
 
@@ -80,10 +82,10 @@ class StagingHandler {
     if (skipped(true)) return true;
     if (places_.empty()) {
       root_->shape = Shape::kEmptyArray;
-      return skip(root_);
+      return skip(&root_->shape);
     }
     Frame& frame = places_.back();
-    if (frame.current < 0) return skip(nullptr);
+    if (frame.current < 0) return skip(valueOfRemark(Shape::kEmptyArray));
     const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
@@ -92,34 +94,84 @@ class StagingHandler {
       return toNode(member).fed(builder_.startArray());
     }
     member.shape = Shape::kEmptyArray;
-    return skip(&member);
+    return skip(&member.shape);
   }
 
   bool key(Json::string_t& key) {
+    const std::size_t ordinal = keys_++;
     if (inNode_) return fed(builder_.key(key));
     if (skipping_ > 0) return true;
     Frame& frame = places_.back();
     frame.current = frame.schema->indexOf(key);
     if (frame.current < 0) {
       // Where an editor finds the document's schema: no member that a mistake-free config lacks.
-      if (places_.size() > 1 || !equalsIgnoreCaseAscii(key, kSchemaKey)) strays_ = true;
+      if (places_.size() > 1 || !equalsIgnoreCaseAscii(key, kSchemaKey)) {
+        strays_ = true;
+        remark(RemarkKind::kUnknownKey, key, ordinal, kNoKey);
+        pending_ = noted_.size() - 1;
+      }
       return true;
     }
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
-    if (member.given && member.name != key) strays_ = true;
-    if (member.given && !foundInstead(key, member.name)) {
+    const bool replaces = !member.given || foundInstead(key, member.name);
+    if (member.given && member.name == key) {
+      remark(RemarkKind::kDuplicate, member.name, member.keyOrdinal, ordinal).found = member.shape;
+    } else if (member.given) {
+      strays_ = true;
+      if (replaces) {
+        remark(RemarkKind::kCaseVariant, member.name, member.keyOrdinal, ordinal).found =
+            member.shape;
+      } else {
+        remark(RemarkKind::kCaseVariant, key, ordinal, member.keyOrdinal);
+        pending_ = noted_.size() - 1;
+      }
+    }
+    if (!replaces) {
       frame.current = -1;
       return true;
     }
+    // What was remarked inside a place that is no longer read is about nothing read.
+    for (std::size_t i = member.remarksFrom; i < member.remarksTo; ++i) noted_[i].dropped = true;
     member.clear();
     member.given = true;
     member.name = key;
+    member.keyOrdinal = ordinal;
     return true;
+  }
+
+  // The remarks, their keys' ordinals turned into places in text.
+  std::vector<Remark> remarks(const std::string& text) {
+    std::vector<std::size_t> ordinals;
+    for (const Noted& noted : noted_) {
+      if (noted.dropped) continue;
+      ordinals.push_back(noted.ordinal);
+      if (noted.readInstead != kNoKey) ordinals.push_back(noted.readInstead);
+    }
+    std::sort(ordinals.begin(), ordinals.end());
+    ordinals.erase(std::unique(ordinals.begin(), ordinals.end()), ordinals.end());
+    const std::vector<jsonio::TextPlace> places = jsonio::placesOfKeys(text, ordinals);
+    const auto placeOf = [&](std::size_t ordinal) {
+      const auto at = std::lower_bound(ordinals.begin(), ordinals.end(), ordinal);
+      const auto index = static_cast<std::size_t>(at - ordinals.begin());
+      return index < places.size() ? places[index] : jsonio::TextPlace();
+    };
+    std::vector<Remark> out;
+    out.reserve(noted_.size());
+    for (Noted& noted : noted_) {
+      if (noted.dropped) continue;
+      noted.remark.at = placeOf(noted.ordinal);
+      if (noted.readInstead != kNoKey) noted.remark.readInstead = placeOf(noted.readInstead);
+      out.push_back(std::move(noted.remark));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Remark& a, const Remark& b) { return a.at.offset < b.at.offset; });
+    return out;
   }
 
   bool end_object() {
     if (inNode_) return fed(builder_.endObject());
     if (ended()) return true;
+    places_.back().member->remarksTo = noted_.size();
     places_.pop_back();
     return true;
   }
@@ -142,8 +194,43 @@ class StagingHandler {
   struct Frame {
     const PlaceSchema* schema;
     StagedPlace* place;
-    int current;  // the member the coming value fills, -1: none
+    int current;             // the member the coming value fills, -1: none
+    const std::string* key;  // the schema's key of the place; null for the root
+    StagedMember* member;    // whose value the place is
   };
+
+  static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+
+  // A remark whose keys are known by their ordinals only, until the text is parsed.
+  struct Noted {
+    Remark remark;
+    std::size_t ordinal;
+    std::size_t readInstead;
+    bool dropped = false;
+  };
+
+  // A remark about the member spelt so at the current place.
+  Remark& remark(RemarkKind kind, const std::string& spelling, std::size_t ordinal,
+                 std::size_t readInstead) {
+    Noted noted{{}, ordinal, readInstead, false};
+    noted.remark.kind = kind;
+    for (const Frame& frame : places_) {
+      if (frame.key != nullptr) noted.remark.path.push_back(*frame.key);
+    }
+    noted.remark.path.push_back(spelling);
+    noted_.push_back(std::move(noted));
+    return noted_.back().remark;
+  }
+
+  // Where the value of a member that a remark is about, and that is not staged, tells its
+  // shape: a container's is set here (an array's by the probe), a scalar's by scalar().
+  Shape* valueOfRemark(Shape shape) {
+    if (pending_ == kNoKey) return nullptr;
+    Shape* found = &noted_[pending_].remark.found;
+    *found = shape;
+    pending_ = kNoKey;
+    return shape == Shape::kEmptyArray ? found : nullptr;
+  }
 
   bool scalar(Shape shape, bool flag, std::string* text) {
     if (skipped(false)) return true;
@@ -152,7 +239,10 @@ class StagingHandler {
       return true;
     }
     Frame& frame = places_.back();
-    if (frame.current < 0) return true;
+    if (frame.current < 0) {
+      valueOfRemark(shape);
+      return true;
+    }
     const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
@@ -195,7 +285,7 @@ class StagingHandler {
   }
 
   // Skips the value just opened; probe, when set, learns whether the array holds an element.
-  bool skip(StagedMember* probe) {
+  bool skip(Shape* probe) {
     skipping_ = 1;
     probe_ = probe;
     return true;
@@ -205,7 +295,7 @@ class StagingHandler {
   bool skipped(bool opens) {
     if (skipping_ == 0) return false;
     if (skipping_ == 1 && probe_ != nullptr) {
-      probe_->shape = Shape::kArray;
+      *probe_ = Shape::kArray;
       probe_ = nullptr;
     }
     if (opens) ++skipping_;
@@ -223,9 +313,12 @@ class StagingHandler {
   StagedMember* root_;
   std::vector<Frame> places_;
   int skipping_ = 0;
-  StagedMember* probe_ = nullptr;
+  Shape* probe_ = nullptr;
   bool inNode_ = false;
   bool strays_ = false;
+  std::size_t keys_ = 0;  // the key events so far
+  std::vector<Noted> noted_;
+  std::size_t pending_ = kNoKey;  // the remark whose member's value comes next
   StagedMember* nodeTarget_ = nullptr;
   NodeEventBuilder builder_;
 };
@@ -262,6 +355,8 @@ PlaceSchema& PlaceSchema::place(const char* key) {
 
 void StagedMember::clear() {
   given = false;
+  keyOrdinal = 0;
+  remarksFrom = remarksTo = 0;
   name.clear();
   shape = Shape::kNull;
   flag = false;
@@ -315,6 +410,7 @@ StagedUserConfig StagedUserConfig::stage(const std::string& text, const PlaceSch
   StagingHandler handler(*config.schema_, *config.root_);
   parseJsonWith(text, handler);
   config.strays_ = handler.strays();
+  config.remarks_ = handler.remarks(text);
   return config;
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "jsonio/textPlace.h"
 #include "usercfg/ParamNode.h"
 #include "usercfg/nodeEvents.h"
 
@@ -55,9 +57,33 @@ struct PlaceSchema {
   PlaceSchema& place(const char* key);
 };
 
+// What the staging noticed at the places of the schema while it read the text, for whoever
+// tells the user; the library itself reads no remark. Inside a parameter's node only the
+// builder's flag is kept (StagedUserConfig::hasStrayMembers).
+enum class RemarkKind : std::uint8_t {
+  kUnknownKey,   // a member the schema does not name at its place ("$schema" at the root aside)
+  kCaseVariant,  // a member hidden by one whose name differs only in letter case
+  kDuplicate,    // a member given again under the exact same name: the later one is read
+};
+
+struct Remark {
+  RemarkKind kind = RemarkKind::kUnknownKey;
+  // The keys from the root to the member: the places as the schema names them, the member
+  // itself as it is spelt in the text.
+  std::vector<std::string> path;
+  Shape found = Shape::kNull;  // the member's value
+  jsonio::TextPlace at;        // the start of its key
+  // kCaseVariant, kDuplicate: the key of the member read instead.
+  std::optional<jsonio::TextPlace> readInstead;
+};
+
 // One member of a staged object, as the member lookup would find it.
 struct StagedMember {
   bool given = false;          // some member of the object matched the key
+  std::size_t keyOrdinal = 0;  // which key of the text it is (jsonio::placesOfKeys)
+  // The staging's remarks made inside the member's place, by their numbers.
+  std::size_t remarksFrom = 0;
+  std::size_t remarksTo = 0;
   std::string name;            // the matching name the lookup finds
   Shape shape = Shape::kNull;  // also of a parameter's value, whose node says the rest
   bool flag = false;
@@ -126,9 +152,13 @@ class StagedUserConfig {
   // are not counted here: they are given members of the schema (StagedValue::givenMembers).
   bool hasStrayMembers() const { return strays_; }
 
+  // What the staging noticed at the places, in the order of the text.
+  const std::vector<Remark>& remarks() const { return remarks_; }
+
  private:
   const PlaceSchema* schema_;
   bool strays_ = false;
+  std::vector<Remark> remarks_;
   std::unique_ptr<StagedMember> root_;
 };
 

@@ -112,6 +112,11 @@ const MistakeCase kMistakes[] = {
      R"({"Version": "Paper", "Line": {"MaxWidth": {"Enable": ^false,
   "Ratio": {"ValueType": "ARRAY", "Array": []}}}})",
      "disabled", "warning", false},
+    {"a key given twice: the earlier one, which is not read",
+     R"({^"Version": "Copper", "Version": "Paper"})", "duplicate-key", "warning", false},
+    {"a section given twice",
+     "{\"Version\": \"Paper\",\n ^\"DRC\": {\"Island\": {\"Enable\": true}},\n \"DRC\": {}}",
+     "duplicate-key", "warning", false},
     {"a child overwritten by a later one of its rank",
      R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
   "Array": [^{"Value": 10}, {"Value": 20}]}}}})",
@@ -150,6 +155,37 @@ TEST_F(DriverFindingsTest, EachFindingAtItsLineAndColumn) {
     EXPECT_NE(out().find("\n" + line + "\n"), std::string::npos) << out();
     EXPECT_TRUE(nothingWritten());
   }
+}
+
+// Findings come in the order of the text, as compilers print theirs, whatever part of the
+// tree finds them; a key given twice is told at both places, and the later one is read.
+TEST_F(DriverFindingsTest, FindingsInTheOrderOfTheTextAndDuplicatesAtBothPlaces) {
+  writeFile(path("user.json"),
+            "{\"Version\": \"Paper\",\n \"Version\": \"Copper\",\n"
+            " \"Line\": {\"Width\": {\"Enable\": 1}},\n"
+            " \"DRC\": {\"Island\": {}},\n"
+            " \"Commentz\": 1}\n");
+  EXPECT_EQ(run("--check user.json in"), 3);
+  EXPECT_EQ(out(),
+            "user.json:1:2: warning: \"Version\": given again at line 2, column 2, which is read "
+            "instead; this one is not read\n"
+            "user.json:3:31: error: \"Line\" / \"Width\": \"Enable\" is a number 1, not a JSON "
+            "boolean, so it counts as disabled: LineDetector.minSizeEnable, "
+            "LineDetector.maxSizeEnable written false\n"
+            "user.json:4:10: error: \"DRC\" / \"Island\": unknown key, not in the Copper tree; the "
+            "tree has it at \"Drill\" / \"Island\"\n"
+            "user.json:5:2: error: \"Commentz\": unknown key, not in the Copper tree\n");
+  ASSERT_EQ(run("--explain --json user.json in"), 0) << err();
+  const json report = json::parse(out());
+  ASSERT_FALSE(report["notUsed"].empty());
+  EXPECT_EQ(report["notUsed"][0]["reason"], "duplicate-key");
+  EXPECT_EQ(report["notUsed"][0]["readInsteadAt"], json({{"line", 2}, {"column", 2}}));
+  // Only warnings: a config whose one finding is a key given twice checks clean.
+  writeFile(path("user.json"), R"({"Version": "Copper", "Version": "Paper"})");
+  EXPECT_EQ(run("--check user.json in"), 0);
+  EXPECT_EQ(out(),
+            "user.json:1:2: warning: \"Version\": given again at line 1, column 23, which is read "
+            "instead; this one is not read\n");
 }
 
 // A version that names no variant translates nothing: the normal run says so and still writes

@@ -5,7 +5,6 @@
 // variant's record (every switch and every node, field by field) or the error its reading
 // raises, and the whole import. Each case is read both ways from the same bytes.
 #include "usercfg/stagedUserConfig.h"
-#include "convert/userConfigPlaces.h"
 
 #include <algorithm>
 #include <string>
@@ -15,6 +14,7 @@
 #include <filesystem>
 
 #include "../../fuzz/fuzzInputs.h"
+#include "convert/userConfigPlaces.h"
 #include "repositoryDocuments.h"
 #include "testSupport.h"
 
@@ -263,4 +263,77 @@ TEST_F(StagedUserConfigTest, LongListsBuildTheSameChildren) {
                  "}}}");
   expectSameTree(R"({"Version": "Copper", "Line": {"Width": {"Enable": true, "Widths": )" + bands +
                  "}}}");
+}
+
+namespace {
+
+// The remarks of a staged text, one a line: kind, key path, the value's shape, the key's line
+// and column, and the line and column of the key read instead.
+std::string remarksOf(const std::string& text) {
+  using paramtrans::usercfg::RemarkKind;
+  using paramtrans::usercfg::Shape;
+  const auto staged =
+      paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
+  std::string out;
+  for (const paramtrans::usercfg::Remark& remark : staged.remarks()) {
+    static const char* const kKinds[] = {"unknown", "case", "duplicate"};
+    static const char* const kShapes[] = {"null",   "object", "[]",     "array",
+                                          "string", "number", "boolean"};
+    out += kKinds[static_cast<int>(remark.kind)];
+    out += " ";
+    for (const std::string& key : remark.path) out += "/" + key;
+    out += std::string(" ") + kShapes[static_cast<int>(remark.found)] + " " +
+           std::to_string(remark.at.line) + ":" + std::to_string(remark.at.column);
+    if (remark.readInstead) {
+      out += " instead " + std::to_string(remark.readInstead->line) + ":" +
+             std::to_string(remark.readInstead->column);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// What the staging notices at the places of the trees, each at its key in the text: members
+// that no reader looks for, names hidden by another letter case, names given twice.
+TEST_F(StagedUserConfigTest, RemarksAtTheirKeys) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string remarks;
+  } cases[] = {
+      {"nothing to remark", R"({"$schema": "x", "Version": "Paper", "General": {}})", ""},
+      {"a repeated version", R"({"Version": "Paper", "Version": "Copper"})",
+       "duplicate /Version string 1:2 instead 1:22\n"},
+      {"a section given twice, the later read",
+       "{\"Version\": \"Paper\",\n \"DRC\": {\"Island\": {}},\n \"DRC\": {}}",
+       "duplicate /DRC object 2:2 instead 3:2\n"},
+      {"a name given three times", R"({"Version": 1, "Version": [2], "Version": "Paper"})",
+       "duplicate /Version number 1:2 instead 1:16\nduplicate /Version array 1:16 instead 1:32\n"},
+      {"a parameter given twice in a section",
+       R"({"General": {"MergeType": {"Value": "a"}, "MergeType": 5}})",
+       "duplicate /General/MergeType object 1:14 instead 1:43\n"},
+      {"unknown keys, their values' shapes",
+       R"({"Comments": [], "General": {"Other": [1], "x": null}, "Line": {"Nick": {"y": true}}})",
+       "unknown /Comments [] 1:2\nunknown /General/Other array 1:30\n"
+       "unknown /General/x null 1:44\nunknown /Line/Nick/y boolean 1:74\n"},
+      {"a later name in another case hidden", "{\"General\": {},\n\t\"general\": 5}",
+       "case /general number 2:2 instead 1:2\n"},
+      {"an earlier name in another case hidden", R"({"general": {"a": 1}, "General": {}})",
+       "case /general object 1:2 instead 1:23\n"},
+      {"keys after white space runs and escapes",
+       "{\"Version\"  \n :\n\n  \"Paper\", \"Ver\\u0073ion\"\n: \"Copper\"}",
+       "duplicate /Version string 1:2 instead 4:12\n"},
+      {"after a byte-order mark", "\xEF\xBB\xBF{\"Version\": 1, \"Version\": 2}",
+       "duplicate /Version number 1:2 instead 1:16\n"},
+      {"inside a skipped value nothing",
+       R"({"Comments": {"Version": 1, "Version": 2}, "General": {"MergeType": {"Value": 1,
+          "Value": 2}}})",
+       "unknown /Comments object 1:2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(remarksOf(c.text), c.remarks);
+  }
 }
