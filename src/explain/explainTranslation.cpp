@@ -145,7 +145,10 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   }
 
   addRemarkFindings(remarks, r.notUsed);
-  if (places != nullptr) sortByPlace(r.notUsed);
+  if (places != nullptr) {
+    sortByPlace(r.notUsed);
+    summariseAlike(r.notUsed);
+  }
 
   r.translation.emplace();
   if (ex.stopped) {

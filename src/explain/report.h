@@ -87,6 +87,9 @@ struct Finding {
   const char* found = nullptr;
   // kDuplicateKey: the place of the member of the same name that is read instead.
   std::optional<SourcePlace> readInsteadAt;
+  // A finding that stands for this many findings of its reason on further children of the list
+  // it names, which are not listed (0: it stands for itself).
+  std::size_t leftOut = 0;
 
   // A "Version" that names no variant, or none.
   bool aboutVersion() const {

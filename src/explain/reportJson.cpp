@@ -140,6 +140,7 @@ Json toJson(const Finding& finding) {
   if (finding.nearest) out["nearest"] = *finding.nearest;
   if (finding.at) out["at"] = toJson(*finding.at);
   if (finding.readInsteadAt) out["readInsteadAt"] = toJson(*finding.readInsteadAt);
+  if (finding.leftOut != 0) out["leftOut"] = finding.leftOut;
   return out;
 }
 

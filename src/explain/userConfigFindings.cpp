@@ -736,6 +736,51 @@ void sortByPlace(std::vector<Finding>& findings) {
   });
 }
 
+void summariseAlike(std::vector<Finding>& findings) {
+  struct Alike {
+    std::size_t count = 0;
+    std::size_t summary = 0;  // its index in kept
+  };
+  std::map<std::pair<KeyPath, Reason>, Alike> lists;
+  std::vector<Finding> kept;
+  for (Finding& finding : findings) {
+    const auto index = std::find_if(finding.parameter.rbegin(), finding.parameter.rend(),
+                                    [](const KeySegment& s) { return s.index() == 1; });
+    if (index == finding.parameter.rend()) {
+      kept.push_back(std::move(finding));
+      continue;
+    }
+    KeyPath list(finding.parameter.begin(), index.base() - 1);
+    Alike& alike = lists[{list, finding.reason}];
+    if (++alike.count <= kShownAlike) {
+      kept.push_back(std::move(finding));
+    } else if (alike.count == kShownAlike + 1) {
+      alike.summary = kept.size();
+      finding.parameter = std::move(list);
+      finding.nearest.reset();
+      finding.found = nullptr;
+      finding.readInsteadAt.reset();
+      finding.leftOut = 1;
+      kept.push_back(std::move(finding));
+    } else {
+      ++kept[alike.summary].leftOut;
+    }
+  }
+  for (const auto& entry : lists) {
+    if (entry.second.count <= kShownAlike) continue;
+    Finding& summary = kept[entry.second.summary];
+    Location where;
+    for (const KeySegment& segment : summary.parameter) {
+      where = segment.index() == 0 ? where.key(std::get<std::string>(segment))
+                                   : where.index(std::get<std::size_t>(segment));
+    }
+    summary.line = where.text + ": " + std::to_string(summary.leftOut) +
+                   " more children with the finding \"" + reasonName(summary.reason) +
+                   "\", not listed";
+  }
+  findings = std::move(kept);
+}
+
 void placeFinding(Finding& finding, const SourceMap* source, const char* focus) {
   finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
   if (source == nullptr) return;

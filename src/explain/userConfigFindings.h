@@ -48,6 +48,12 @@ void addRemarkFindings(const std::vector<usercfg::Remark>& remarks, std::vector<
 // those without a place keep their order after them.
 void sortByPlace(std::vector<Finding>& findings);
 
+// Of the findings of one reason on the children of one list, keeps the first kShownAlike and
+// tells the rest by one finding with their count (Finding::leftOut), where the first of them
+// stood: two million children overwritten alike are four findings, not two million.
+inline constexpr std::size_t kShownAlike = 3;
+void summariseAlike(std::vector<Finding>& findings);
+
 // Gives a finding its severity and, when source holds it, its place: the key of the member it
 // is about (focus nullptr), its value (focus ""), or the value of the member focus inside that
 // value, or else the key.

@@ -113,3 +113,38 @@ TEST_F(ReportModelTest, TheOutputNotedIsInTheModelAndTheReport) {
 }
 
 }  // namespace
+
+// Many children of one list with the same finding: the first few are listed, the rest are one
+// finding with their count, where the first of them stands; other lists and other reasons
+// count apart.
+TEST_F(ReportModelTest, AlikeFindingsOnTheChildrenOfAListAreCounted) {
+  std::string children;
+  for (int i = 0; i < 10; ++i) {
+    children += std::string(i == 0 ? "" : ", ") + R"({"Value": )" + std::to_string(i) + "}";
+  }
+  std::string ranks;
+  for (int i = 0; i < 5; ++i) {
+    ranks += std::string(i == 0 ? "" : ",\n") + R"({"Value": 1, "Rank": "nameless"})";
+  }
+  const Explanation ex = explain(R"({"Version": "Paper", "DRC": {"Island": {"Enable": true,
+    "Size": {"ValueType": "ARRAY", "Array": [)" +
+                                 children + R"(]},
+    "Area": {"ValueType": "ARRAY", "Array": [)" +
+                                 ranks + "]}}}}");
+  std::vector<std::string> lines;
+  for (const Finding& finding : ex.model.notUsed) {
+    std::string shown = finding.line;
+    if (finding.leftOut != 0) shown += " (" + std::to_string(finding.leftOut) + " left out)";
+    if (finding.at) shown += " @" + std::to_string(finding.at->line);
+    lines.push_back(shown);
+  }
+  const std::string size = R"("DRC" / "Island" / "Size" / "Array")";
+  const std::string area = R"("DRC" / "Island" / "Area" / "Array")";
+  ASSERT_EQ(lines.size(), 8u) << testing::PrintToString(lines);
+  EXPECT_EQ(lines[3], size + R"(: 6 more children with the finding "overwritten", not listed)" +
+                          " (6 left out) @2");
+  EXPECT_EQ(lines[7], area + R"(: 2 more children with the finding "unknown-rank", not listed)" +
+                          " (2 left out) @6");
+  EXPECT_EQ(ex.report["notUsed"][3]["leftOut"], 6);
+  EXPECT_FALSE(ex.report["notUsed"][0].contains("leftOut"));
+}
