@@ -1,12 +1,15 @@
 // The command-line driver run as a process: its exit status, what it says on standard error,
 // and that it writes nothing where nothing may be written.
 #if !defined(_WIN32)
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 #endif
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -99,6 +102,19 @@ class DriverTest : public testing_support::DriverRunTest {
 
 const std::set<std::string> kBothDocuments = {"PCBLearnSettings.json", "PCBOnlineSettings.json"};
 
+#if !defined(_WIN32)
+// A socket's node at a relative path, left when the socket is closed.
+void makeSocket(const std::string& name) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+#endif
+
 }  // namespace
 
 TEST_F(DriverTest, UsageErrors) {
@@ -159,6 +175,7 @@ TEST_F(DriverTest, HelpNamesEveryModeAndExitStatus) {
   for (const char* text : {"paramtrans --check [--strict] USER_CONFIG SETTINGS_DIR\n",
                            "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
                            "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n",
+                           "a SETTINGS_DIR that does not exist or\nis no folder is refused",
                            "exit status: 0 ", "\n             1 ", "\n             2 ",
                            "\n             3 ", "\n             4 ", "\n             64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
@@ -210,10 +227,7 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
       {"an output folder that is a file",
        [this] { writeFile(path("afile"), "kept"); },
        "paper.json in afile",
-       {"paramtrans: " + documentPath("afile", "PCBOnlineSettings.json") + ": " +
-            systemReason(FileError::kUnderAFile),
-        "paramtrans: " + documentPath("afile", "PCBLearnSettings.json") + ": " +
-            systemReason(FileError::kUnderAFile)},
+       {"paramtrans: the output folder afile is a file, not a folder"},
        "out",
        {},
        "save afile\\\\PCBOnlineSettings.json failed!\nsave afile\\\\PCBLearnSettings.json "
@@ -242,6 +256,127 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
   EXPECT_FALSE(fs::exists(dir() / "nothere"));  // an output folder is never created
   EXPECT_TRUE(fs::is_directory(dir() / "out/PCBOnlineSettings.json"));
   EXPECT_EQ(readFile(path("afile")), "kept");
+}
+
+#if !defined(_WIN32)
+// Outputs that are neither files nor folders are named by what they are, not by the system's
+// reason for a failed open ("No such device or address", "Not a directory"); they stay.
+TEST_F(DriverTest, OutputsThatAreNoFilesAreNamedByWhatTheyAre) {
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* outputDir;
+    Lines causes;
+    const char* printed;
+  } cases[] = {
+      {"a FIFO as the output folder",
+       [this] { ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0); },
+       "fifo",
+       {"paramtrans: the output folder fifo is a FIFO, not a folder"},
+       "save fifo\\\\PCBOnlineSettings.json failed!\nsave fifo\\\\PCBLearnSettings.json failed!\n"},
+      {"a socket as the output folder",
+       [] { makeSocket("sock"); },
+       "sock",
+       {"paramtrans: the output folder sock is a socket, not a folder"},
+       "save sock\\\\PCBOnlineSettings.json failed!\nsave sock\\\\PCBLearnSettings.json failed!\n"},
+      {"a FIFO as a document",
+       [this] { ASSERT_EQ(mkfifo(path("fifos/PCBOnlineSettings.json").c_str(), 0600), 0); },
+       "fifos",
+       {"paramtrans: fifos/PCBOnlineSettings.json is a FIFO, not a file: it is left as it is"},
+       "save fifos\\\\PCBOnlineSettings.json failed!\n"},
+      {"a socket as a document",
+       [] { makeSocket("socks/PCBLearnSettings.json"); },
+       "socks",
+       {"paramtrans: socks/PCBLearnSettings.json is a socket, not a file: it is left as it is"},
+       "save socks\\\\PCBLearnSettings.json failed!\n"},
+  };
+  fs::create_directory(dir() / "fifos");
+  fs::create_directory(dir() / "socks");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearLog();
+    c.prepare();
+    EXPECT_EQ(run(std::string("paper.json in ") + c.outputDir), 1);
+    Lines expected = c.causes;
+    expected.push_back(logLine());
+    EXPECT_EQ(errLines(), expected);
+    EXPECT_EQ(out(), c.printed);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir() / "fifo"));
+  EXPECT_TRUE(fs::is_socket(dir() / "sock"));
+  EXPECT_TRUE(fs::is_fifo(dir() / "fifos/PCBOnlineSettings.json"));
+  EXPECT_TRUE(fs::is_socket(dir() / "socks/PCBLearnSettings.json"));
+}
+#endif
+
+// A settings folder that does not exist or is no folder is refused in every mode: the library
+// would give both documents their defaults and the run would write those over the output's
+// own. Nothing is read, written or logged. A folder that the library reaches under another
+// spelling is a folder.
+TEST_F(DriverTest, ASettingsFolderThatIsNoFolderIsRefused) {
+  writeFile(path("afile"), "{}");
+  fs::create_directory(dir() / "typo");
+#if !defined(_WIN32)
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  makeSocket("sock");
+#endif
+  // Tuned documents in the output folder, which a run from defaults would replace.
+  writeStoppedSettings("out");
+  const std::string tuned = documents("out");
+  const struct {
+    const char* settingsDir;
+    const char* line;
+  } cases[] = {
+    {"typo/setings", "paramtrans: the settings folder typo/setings does not exist"},
+    {"afile", "paramtrans: the settings folder afile is a file, not a folder"},
+#if !defined(_WIN32)
+    {"fifo", "paramtrans: the settings folder fifo is a FIFO, not a folder"},
+    {"sock", "paramtrans: the settings folder sock is a socket, not a folder"},
+#endif
+  };
+  for (const auto& c : cases) {
+    for (const std::string mode : {"", "--check ", "--explain ", "--explain --json "}) {
+      SCOPED_TRACE(mode + c.settingsDir);
+      EXPECT_EQ(run(mode + "paper.json " + c.settingsDir + (mode == "--check " ? "" : " out")), 1);
+      EXPECT_EQ(errLines(), Lines{c.line});
+      if (mode == "--explain --json ") {
+        json report;
+        ASSERT_NO_THROW(report = json::parse(out()));
+        EXPECT_EQ(report["translation"]["error"], std::string(c.line).substr(12));
+      } else {
+        EXPECT_EQ(out(), "");
+      }
+      EXPECT_EQ(documents("out"), tuned);
+      EXPECT_EQ(entries("out"), kBothDocuments);
+      EXPECT_FALSE(logged());
+    }
+  }
+  // The library itself keeps reading a missing folder as one without documents.
+  EXPECT_TRUE(transParamsToSettings("paper.json", "typo/setings", "typo"));
+  EXPECT_EQ(entries("typo"), kBothDocuments);
+  clearLog();
+
+  // The folder as the library reads its name: backslashes are separators.
+#if defined(_WIN32)
+  const std::string folder = "in\\\\";  // cmd.exe passes backslashes as they are
+#else
+  const std::string folder = "'in\\\\'";
+#endif
+  EXPECT_EQ(run("paper.json " + folder + " out"), 0);
+  EXPECT_EQ(err(), "");
+  EXPECT_EQ(run("--check paper.json " + folder), 0);
+  EXPECT_EQ(err(), "");
+#if !defined(_WIN32)
+  // The library looks for a settings document under the path as given only: a folder that
+  // only the GB2312 spelling of a UTF-8 name (设置) reaches gives it no documents, so it is
+  // refused as one that does not exist.
+  fs::create_directory(dir() / "\xC9\xE8\xD6\xC3");
+  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+    fs::copy_file(dir() / "in" / name, dir() / "\xC9\xE8\xD6\xC3" / name);
+  }
+  EXPECT_EQ(run("paper.json \xE8\xAE\xBE\xE7\xBD\xAE out"), 1);
+  EXPECT_EQ(err(), "paramtrans: the settings folder \xE8\xAE\xBE\xE7\xBD\xAE does not exist\n");
+#endif
 }
 
 // POSIX permission bits, made with chmod: Windows has none (a read-only document of its own is

@@ -378,6 +378,7 @@ TEST_F(ExplainDriverTest, TheReportsChangesAreEveryDifferenceFromTheFolderToTheW
 }
 
 TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
+  std::filesystem::create_directory(dir() / "in");  // no documents: their defaults
   writeFile(path("bad.json"), "{ \"Version\": ");
   writeFile(path("stuck.json"), R"({"Version": "Paper", "DRC": {"Island": 5}})");
   const struct {

@@ -96,6 +96,50 @@ bool exists(const std::string& folder) {
   }
 }
 
+// What the system finds at path, for a line that names it: "is a file", "is a FIFO", "does
+// not exist"; links are followed.
+std::string whatItIs(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  switch (fs::status(files::systemPath(path), error).type()) {
+    case fs::file_type::not_found:
+      return "does not exist";
+    case fs::file_type::regular:
+      return "is a file";
+    case fs::file_type::directory:
+      return "is a folder";
+    case fs::file_type::fifo:
+      return "is a FIFO";
+    case fs::file_type::socket:
+      return "is a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "is a device";
+    default:
+      return "is neither a file nor a folder";
+  }
+}
+
+// A path that exists but is no folder: what it is; empty for a folder, a missing path and one
+// whose status cannot be told.
+std::string whatItIsIfNoFolder(const std::string& path) {
+  try {
+    const files::PathStatus status = files::pathStatus(path);
+    if (!status.exists || status.isDirectory) return std::string();
+  } catch (const std::exception&) {
+    return std::string();
+  }
+  return whatItIs(path);
+}
+
+// A path that exists but is no regular file (a FIFO, a socket, a device): what it is; empty
+// otherwise.
+std::string whatItIsIfSpecial(const std::string& path) {
+  const std::string what = whatItIs(path);
+  return what == "is a file" || what == "is a folder" || what == "does not exist" ? std::string()
+                                                                                  : what;
+}
+
 std::string quoted(const std::string& key) {
   return "\"" + key + "\"";
 }
@@ -256,25 +300,35 @@ Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failur
   std::vector<std::string> given = {paths.userConfig};
   given.insert(given.end(), outputs.begin(), outputs.end());
   const std::vector<std::string> respelled = respellings(given);
-  const bool outputMissing = !paths.outputDir.empty() && !exists(paths.outputDir);
+  // An output folder that is missing or no folder is the one cause of both saves' failures.
+  std::string outputFolderLine;
+  if (!paths.outputDir.empty()) {
+    const std::string what =
+        exists(paths.outputDir) ? whatItIsIfNoFolder(paths.outputDir) : "does not exist";
+    if (!what.empty()) {
+      outputFolderLine = kPrefix + std::string("the output folder ") + paths.outputDir + " " +
+                         what + (what == "does not exist" ? "" : ", not a folder");
+    }
+  }
   Lines lines;
   for (const FileFailure& failure : failures) {
     if (contains(respelled, savedDocument(failure.path, respelled))) continue;
     const std::string path = savedDocument(failure.path, outputs);
     if (contains(inputs, path) && !contains(outputs, path)) continue;  // a warning, not a cause
-    if (outputMissing && contains(outputs, path)) {
-      addOnce(lines,
-              kPrefix + std::string("the output folder ") + paths.outputDir + " does not exist");
+    if (!outputFolderLine.empty() && contains(outputs, path)) {
+      addOnce(lines, outputFolderLine);
     } else if (path == files::systemPath(paths.userConfig)) {
       addOnce(lines, kPrefix + paths.userConfig + ": " + failure.reason);
+    } else if (const std::string what = whatItIsIfSpecial(path);
+               contains(outputs, path) && !what.empty()) {
+      // The system's reason for a FIFO or a socket ("No such device or address") names
+      // neither.
+      addOnce(lines, kPrefix + path + " " + what + ", not a file: it is left as it is");
     } else {
       addOnce(lines, kPrefix + path + ": " + failure.reason);
     }
   }
-  if (lines.empty() && outputMissing) {
-    lines.push_back(kPrefix + std::string("the output folder ") + paths.outputDir +
-                    " does not exist");
-  }
+  if (lines.empty() && !outputFolderLine.empty()) lines.push_back(outputFolderLine);
   if (lines.empty()) {
     lines.push_back(kPrefix + std::string("the documents were not all written to ") +
                     paths.outputDir);
@@ -508,6 +562,18 @@ Lines filesystemNotes(const RunPaths& paths, const std::filesystem::filesystem_e
             note + "nothing was written"};
   }
   return {note + path + " cannot be queried (" + reason + ")", note + "nothing was written"};
+}
+
+std::optional<std::string> notASettingsFolder(const RunPaths& paths) {
+  try {
+    const files::PathStatus status = files::pathStatus(paths.settingsDir);
+    if (status.exists && status.isDirectory) return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the run names the query that failed
+  }
+  const std::string what = whatItIs(paths.settingsDir);
+  return kPrefix + std::string("the settings folder ") + paths.settingsDir + " " + what +
+         (what == "does not exist" ? "" : ", not a folder");
 }
 
 std::optional<std::string> notARegularFile(const RunPaths& paths) {

@@ -111,6 +111,13 @@ Lines inPlaceWarnings(const RunPaths& paths, const paramtrans::explain::Explanat
 // The notes after the error line of a status query that failed: the document it was about.
 Lines filesystemNotes(const RunPaths& paths, const std::filesystem::filesystem_error& error);
 
+// The one line that refuses a settings folder that does not exist or is no folder, asked as
+// the library asks whether a settings document is there (the file layer's status query of the
+// path as given, backslashes read as it reads them; it makes no second query under the GB2312
+// spelling): the library would read both documents' defaults and the run would write them.
+// Nothing for a folder, or when its status cannot be queried (the run itself then says why).
+std::optional<std::string> notASettingsFolder(const RunPaths& paths);
+
 // The one line for a user config that is no regular file (a pipe, a device), which the driver
 // reads more than once; nothing for a file, a folder or a missing path.
 std::optional<std::string> notARegularFile(const RunPaths& paths);

@@ -37,10 +37,13 @@ void printUsage(std::ostream& out) {
          "       paramtrans --version | --help\n"
          "\n"
          "Reads PCBOnlineSettings.json and PCBLearnSettings.json from SETTINGS_DIR, lays the\n"
-         "user config over them and writes both into OUTPUT_DIR, which must exist. The log is\n"
-         "appended to DebugMessage/Quarvel.log under the current directory. Standard error\n"
-         "names each file that failed and why, each settings document that fell back to its\n"
-         "defaults, and counts the user config's mistakes that the translation skipped.\n"
+         "user config over them and writes both into OUTPUT_DIR, which must exist. A document\n"
+         "missing from SETTINGS_DIR gets its defaults; a SETTINGS_DIR that does not exist or\n"
+         "is no folder is refused in every mode (exit 1), before anything is read, written or\n"
+         "logged. The log is appended to DebugMessage/Quarvel.log under the current\n"
+         "directory. Standard error names each file that failed and why, each settings\n"
+         "document that fell back to its defaults, and counts the user config's mistakes that\n"
+         "the translation skipped.\n"
          "\n"
          "--check translates in memory and writes nothing (no document, no log): it prints\n"
          "each finding of the user config as FILE:LINE:COLUMN: error: MESSAGE (an unknown key,\n"
@@ -69,7 +72,8 @@ void printUsage(std::ostream& out) {
          "\n"
          "exit status: 0 done (both documents written, when there is an OUTPUT_DIR;\n"
          "               --check: no mistakes),\n"
-         "             1 not (all) written, or the user config could not be read,\n"
+         "             1 not (all) written, the user config could not be read, or\n"
+         "               SETTINGS_DIR is no folder,\n"
          "             2 the translation stopped with an error (the user config is not JSON,\n"
          "               or holds a value where an object must be): nothing was written,\n"
          "             3 --check found mistakes in the user config,\n"
@@ -99,12 +103,15 @@ int printFilesystemError(const std::filesystem::filesystem_error& error, const R
   return kStopped;
 }
 
-// A user config that is not a regular file is refused before anything reads it.
-std::optional<int> notAFile(const RunPaths& paths) {
-  const std::optional<std::string> line = driver::notARegularFile(paths);
-  if (!line) return std::nullopt;
-  std::cerr << *line << '\n';
-  return kNotWritten;
+// A user config that is not a regular file, and a settings folder that is missing or no
+// folder (a misspelt one would give both documents their defaults, written over the output's),
+// are refused before anything reads them: the line that says why, printed; nothing when
+// neither is refused.
+std::optional<std::string> refusal(const RunPaths& paths) {
+  std::optional<std::string> line = driver::notARegularFile(paths);
+  if (!line) line = driver::notASettingsFolder(paths);
+  if (line) std::cerr << *line << '\n';
+  return line;
 }
 
 int notWritten(const RunPaths& paths, const std::vector<driver::FileFailure>& failures,
@@ -160,7 +167,7 @@ Lines joined(Lines lines, const Lines& more) {
 }
 
 int translate(const RunPaths& paths, bool strict) {
-  if (const std::optional<int> status = notAFile(paths)) return *status;
+  if (refusal(paths)) return kNotWritten;
   // The watch reads the settings documents in memory and logs nothing; made first, it sees them
   // as the translation reads them, also when it writes them in place.
   driver::RunWatch watch(paths);
@@ -205,7 +212,7 @@ std::optional<int> unreadableUserConfig(const RunPaths& paths,
 }
 
 int check(const RunPaths& paths, bool strict) {
-  if (const std::optional<int> status = notAFile(paths)) return *status;
+  if (refusal(paths)) return kNotWritten;
   paramtrans::explain::Explanation explanation;
   try {
     explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
@@ -242,10 +249,10 @@ void printReport(const paramtrans::explain::Report& report, bool json) {
 }
 
 int explainRun(const RunPaths& paths, bool json) {
-  if (const std::optional<int> status = notAFile(paths)) {
-    if (json)
-      printReport(driver::stoppedReport(paths, "the user config is not a regular file"), json);
-    return *status;
+  if (const std::optional<std::string> line = refusal(paths)) {
+    const std::string prefix = "paramtrans: ";
+    if (json) printReport(driver::stoppedReport(paths, line->substr(prefix.size())), json);
+    return kNotWritten;
   }
   paramtrans::explain::Explanation explanation;
   try {
