@@ -379,6 +379,52 @@ TEST_F(DriverTest, ASettingsFolderThatIsNoFolderIsRefused) {
 #endif
 }
 
+// A log that cannot be written is one warning, in every run that calls the library, and no
+// line then names a log; the run's documents and status are what they would be with the log.
+TEST_F(DriverTest, ALogThatCannotBeWrittenIsOneWarning) {
+  const std::string log = (dir() / "DebugMessage" / "Quarvel.log").string();
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* why;
+  } cases[] = {
+      {"DebugMessage is a file", [this] { writeFile(path("DebugMessage"), "kept"); },
+       " (DebugMessage is a file, not a folder)"},
+      {"the log is a folder",
+       [this] { fs::create_directories(dir() / "DebugMessage" / "Quarvel.log"); },
+       " (DebugMessage/Quarvel.log is a folder)"},
+  };
+  const struct {
+    const char* arguments;
+    int status;
+    Lines causes;
+  } runs[] = {
+      {"paper.json in out", 0, {}},
+      {"--explain paper.json in out", 0, {}},
+      {"paper.json in nothere", 1, {"paramtrans: the output folder nothere does not exist"}},
+      {"island.json in out",
+       2,
+       {kNotSearchableError,
+        "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number "
+        "where an object must be",
+        "paramtrans: note: nothing was written"}},
+  };
+  writeFile(path("island.json"), kIslandIsANumber);
+  for (const auto& c : cases) {
+    c.prepare();
+    for (const auto& r : runs) {
+      SCOPED_TRACE(std::string(c.name) + ": " + r.arguments);
+      for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
+      EXPECT_EQ(run(r.arguments), r.status);
+      Lines expected = r.causes;
+      expected.push_back("paramtrans: warning: the log " + log + " could not be written" + c.why);
+      EXPECT_EQ(errLines(), expected);
+      EXPECT_EQ(entries("out"), r.status == 0 ? kBothDocuments : std::set<std::string>());
+    }
+    fs::remove_all(dir() / "DebugMessage");
+  }
+}
+
 // POSIX permission bits, made with chmod: Windows has none (a read-only document of its own is
 // in the Windows table).
 #if !defined(_WIN32)
@@ -413,6 +459,19 @@ TEST_F(DriverTest, NotWrittenForWantOfPermission) {
     EXPECT_TRUE(entries("out").empty());
     EXPECT_TRUE(entries("locked").empty());
   }
+
+  // A working folder that may not be written holds no log: one warning, no log line. What the
+  // driver prints goes to files made before.
+  clearLog();
+  chmod(dir().c_str(), 0555);
+  EXPECT_EQ(run("paper.json in out"), 0);
+  EXPECT_EQ(run("paper.json in nothere"), 1);
+  chmod(dir().c_str(), 0755);
+  EXPECT_EQ(errLines(), (Lines{"paramtrans: the output folder nothere does not exist",
+                               "paramtrans: warning: the log " +
+                                   (dir() / "DebugMessage" / "Quarvel.log").string() +
+                                   " could not be written"}));
+  EXPECT_FALSE(logged());
 }
 #endif
 

@@ -336,11 +336,48 @@ Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failur
   return lines;
 }
 
-std::string logLine() {
+namespace {
+
+std::uintmax_t sizeOfFile(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(files::systemPath(path), error);
+  return error ? 0 : size;
+}
+
+std::string absoluteLogPath() {
   std::error_code error;
   std::filesystem::path log = std::filesystem::absolute(kLogFile, error);
   if (error) log = kLogFile;
-  return kPrefix + std::string("the log is ") + log.lexically_normal().string();
+  return log.lexically_normal().string();
+}
+
+}  // namespace
+
+LogWatch::LogWatch() : identity_(files::fileIdentity(kLogFile)), size_(sizeOfFile(kLogFile)) {}
+
+// Written: the same file grew, or a file made (or put in its place) during the run holds
+// entries. Every run of the library logs at least its first entry.
+bool LogWatch::written() const {
+  if (whatItIs(kLogFile) != "is a file") return false;
+  const std::uintmax_t size = sizeOfFile(kLogFile);
+  return files::fileIdentity(kLogFile) == identity_ ? size > size_ : size > 0;
+}
+
+std::string logLine() {
+  return kPrefix + std::string("the log is ") + absoluteLogPath();
+}
+
+std::string logNotWritten() {
+  const std::string folder = std::filesystem::path(kLogFile).parent_path().string();
+  std::string why;
+  if (const std::string what = whatItIsIfNoFolder(folder); !what.empty()) {
+    why = " (" + folder + " " + what + ", not a folder)";
+  } else if (const std::string what = whatItIs(kLogFile);
+             what != "is a file" && what != "does not exist") {
+    why = " (" + kLogFile + " " + what + ")";
+  }
+  return kPrefix + std::string("warning: the log ") + absoluteLogPath() + " could not be written" +
+         why;
 }
 
 Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,

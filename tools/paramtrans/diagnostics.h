@@ -73,8 +73,25 @@ std::vector<FileFailure> readFailures(const std::string& path);
 // caller adds logLine(). Failures on the settings documents that were only read are left out.
 Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failures);
 
+// Whether a run of the library wrote its log, told by the log file before and after the run:
+// the logger swallows its failures (a "DebugMessage" that is a file, a working folder that may
+// not be written), as the host's own does.
+class LogWatch {
+ public:
+  LogWatch();  // made before the run
+  bool written() const;
+
+ private:
+  paramtrans::files::FileIdentity identity_;
+  std::uintmax_t size_ = 0;
+};
+
 // "paramtrans: the log is <absolute path>".
 std::string logLine();
+
+// The one warning for a run whose log could not be written, with what is in its way when that
+// can be told.
+std::string logNotWritten();
 
 // A warning for each settings document that was missing, could not be read, was not JSON or
 // stopped part-way; failures are those of the run, explanation its preview (if any).

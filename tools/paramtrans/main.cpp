@@ -114,10 +114,21 @@ std::optional<std::string> refusal(const RunPaths& paths) {
   return line;
 }
 
+void warnOfAnUnwrittenLog(const driver::LogWatch& log) {
+  if (!log.written()) std::cerr << driver::logNotWritten() << '\n';
+}
+
+// The run's exit status, after the one warning of a log that the run could not write.
+int afterRun(const driver::LogWatch& log, int status) {
+  warnOfAnUnwrittenLog(log);
+  return status;
+}
+
+// The causes, then where the log is: never a log that the run did not write.
 int notWritten(const RunPaths& paths, const std::vector<driver::FileFailure>& failures,
-               bool logged) {
+               const driver::LogWatch& log) {
   printLines(driver::failureLines(paths, failures));
-  if (logged) std::cerr << driver::logLine() << '\n';
+  std::cerr << (log.written() ? driver::logLine() : driver::logNotWritten()) << '\n';
   return kNotWritten;
 }
 
@@ -171,16 +182,17 @@ int translate(const RunPaths& paths, bool strict) {
   // The watch reads the settings documents in memory and logs nothing; made first, it sees them
   // as the translation reads them, also when it writes them in place.
   driver::RunWatch watch(paths);
+  const driver::LogWatch log;
   Outcome outcome;
   try {
     outcome = runLibrary(paths, &watch);
   } catch (const std::filesystem::filesystem_error& error) {
-    return printFilesystemError(error, paths);
+    return afterRun(log, printFilesystemError(error, paths));
   } catch (const std::exception& error) {
     watch.explainAfterError();
-    return printError(error.what(), paths, watch.explanation());
+    return afterRun(log, printError(error.what(), paths, watch.explanation()));
   }
-  if (!outcome.written) return notWritten(paths, outcome.failures, true);
+  if (!outcome.written) return notWritten(paths, outcome.failures, log);
   watch.readWritten();
   const paramtrans::explain::Explanation* ex = watch.explanation();
   Lines reasons = driver::documentWarnings(paths, ex, outcome.failures);
@@ -198,6 +210,8 @@ int translate(const RunPaths& paths, bool strict) {
     if (!mistakes.empty()) std::cerr << mistakes << '\n';
     printLines(driver::inPlaceWarnings(paths, *ex));
   }
+  // The log's warning before the strict verdict on the warnings above it, which it is not one of.
+  warnOfAnUnwrittenLog(log);
   return strictOutcome(strict, reasons, "both documents were written");
 }
 
@@ -275,14 +289,13 @@ int explainRun(const RunPaths& paths, bool json) {
   }
   std::optional<std::string> error;
   Outcome outcome;
-  bool ran = false;
+  const driver::LogWatch log;
   if (!paths.outputDir.empty()) {
     // In --json the report alone goes to standard output.
     std::optional<StandardOutputToError> redirect;
     if (json) redirect.emplace();
     try {
       outcome = runLibrary(paths);
-      ran = true;
       paramtrans::explain::noteOutput(explanation, paths.outputDir, outcome.written);
     } catch (const std::exception& e) {
       paramtrans::explain::noteOutputError(explanation, paths.outputDir, e.what());
@@ -292,9 +305,10 @@ int explainRun(const RunPaths& paths, bool json) {
     error = explanation.error;
   }
   printReport(explanation.model, json);
-  if (error) return printError(*error, paths, &explanation);
-  if (ran && !outcome.written) return notWritten(paths, outcome.failures, true);
-  return kDone;
+  if (paths.outputDir.empty()) return error ? printError(*error, paths, &explanation) : kDone;
+  if (error) return afterRun(log, printError(*error, paths, &explanation));
+  if (!outcome.written) return notWritten(paths, outcome.failures, log);
+  return afterRun(log, kDone);
 }
 
 int printSchema(const std::string& variant) {
