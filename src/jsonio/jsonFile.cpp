@@ -1,6 +1,8 @@
 #include "jsonio/jsonFile.h"
 
 #include <iostream>
+#include <iterator>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -38,12 +40,56 @@ bool underEitherSpelling(const std::string& path, Attempt attempt) {
   return done;
 }
 
+// The last member of an array or object; null for a value that holds none.
+Json* lastMember(Json& value) {
+  if (Json::array_t* array = value.get_ptr<Json::array_t*>()) {
+    return array->empty() ? nullptr : &array->back();
+  }
+  if (Json::object_t* object = value.get_ptr<Json::object_t*>()) {
+    return object->empty() ? nullptr : &std::prev(object->end())->second;
+  }
+  return nullptr;
+}
+
+void removeLastMember(Json& value) {
+  if (Json::array_t* array = value.get_ptr<Json::array_t*>()) {
+    array->pop_back();
+  } else if (Json::object_t* object = value.get_ptr<Json::object_t*>()) {
+    object->erase(std::prev(object->end()));
+  }
+}
+
+// Empties a document without allocating. The JSON library's destructor first moves the
+// members of an array or object into a vector that it allocates, inside a destructor that may
+// not throw: a document destroyed because memory ran out would end the process. Removed one
+// at a time from the last container down, each value holds no member when it goes, and its
+// destructor allocates nothing.
+void releaseWithoutAllocating(Json& root) noexcept {
+  Json* from = &root;  // the root, or a container below it that still holds members
+  for (;;) {
+    Json* parent = nullptr;
+    Json* node = from;
+    while (Json* last = lastMember(*node)) {
+      parent = node;
+      node = last;
+    }
+    if (parent == nullptr) return;  // the root holds no member
+    removeLastMember(*parent);
+    from = lastMember(*parent) != nullptr ? parent : &root;
+  }
+}
+
 }  // namespace
 
 void parseJsonText(const std::string& text, Json& value) {
   Json parsed;
-  JsonDocumentBuilder builder(parsed, true);
-  parseJsonWith(text, builder);
+  try {
+    JsonDocumentBuilder builder(parsed, true);
+    parseJsonWith(text, builder);
+  } catch (const std::bad_alloc&) {
+    releaseWithoutAllocating(parsed);  // what was built so far
+    throw;
+  }
   value = std::move(parsed);
 }
 

@@ -425,6 +425,89 @@ TEST_F(DriverTest, ALogThatCannotBeWrittenIsOneWarning) {
   }
 }
 
+#if !defined(_WIN32)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PARAMTRANS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PARAMTRANS_SANITIZED 1
+#endif
+#endif
+// Memory that runs out, at any point of a run, is exit 2 with "out of memory": never an abort
+// (the JSON library's destructors allocate inside noexcept, and a document destroyed for want
+// of memory would end the process). The driver runs under address-space limits from one at
+// which it translates down to one at which it cannot start, with a user config large enough
+// that the limits fall in the middle of its parse, its translation and its explanation.
+TEST_F(DriverTest, OutOfMemoryIsExitTwoNeverAnAbort) {
+#if defined(PARAMTRANS_SANITIZED)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#else
+  json config = testing_support::readJson(examplesPath("userconfig/paper.json"));
+  std::function<void(json&)> widen = [&widen](json& value) {
+    for (auto& [key, member] : value.items()) {
+      if (key == "Array" && member.is_array() && !member.empty()) {
+        member = json(std::vector<json>(500, member[0]));
+      } else if (member.is_structured()) {
+        widen(member);
+      }
+    }
+  };
+  widen(config);
+  writeJson(path("wide.json"), config);
+  config["DRC"]["Island"] = 5;  // stops the translation: the error is explained after it
+  writeJson(path("stuck.json"), config);
+
+  const struct {
+    const char* arguments;
+    int status;  // with room enough
+  } cases[] = {
+      {"stuck.json in out", 2},
+      {"wide.json in out", 0},
+      {"--explain --json stuck.json in", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto runWithin = [&](long kilobytes) {
+      return testing_support::runCommand("ulimit -v " + std::to_string(kilobytes) + " && exec " +
+                                         PARAMTRANS_DRIVER_PATH + " " + c.arguments +
+                                         " >stdout.txt 2>stderr.txt");
+    };
+    // The least limit found, doubling, at which the run has all the room it needs.
+    long enough = 16 * 1024;
+    while (enough < 16 * 1024 * 1024 &&
+           (runWithin(enough) != c.status || err().find("out of memory") != std::string::npos)) {
+      enough *= 2;
+    }
+    ASSERT_LT(enough, 16 * 1024 * 1024) << err();
+    size_t outOfMemory = 0;
+    for (long step = 1; step <= 16; ++step) {
+      const long limit = enough * (16 - step) / 16 + 4 * 1024;
+      SCOPED_TRACE(limit);
+      const int status = runWithin(limit);
+      const std::string error = err();
+      if (status == 127 &&
+          error.find("error while loading shared libraries") != std::string::npos) {
+        continue;  // too little to start: the system's loader says so
+      }
+      EXPECT_TRUE(status == c.status || status == 2) << status << "\n" << error;
+      if (error.find("out of memory") != std::string::npos) {
+        ++outOfMemory;
+        EXPECT_EQ(status, 2) << error;
+        EXPECT_TRUE(entries("out").empty()) << error;
+      }
+      // With too little room kept for a report, the error line is all.
+      if (std::string(c.arguments).rfind("--explain --json", 0) == 0 &&
+          error != "paramtrans: error: out of memory\n") {
+        EXPECT_NO_THROW(json::parse(out())) << error;
+      }
+      for (const std::string& name : entries("out")) fs::remove(dir() / "out" / name);
+    }
+    EXPECT_GT(outOfMemory, 0u);
+  }
+#endif
+}
+#endif
+
 // POSIX permission bits, made with chmod: Windows has none (a read-only document of its own is
 // in the Windows table).
 #if !defined(_WIN32)

@@ -1,7 +1,10 @@
 #include "diagnostics.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -235,12 +238,45 @@ Json writtenDocument(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kRoomForOutOfMemory = std::size_t{8} << 20;
+void* gRoom = nullptr;
+
+void onOutOfMemory() {
+  if (gRoom == nullptr) {
+    // No room could be kept: there may be none for the exception itself (the C++ runtime
+    // then ends the process), nor for any line after it.
+    std::fputs("paramtrans: error: out of memory\n", stderr);
+    std::_Exit(2);
+  }
+  std::free(gRoom);
+  gRoom = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void keepRoomForOutOfMemory() {
+  if (gRoom != nullptr) return;
+  gRoom = std::malloc(kRoomForOutOfMemory);
+  std::set_new_handler(onOutOfMemory);
+}
+
+std::string errorText(const std::exception& error) {
+  return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ? "out of memory" : error.what();
+}
+
 RunWatch::RunWatch(const RunPaths& paths)
     : paths_(paths),
       inPlace_(!paths.outputDir.empty() && sameFolder(paths.settingsDir, paths.outputDir)) {
   try {
     explanation_ = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
                                                            paramtrans::explain::Detail::kLoads);
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;  // the run may have room yet: it needs less than the explanation
+    keepRoomForOutOfMemory();
   } catch (const std::exception&) {
     // the run itself raises the same error and the driver reports it
   }
@@ -265,6 +301,10 @@ void RunWatch::explainInFull() {
   try {
     explanation_ = paramtrans::explain::explainTranslation(paths_.userConfig, paths_.settingsDir,
                                                            paramtrans::explain::Detail::kMistakes);
+  } catch (const std::bad_alloc&) {
+    outOfMemory_ = true;
+    keepRoomForOutOfMemory();
+    return;
   } catch (const std::exception&) {
     return;  // the run itself raises the same error and the driver reports it
   }

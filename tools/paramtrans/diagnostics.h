@@ -51,10 +51,12 @@ class RunWatch : public paramtrans::TranslationHooks {
   void readWritten();
 
   // What the warnings are made of: nothing when it cannot be made (a user config that is not
-  // JSON, a system error).
+  // JSON, a system error, too little memory).
   const paramtrans::explain::Explanation* explanation() const {
     return explanation_ ? &*explanation_ : nullptr;
   }
+  // Whether an explanation was left unmade for want of memory.
+  bool ranOutOfMemory() const { return outOfMemory_; }
 
  private:
   void explainInFull();
@@ -63,8 +65,19 @@ class RunWatch : public paramtrans::TranslationHooks {
   bool inPlace_ = false;
   bool mayHoldMistakes_ = false;
   bool explainedInFull_ = false;
+  bool outOfMemory_ = false;
   std::optional<paramtrans::explain::Explanation> explanation_;
 };
+
+// Keeps a block of memory that the first allocation to fail frees before it fails as it would
+// have, so that what runs after it has room: the unwinding (the JSON library's destructors
+// allocate, inside noexcept, where a failure ends the process) and the driver's report. Made
+// again by each call once it was used; when it cannot be, the next allocation to fail ends
+// the run with exit 2 and "paramtrans: error: out of memory".
+void keepRoomForOutOfMemory();
+
+// An error's text for the driver's lines: "out of memory" for a failed allocation.
+std::string errorText(const std::exception& error);
 
 // Why a file cannot be read, asked of the file layer again; none when it can.
 std::vector<FileFailure> readFailures(const std::string& path);

@@ -1,8 +1,10 @@
 // paramtrans: runs one translation from the command line, checks or explains one, or prints
 // the JSON Schema of a variant's user config. Standard error says what went wrong and where.
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,9 +190,15 @@ int translate(const RunPaths& paths, bool strict) {
     outcome = runLibrary(paths, &watch);
   } catch (const std::filesystem::filesystem_error& error) {
     return afterRun(log, printFilesystemError(error, paths));
+  } catch (const std::bad_alloc& error) {
+    return afterRun(log, printError(driver::errorText(error), paths, nullptr));
   } catch (const std::exception& error) {
     watch.explainAfterError();
-    return afterRun(log, printError(error.what(), paths, watch.explanation()));
+    const int status = printError(error.what(), paths, watch.explanation());
+    if (watch.ranOutOfMemory()) {
+      std::cerr << "paramtrans: note: out of memory explaining the error: its place is not shown\n";
+    }
+    return afterRun(log, status);
   }
   if (!outcome.written) return notWritten(paths, outcome.failures, log);
   watch.readWritten();
@@ -234,7 +242,7 @@ int check(const RunPaths& paths, bool strict) {
   } catch (const std::filesystem::filesystem_error& error) {
     return printFilesystemError(error, paths);
   } catch (const std::exception& error) {
-    return printError(error.what(), paths, nullptr);
+    return printError(driver::errorText(error), paths, nullptr);
   }
   if (const std::optional<int> status = unreadableUserConfig(paths, explanation)) return *status;
   if (explanation.stopped) return printError(explanation.error, paths, &explanation);
@@ -280,8 +288,9 @@ int explainRun(const RunPaths& paths, bool json) {
     if (json) printReport(driver::stoppedReport(paths, error.what()), json);
     return printFilesystemError(error, paths);
   } catch (const std::exception& error) {
-    if (json) printReport(driver::stoppedReport(paths, error.what()), json);
-    return printError(error.what(), paths, nullptr);
+    const std::string what = driver::errorText(error);
+    if (json) printReport(driver::stoppedReport(paths, what), json);
+    return printError(what, paths, nullptr);
   }
   if (!explanation.userConfigOpened) {
     printReport(explanation.model, json);
@@ -298,8 +307,8 @@ int explainRun(const RunPaths& paths, bool json) {
       outcome = runLibrary(paths);
       paramtrans::explain::noteOutput(explanation, paths.outputDir, outcome.written);
     } catch (const std::exception& e) {
-      paramtrans::explain::noteOutputError(explanation, paths.outputDir, e.what());
-      error = e.what();
+      error = driver::errorText(e);
+      paramtrans::explain::noteOutputError(explanation, paths.outputDir, *error);
     }
   } else if (explanation.stopped) {
     error = explanation.error;
@@ -327,9 +336,15 @@ int usageError() {
   return kUsageError;
 }
 
-}  // namespace
+#if defined(__GNUC__)
+// Made before the other static objects of the program (the library's names among them), so
+// that an allocation of theirs that fails meets the driver's handler too.
+struct RoomBeforeAnything {
+  RoomBeforeAnything() { driver::keepRoomForOutOfMemory(); }
+} gRoomBeforeAnything __attribute__((init_priority(101)));
+#endif
 
-int main(int argc, char** argv) {
+int runDriver(int argc, char** argv) {
   bool help = false;
   bool version = false;
   bool checkMode = false;
@@ -394,4 +409,17 @@ int main(int argc, char** argv) {
   if (checkMode) return check(paths, strict);
   if (explainMode) return explainRun(paths, json);
   return translate(paths, strict);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  driver::keepRoomForOutOfMemory();
+  try {
+    return runDriver(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Wherever else memory ran out; the line itself allocates nothing.
+    std::fputs("paramtrans: error: out of memory\n", stderr);
+    return kStopped;
+  }
 }
