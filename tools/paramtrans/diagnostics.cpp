@@ -297,6 +297,7 @@ void RunWatch::explainAfterError() {
 
 void RunWatch::explainInFull() {
   explainedInFull_ = true;
+  outOfMemory_ = false;
   explanation_.reset();
   try {
     explanation_ = paramtrans::explain::explainTranslation(paths_.userConfig, paths_.settingsDir,

@@ -218,6 +218,13 @@ int translate(const RunPaths& paths, bool strict) {
     if (!mistakes.empty()) std::cerr << mistakes << '\n';
     printLines(driver::inPlaceWarnings(paths, *ex));
   }
+  if (watch.ranOutOfMemory()) {
+    // What the warnings are made of was not made: --strict cannot tell a clean run.
+    reasons.push_back(
+        "paramtrans: warning: out of memory explaining the run: its warnings "
+        "are not all shown");
+    std::cerr << reasons.back() << '\n';
+  }
   // The log's warning before the strict verdict on the warnings above it, which it is not one of.
   warnOfAnUnwrittenLog(log);
   return strictOutcome(strict, reasons, "both documents were written");
