@@ -490,10 +490,16 @@ TEST_F(DriverTest, OutOfMemoryIsExitTwoNeverAnAbort) {
         continue;  // too little to start: the system's loader says so
       }
       EXPECT_TRUE(status == c.status || status == 2) << status << "\n" << error;
-      if (error.find("out of memory") != std::string::npos) {
+      if (error.find("out of memory explaining the run") != std::string::npos) {
+        EXPECT_EQ(status, 0) << error;  // written, without all its warnings
+      } else if (error.find("out of memory") != std::string::npos) {
         ++outOfMemory;
         EXPECT_EQ(status, 2) << error;
-        EXPECT_TRUE(entries("out").empty()) << error;
+      }
+      // A document written before memory ran out is whole; no temporary file is left.
+      for (const std::string& name : entries("out")) {
+        EXPECT_TRUE(kBothDocuments.count(name)) << name;
+        EXPECT_NO_THROW(json::parse(readFile(path("out/" + name)))) << name;
       }
       // With too little room kept for a report, the error line is all.
       if (std::string(c.arguments).rfind("--explain --json", 0) == 0 &&
