@@ -35,10 +35,7 @@ namespace {
 // The user config's text as the loader read it, for the places of the findings.
 std::optional<std::string> textOf(const std::string& userConfigPath) {
   std::string text;
-  if (paramtrans::files::readWholeFile(userConfigPath, text) ||
-      paramtrans::files::readWholeFile(paramtrans::files::utf8PathToGb2312(userConfigPath), text)) {
-    return text;
-  }
+  if (paramtrans::jsonio::readUnderEitherSpelling(userConfigPath, text)) return text;
   return std::nullopt;
 }
 

@@ -125,8 +125,9 @@ struct PathStatus {
 // raises std::filesystem::filesystem_error.
 PathStatus pathStatus(const std::string& path);
 
-// The path's UTF-8 bytes re-encoded as GB2312 (code page 936 on Windows), skipping what cannot
-// be converted: byte sequences that are not UTF-8 and characters that GB2312 lacks.
+// The path's UTF-8 bytes re-encoded as GB2312 (code page 936 on Windows). Empty when any of
+// it cannot be converted (bytes that are not UTF-8, a character that GB2312 lacks): such a
+// path has no other spelling, as a spelling without those characters names another file.
 std::string utf8PathToGb2312(const std::string& path);
 
 // The text the system is given for path: on POSIX each run of backslashes becomes one "/", on

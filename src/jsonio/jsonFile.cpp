@@ -16,9 +16,9 @@ namespace paramtrans::jsonio {
 namespace {
 
 // Runs one file operation under the path as given and, when nothing could be opened there,
-// once more under its GB2312 spelling. The failures of a first attempt that the second one
-// mended are no failures of the operation: the caller's collector sees them only when both
-// attempts failed.
+// once more under its GB2312 spelling, where the whole path has one. The failures of a first
+// attempt that the second one mended are no failures of the operation: the caller's collector sees
+// them only when both attempts failed.
 template <typename Attempt>
 bool underEitherSpelling(const std::string& path, Attempt attempt) {
   std::vector<files::FileFailure> failures;
@@ -30,7 +30,7 @@ bool underEitherSpelling(const std::string& path, Attempt attempt) {
     if (!done) {
       const std::string gb2312 = files::utf8PathToGb2312(path);
       // An ASCII path reads the same in both: the retry would open the same file again.
-      done = gb2312 != path && attempt(gb2312);
+      done = !gb2312.empty() && gb2312 != path && attempt(gb2312);
     }
     if (!done) failures = attempts.failures();
     notes = attempts.notes();  // what was done to a file is told whatever the outcome
@@ -93,9 +93,13 @@ void parseJsonText(const std::string& text, Json& value) {
   value = std::move(parsed);
 }
 
-bool loadJsonText(const char* path, std::string& text) {
-  const bool read = underEitherSpelling(
+bool readUnderEitherSpelling(const std::string& path, std::string& text) {
+  return underEitherSpelling(
       path, [&text](const std::string& spelling) { return files::readWholeFile(spelling, text); });
+}
+
+bool loadJsonText(const char* path, std::string& text) {
+  const bool read = readUnderEitherSpelling(path, text);
   if (!read) logLine("loadJsonFile", std::string("load ") + path + " failed!");
   return read;
 }

@@ -12,6 +12,11 @@ namespace paramtrans::jsonio {
 // that is not valid JSON or nests deeper than kMaxJsonDepth.
 void parseJsonText(const std::string& text, Json& value);
 
+// Reads the whole file at path, or where nothing can be opened there, at the path's GB2312
+// spelling (utf8PathToGb2312) when it has one. Logs nothing; the failures are noted only when
+// both attempts failed.
+bool readUnderEitherSpelling(const std::string& path, std::string& text);
+
 // Reads a file's whole text, as loadJsonFile does before parsing it: false (logged as
 // "load {path} failed!", text untouched) when it cannot be opened under either spelling.
 bool loadJsonText(const char* path, std::string& text);

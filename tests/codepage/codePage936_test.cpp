@@ -120,3 +120,28 @@ TEST_F(CodePage936Test, FoldersWithLettersOfTheCodePage) {
     EXPECT_TRUE(readFile(kTest936 + "\\" + name) == asWritten(readFile(golden(name))));
   }
 }
+
+// A folder whose name holds a character that code page 936 lacks has no spelling there: the
+// saves fail, and the folder named without that character is not written into.
+TEST_F(CodePage936Test, NoRetryUnderASpellingThatLeavesACharacterOut) {
+  const std::string asked =
+      "r\xC3\xA9sum\xC3\xA9-\xC3\xB8\xE8\xAE\xBE\xE7\xBD\xAE";          // résumé-ø设置
+  const std::string without = "r\xA8\xA6sum\xA8\xA6-\xC9\xE8\xD6\xC3";  // résumé-设置 in 936
+  makeFolder(without);
+  makeFolder("in");
+  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+    copyTo(examplesPath(std::string("settings/") + name), std::string("in\\") + name);
+  }
+  copyTo(examplesPath("userconfig/copper.json"), "user.json");
+
+  EXPECT_FALSE(transParamsToSettings("user.json", "in", asked.c_str()));
+  const std::vector<std::string> saves = messagesOf("saveJsonFile");
+  EXPECT_EQ(saves, (std::vector<std::string>{
+                       "save " + asked + "\\\\PCBOnlineSettings.json failed!",
+                       "save " + asked + "\\\\PCBLearnSettings.json failed!",
+                   }));
+  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(exists(without + "\\" + name));
+  }
+}

@@ -283,9 +283,10 @@ TEST_F(WindowsFileTest, StatusQueries) {
   EXPECT_THROW(paramtrans::files::pathStatus("\\\\.\\PhysicalDrive0"), fs::filesystem_error);
 }
 
-// UTF-8 to code page 936 through UTF-16, whatever the process's own code page: what 936 lacks
-// and what is not UTF-8 is skipped, with no best fit and no default character.
-TEST(Utf8PathToCodePage936, ConvertsAndSkips) {
+// UTF-8 to code page 936 through UTF-16, whatever the process's own code page, with no best
+// fit and no default character: a text with anything that 936 lacks or that is not UTF-8 has
+// no spelling there.
+TEST(Utf8PathToCodePage936, ConvertsWholeOrGivesNothing) {
   struct Case {
     std::string utf8;
     std::string cp936;
@@ -296,20 +297,21 @@ TEST(Utf8PathToCodePage936, ConvertsAndSkips) {
       {"caf\xC3\xA9", "caf\xA8\xA6"},
       {"a\xFF"
        "b",
-       "ab"},  // not UTF-8
+       ""},  // not UTF-8
       {"a\xC0\xAF"
        "b",
-       "ab"},  // an overlong "/"
+       ""},  // an overlong "/"
       {"a\xED\xA0\x80"
        "b",
-       "ab"},                  // a surrogate
-      {"abc\xE6\xB5", "abc"},  // cut short
+       ""},                 // a surrogate
+      {"abc\xE6\xB5", ""},  // cut short
       {"a\xF0\x9F\x98\x80"
        "b",
-       "ab"},                    // beyond code page 936
+       ""},                      // beyond code page 936
       {"\xE2\x82\xAC", "\x80"},  // the euro sign, which 936 has and GB2312 lacks
       {"\xC3\xA0", "\xA8\xA4"},
-      {"\xC5\x93", ""},  // no best fit to "oe"
+      {"\xC5\x93", ""},                                               // no best fit to "oe"
+      {"r\xC3\xA9sum\xC3\xA9-\xC3\xB8\xE8\xAE\xBE\xE7\xBD\xAE", ""},  // résumé-ø设置: no ø in 936
       {"", ""},
   };
   for (const Case& c : cases) {

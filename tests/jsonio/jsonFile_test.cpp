@@ -147,15 +147,42 @@ TEST_F(JsonFileTest, LoadRetriesUnderTheGb2312SpellingOfThePath) {
   EXPECT_TRUE(logOf("loadJsonFile").empty());
 }
 
-TEST(Utf8PathToGb2312, ConvertsAndSkipsWhatCannotBeConverted) {
-  EXPECT_EQ(utf8PathToGb2312("dir/" + kUtf8Name + "/a.json"), "dir/" + kGb2312Name + "/a.json");
-  EXPECT_EQ(utf8PathToGb2312("plain\\\\ascii.json"), "plain\\\\ascii.json");
-  EXPECT_EQ(utf8PathToGb2312("a\xFF"
-                             "b.json"),
-            "ab.json");  // not UTF-8
-  EXPECT_EQ(utf8PathToGb2312("a\xF0\x9F\x98\x80"
-                             "b.json"),
-            "ab.json");  // not in GB2312
+// A path with a character that has no GB2312 spelling has no other spelling at all: with the
+// character left out it would name another file, which the retry would read or replace.
+TEST_F(JsonFileTest, NoRetryUnderASpellingThatLeavesCharactersOut) {
+  struct Case {
+    const char* name;
+    std::string asked;      // the folder the caller names
+    std::string elsewhere;  // the folder that holds the document
+    bool found;             // the retry reaches it
+  };
+  // 设置 with é, which GB2312 holds, and with ø, which it lacks.
+  const Case cases[] = {
+      {"bytes that are not UTF-8", "o\xFFut", "out", false},
+      {"a character that GB2312 lacks", "\xE8\xAE\xBE\xE7\xBD\xAE\xC3\xB8", "\xC9\xE8\xD6\xC3",
+       false},
+      {"a path that converts whole", "\xE8\xAE\xBE\xE7\xBD\xAE\xC3\xA9", "\xC9\xE8\xD6\xC3\xA8\xA6",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(c.elsewhere);
+    writeFile(c.elsewhere + "/doc.json", "{\"old\": 1}");
+    const std::string asked = c.asked + "/doc.json";
+
+    Json value = "untouched";
+    EXPECT_EQ(loadJsonFile(asked.c_str(), value), c.found);
+    EXPECT_EQ(value, c.found ? Json({{"old", 1}}) : Json("untouched"));
+    EXPECT_EQ(saveJsonFile(asked.c_str(), Json({{"new", 2}})), c.found);
+    EXPECT_EQ(Json::parse(readFile(c.elsewhere + "/doc.json")),
+              c.found ? Json({{"new", 2}}) : Json({{"old", 1}}));
+    EXPECT_EQ(folderEntries(c.elsewhere), std::set<std::string>{"doc.json"});
+    if (!c.found) {
+      EXPECT_EQ(logOf("loadJsonFile"), std::vector<std::string>{"load " + asked + " failed!"});
+      EXPECT_EQ(logOf("saveJsonFile"), std::vector<std::string>{"save " + asked + " failed!"});
+    }
+    clearLog();
+  }
 }
 
 // No more than kMaxJsonDepth arrays and objects open at once; deeper documents are refused

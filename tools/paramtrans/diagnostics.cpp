@@ -80,12 +80,14 @@ std::string savedDocument(const std::string& path, const std::vector<std::string
   return path;
 }
 
-// The GB2312 spellings of paths that differ from the paths themselves: a file operation tries
-// them second, and their failures repeat the failures of the paths as given.
+// The GB2312 spellings of paths that have one and differ from the paths themselves: a file
+// operation tries them second, and their failures repeat the failures of the paths as given.
 std::vector<std::string> respellings(const std::vector<std::string>& paths) {
   std::vector<std::string> respelled;
   for (const std::string& path : paths) {
-    const std::string other = files::systemPath(files::utf8PathToGb2312(path));
+    const std::string gb2312 = files::utf8PathToGb2312(path);
+    if (gb2312.empty()) continue;
+    const std::string other = files::systemPath(gb2312);
     if (other != files::systemPath(path)) respelled.push_back(other);
   }
   return respelled;
@@ -551,10 +553,7 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
 paramtrans::explain::TextProblem textProblem(const std::string& path) {
   const files::FileFailureCollector probe;  // its failures are no failures of the run
   std::string text;
-  if (!files::readWholeFile(path, text) &&
-      !files::readWholeFile(files::utf8PathToGb2312(path), text)) {
-    return {};
-  }
+  if (!paramtrans::jsonio::readUnderEitherSpelling(path, text)) return {};
   return paramtrans::explain::SourceMap(text).problem();
 }
 
