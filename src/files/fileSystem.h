@@ -114,6 +114,11 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
 // + four groups of four hex digits + ".tmp".
 bool isTemporaryNameOf(const std::string& name, const std::string& document);
 
+// True when code, as a FileFailure gives it, says that there is nothing under the path: no
+// such file, or no folder, drive or network share on the way to it. A name that the system
+// refuses, or a file that it may not open, is something else.
+bool meansNotFound(int code);
+
 // What a status query tells of a path.
 struct PathStatus {
   bool exists = false;

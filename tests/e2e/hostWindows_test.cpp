@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +161,23 @@ TEST_F(WindowsHostTest, TheDriverWritesTheGoldenDocumentsWithCrLf) {
   }
 }
 
+// A settings folder whose name the system refuses is no missing one: the driver names the
+// system's reason for each document, which falls back to its defaults.
+TEST_F(WindowsHostTest, TheDriverNamesWhyASettingsDocumentCannotBeOpened) {
+  const std::string config = examplesPath("userconfig/copper.json");
+  ASSERT_EQ(testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) + " " + config +
+                                        " \"in<x\" out >stdout.txt 2>stderr.txt"),
+            0)
+      << readFile(path("stderr.txt"));
+  const std::string reason =
+      testing_support::systemReason(testing_support::FileError::kInvalidName);
+  EXPECT_EQ(testing_support::readText(path("stderr.txt")),
+            "paramtrans: warning: in<x\\\\PCBOnlineSettings.json: " + reason +
+                "; its defaults are used\n"
+                "paramtrans: warning: in<x\\\\PCBLearnSettings.json: " +
+                reason + "; its defaults are used\n");
+}
+
 // Paths as a Windows user writes them reach the same files; the logged paths are the texts
 // the store builds from them, unchanged.
 TEST_F(WindowsHostTest, DriveLettersAndRunsOfBackslashesInTheThreeArguments) {
@@ -175,6 +193,9 @@ TEST_F(WindowsHostTest, DriveLettersAndRunsOfBackslashesInTheThreeArguments) {
       {full + "\\\\user.json", full + "\\\\\\in", full + "\\\\out\\\\"},
       {full + "/user.json", full + "/in/", full + "/out"},
       {".\\\\user.json", "in\\\\", ".\\out"},
+      // Behind the prefix the system takes the path as it stands.
+      {"\\\\?\\" + full + "\\user.json", "\\\\?\\" + full + "\\in", "\\\\?\\" + full + "\\out"},
+      {"\\\\?\\" + full + "\\user.json", "\\\\?\\" + full + "/in/", "\\\\?\\" + full + "\\\\out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settingsDir);
@@ -226,6 +247,40 @@ TEST_F(WindowsHostTest, AnEmptySettingsFolderAndUncNames) {
   EXPECT_EQ(out,
             "save \\\\paramtrans-nohost\\share\\out\\\\PCBOnlineSettings.json failed!\n"
             "save \\\\paramtrans-nohost\\share\\out\\\\PCBLearnSettings.json failed!\n");
+}
+
+// A share named behind the long-path prefix, \\?\UNC\host\share\..., is read and written as
+// the same share without it. Under Wine a share is a folder in the prefix's dosdevices\unc;
+// on Windows the working folder's drive is reached through its administrative share.
+TEST_F(WindowsHostTest, UncNamesBehindTheLongPathPrefix) {
+  writeFile(path("user.json"), "{\"Version\": \"none\"}");
+  std::string share;  // host\share\..., a folder that holds in and out
+  fs::path made;      // what the test made outside its own folder
+  if (const char* wine = std::getenv("WINEPREFIX")) {
+    const std::string host = "paramtrans-host-" + std::to_string(::GetCurrentProcessId());
+    made = fs::path("Z:" + std::string(wine) + "/dosdevices/unc/" + host);
+    fs::create_directories(made / "share");
+    fs::copy(dir() / "in", made / "share" / "in");
+    fs::create_directory(made / "share" / "out");
+    share = host + "\\share";
+  } else {
+    const std::string full = fullDir();
+    share = "localhost\\" + full.substr(0, 1) + "$" + full.substr(2);
+  }
+  for (const std::string& prefix : {std::string("\\\\"), std::string("\\\\?\\UNC\\")}) {
+    SCOPED_TRACE(prefix);
+    clearLog();
+    const std::string folder = prefix + share;
+    ASSERT_TRUE(
+        transParamsToSettings("user.json", (folder + "\\in").c_str(), (folder + "\\out").c_str()));
+    const std::vector<std::string> loads = messagesOf("loadWithLastWriteTimeChecking");
+    ASSERT_EQ(loads.size(), 4u);
+    EXPECT_EQ(loads[0], "start load " + folder + "\\in\\\\PCBOnlineSettings.json");
+    EXPECT_EQ(loads[1], "load success");
+    EXPECT_EQ(loads[3], "load success");
+    EXPECT_TRUE(::DeleteFileA((folder + "\\out\\PCBOnlineSettings.json").c_str()));
+  }
+  if (!made.empty()) fs::remove_all(made);
 }
 
 // Settings documents with CR LF line breaks, as Windows editors keep them, read as the same

@@ -187,9 +187,10 @@ std::string documentPath(const std::string& folder, const std::string& name) {
 
 std::string systemReason(FileError error) {
 #if defined(_WIN32)
-  const DWORD code = error == FileError::kNotFound    ? ERROR_FILE_NOT_FOUND
-                     : error == FileError::kIsAFolder ? ERROR_ACCESS_DENIED
-                                                      : ERROR_PATH_NOT_FOUND;
+  const DWORD code = error == FileError::kNotFound      ? ERROR_FILE_NOT_FOUND
+                     : error == FileError::kIsAFolder   ? ERROR_ACCESS_DENIED
+                     : error == FileError::kInvalidName ? ERROR_INVALID_NAME
+                                                        : ERROR_PATH_NOT_FOUND;
   char text[512];
   DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, code, 0, text, sizeof text, nullptr);
@@ -199,9 +200,10 @@ std::string systemReason(FileError error) {
   }
   return std::string(text, length);
 #else
-  const int code = error == FileError::kNotFound    ? ENOENT
-                   : error == FileError::kIsAFolder ? EISDIR
-                                                    : ENOTDIR;
+  const int code = error == FileError::kNotFound      ? ENOENT
+                   : error == FileError::kIsAFolder   ? EISDIR
+                   : error == FileError::kInvalidName ? EINVAL
+                                                      : ENOTDIR;
   return std::generic_category().message(code);
 #endif
 }

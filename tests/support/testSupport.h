@@ -69,7 +69,7 @@ std::string documentPath(const std::string& folder, const std::string& name);
 // The failures the tests provoke, and the system's own text for each as the file layer reports
 // it: Windows names a folder opened as a file "access denied", and a file created under a file
 // a path not found.
-enum class FileError { kNotFound, kIsAFolder, kUnderAFile };
+enum class FileError { kNotFound, kIsAFolder, kUnderAFile, kInvalidName };
 std::string systemReason(FileError error);
 
 // This test program run again as a child process, for what needs several processes (a save

@@ -437,7 +437,14 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
       continue;
     }
     if (!exists(path)) {
-      lines.push_back(warning + " was not found; its defaults are used");
+      // A name that the system refuses counts as no file to the status query, as it does to
+      // the library; opening the document tells which it is.
+      const std::vector<FileFailure> probed = readFailures(path);
+      if (probed.empty() || files::meansNotFound(probed.front().code)) {
+        lines.push_back(warning + " was not found; its defaults are used");
+      } else {
+        lines.push_back(warning + ": " + probed.front().reason + "; its defaults are used");
+      }
       continue;
     }
     if (explanation == nullptr) continue;
