@@ -938,14 +938,17 @@ TEST_F(DriverTest, StrictFailsARunThatTookDefaultsOrClampedANumber) {
        "range of a 32-bit integer, so the setting holds the nearest end of that range",
        0, 4},
       {"settings documents missing", "paper.json", "empty",
-       "paramtrans: warning: empty/PCBOnlineSettings.json was not found; its defaults are used", 0,
-       4},
+       "paramtrans: warning: " + documentPath("empty", "PCBOnlineSettings.json") +
+           " was not found; its defaults are used",
+       0, 4},
       {"a settings document that is not JSON", "paper.json", "invalid",
-       "paramtrans: warning: invalid/PCBOnlineSettings.json is not valid JSON (at line 1, column "
-       "2); its defaults are used",
+       "paramtrans: warning: " + documentPath("invalid", "PCBOnlineSettings.json") +
+           " is not valid JSON (at line 1, column 2); its defaults are used",
        0, 4},
       {"a settings document that stops part-way", "paper.json", "stopped",
-       "paramtrans: warning: stopped/PCBOnlineSettings.json: reading stopped", 0, 4},
+       "paramtrans: warning: " + documentPath("stopped", "PCBOnlineSettings.json") +
+           ": reading stopped",
+       0, 4},
       // --check counts a version that names no variant as a mistake already.
       {"a version that names no variant", "version.json", "in",
        "paramtrans: version.json:1:13: warning: \"Version\" \"Coper\" names no variant", 3, 3},
