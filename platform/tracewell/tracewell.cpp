@@ -8,11 +8,12 @@
 // A failure to log is swallowed: logging never throws and never changes a caller's result.
 //
 // A log stays open between entries: a translation puts a dozen of them, and an open and a
-// close for each would cost more than the entry itself. At the first entry after a sync()
-// (and at the very first) the name is looked up again, and a log that was moved, deleted or
-// replaced since, or a name that now leads elsewhere because the working directory changed,
-// is opened afresh; a log deleted between two syncs is noticed at its next entry. The entries
-// between two syncs, one translation's, so stay together in one file.
+// close for each would cost more than the entry itself; each entry is one write. At the first
+// entry after a sync() (and at the very first) the name is looked up again, and a log that was
+// moved, deleted or replaced since, or a name that now leads elsewhere because the working
+// directory changed, is opened afresh. The entries between two syncs, one translation's, so
+// stay together in one file; those put after their log was deleted, before the next sync, go
+// with it.
 //
 // On Windows an open file keeps its folder from being moved or deleted and cannot be replaced,
 // and a file deleted while open keeps its name until it is closed: a log held open there would
@@ -191,10 +192,8 @@ OpenLog* logFor(const std::string& path) {
   auto kept = gLogs.begin();
   while (kept != gLogs.end() && kept->path != path) ++kept;
   if (kept != gLogs.end()) {
-    // Between syncs only deletion is looked for, on the open file itself: entries written to
-    // a deleted file would be lost.
-    struct stat open {};
-    if (kept->checked && ::fstat(kept->fd, &open) == 0 && open.st_nlink > 0) return &*kept;
+    // Between syncs the log is written without a look: one call of the system an entry.
+    if (kept->checked) return &*kept;
     struct stat named {};
     if (::stat(path.c_str(), &named) == 0 && named.st_dev == kept->device &&
         named.st_ino == kept->inode) {

@@ -4,6 +4,7 @@
 
 #include "convert/userConfigPlaces.h"
 #include "entry/importUserConfig.h"
+#include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"
@@ -69,7 +70,10 @@ bool translateParamsToSettings(const char* userConfigPath, const char* settingsD
   }
   if (hooks != nullptr) hooks->beforeSaves();
 
-  // The learn document is attempted also when the inspect document could not be written.
+  // The two saves hold one lock on the output folder: translations into one folder at once
+  // leave the pair of one of them, never a document of each. The learn document is attempted
+  // also when the inspect document could not be written.
+  const files::FolderLock outputLock(outputDir);
   const bool inspectSaved = saveInspectSettings(inspectSettings, outputDir);
   log(std::string("Save inspect settings json to ") + outputDir + outcome(inspectSaved));
   const bool learnSaved = saveLearnSettings(learnSettings, outputDir);

@@ -18,6 +18,9 @@ thread_local InjectedFileFault* innermostFault = nullptr;
 // The innermost step action a test installed on this thread.
 thread_local FileStepAction* innermostAction = nullptr;
 
+// The innermost call recorder a test installed on this thread.
+thread_local FileCallRecorder* innermostRecorder = nullptr;
+
 }  // namespace
 
 FileFailureCollector::FileFailureCollector() : outer_(innermostCollector) {
@@ -68,6 +71,18 @@ FileStepAction::FileStepAction(FileStep step, std::function<void()> action)
 
 FileStepAction::~FileStepAction() {
   innermostAction = outer_;
+}
+
+FileCallRecorder::FileCallRecorder() : outer_(innermostRecorder) {
+  innermostRecorder = this;
+}
+
+FileCallRecorder::~FileCallRecorder() {
+  innermostRecorder = outer_;
+}
+
+void recordFileCall(FileStep step, const std::string& path) {
+  if (innermostRecorder != nullptr) innermostRecorder->calls_.push_back(FileCall{step, path});
 }
 
 int injectedFault(FileStep step) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/fileSteps.h"
 
@@ -48,6 +49,35 @@ class FileStepAction {
   bool running_ = false;
   FileStepAction* outer_;
 };
+
+// One call of the system that makes a save durable, as a FileCallRecorder saw it made: a flush
+// of a file (kFlush) or of a folder (kFlushFolder), or a move over a document (kReplace), and
+// the path of what it was made on as the system is given it.
+struct FileCall {
+  FileStep step;
+  std::string path;
+};
+
+// While it lives, every such call made on this thread is recorded, in order, as it is made: a
+// test sees that the temporary file was flushed before the move and the folder after it, not
+// only that the steps were reported done.
+class FileCallRecorder {
+ public:
+  FileCallRecorder();
+  ~FileCallRecorder();
+  FileCallRecorder(const FileCallRecorder&) = delete;
+  FileCallRecorder& operator=(const FileCallRecorder&) = delete;
+
+  const std::vector<FileCall>& calls() const { return calls_; }
+
+ private:
+  friend void recordFileCall(FileStep step, const std::string& path);
+  std::vector<FileCall> calls_;
+  FileCallRecorder* outer_;
+};
+
+// Hands a call about to be made to this thread's innermost recorder, if there is one.
+void recordFileCall(FileStep step, const std::string& path);
 
 // Runs the actions of step, then gives the code the step is to fail with on this thread, or 0 when
 // it is to reach the system.

@@ -19,6 +19,26 @@ int lastError();
 void setLastError(int code);
 std::string reasonOf(int code);
 
+// The folder locks this thread holds, innermost first, and what the system's file reads of
+// them.
+thread_local FolderLock* innermostFolderLock = nullptr;
+
+}  // namespace
+
+struct FolderLocks {
+  static FolderLock* innermost() { return innermostFolderLock; }
+  static void setInnermost(FolderLock* lock) { innermostFolderLock = lock; }
+  static FolderLock* outer(const FolderLock& lock) { return lock.outer_; }
+  static bool held(const FolderLock& lock) { return lock.held_; }
+  static const std::string& key(const FolderLock& lock) { return lock.key_; }
+  static std::intptr_t handle(const FolderLock& lock) { return lock.handle_; }
+  static bool read(const FolderLock& lock) { return lock.read_; }
+  static void setRead(FolderLock& lock) { lock.read_ = true; }
+  static int error(const FolderLock& lock) { return lock.error_; }
+};
+
+namespace {
+
 // Hands the failure of one step, with the code it left, to the innermost collector.
 void fail(FileStep step, const std::string& path, int code) {
   noteFileFailure(FileFailure{step, path, code, reasonOf(code)});
@@ -51,11 +71,12 @@ namespace {
 
 // Writes the document into the open file, flushes it to the disk and closes it: the step that
 // failed, if one did; the last error says why.
-std::optional<FileStep> writeFlushAndClose(File& file, const Document& document) {
+std::optional<FileStep> writeFlushAndClose(File& file, const std::string& path,
+                                           const Document& document) {
   if (!attempt(FileStep::kWrite, [&] { return writeDocument(file, document); })) {
     return FileStep::kWrite;
   }
-  if (!attempt(FileStep::kFlush, [&] { return flushFile(file); })) return FileStep::kFlush;
+  if (!attempt(FileStep::kFlush, [&] { return flushFile(file, path); })) return FileStep::kFlush;
   if (!attempt(FileStep::kClose, [&] { return file.close(); })) return FileStep::kClose;
   return std::nullopt;
 }
@@ -68,7 +89,7 @@ bool writeInPlace(const Target& target, const Document& document) {
   if (!attempt(FileStep::kOpen, [&] { return openInPlace(target, file); })) {
     failed = FileStep::kOpen;
   } else {
-    failed = writeFlushAndClose(file, document);
+    failed = writeFlushAndClose(file, target.path, document);
   }
   const int code = lastError();
   noteFile(FileNote{FileNote::Kind::kWrittenInPlace, target.path, std::string()});
@@ -77,22 +98,15 @@ bool writeInPlace(const Target& target, const Document& document) {
   return false;
 }
 
-// A new temporary file beside the target, created exclusively under a random name and locked
-// (see createLocked). A name that is taken, or that stopped leading to the file made under it,
-// is met by drawing another one. False with the last error set when none could be made.
-bool createTemporary(const Target& target, Temporary& temporary) {
+// A new temporary file beside the target, created exclusively under a random name in its
+// folder. A name that is taken is met by drawing another one. False with the last error set
+// when none could be made.
+bool createTemporary(const Target& target, const Folder& folder, Temporary& temporary) {
   const size_t start = nameStart(target.path);
   const std::string prefix = target.path.substr(0, start) + "." + target.path.substr(start) + ".";
   for (int tries = 0; tries < 8; ++tries) {
     temporary.path = temporaryName(prefix, tries > 0);
-    Made made = Made::kNot;
-    if (attempt(FileStep::kCreate, [&] {
-          made = createLocked(temporary);
-          return made != Made::kNot;
-        })) {
-      if (made == Made::kLocked) return true;
-      continue;  // the name no longer leads to the file made under it
-    }
+    if (attempt(FileStep::kCreate, [&] { return createExclusive(folder, temporary); })) return true;
     if (!alreadyThere(lastError())) break;
   }
   return false;
@@ -114,12 +128,18 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     if (!copy.empty()) removeFile(copy);
   };
 
-  // Create exclusively, carry the old document's owner and mode over, write, flush, close, open
-  // the folder: a failure in any of these removes the temporary file and leaves the target as
-  // it was.
+  // Open the folder (and take its lock), create exclusively, carry the old document's owner and
+  // mode over, write, flush, close: a failure in any of these removes the temporary file and
+  // leaves the target as it was. A folder that cannot be opened, or that refuses the temporary
+  // file, has nothing made in it: the caller may try another spelling of the path.
+  Folder folder;
+  if (!openFolder(target, folder)) {  // noted by openFolder; nothing was made in it
+    dropCopy();
+    return ReplaceOutcome::kNotOpened;
+  }
   const Document document(text);
   Temporary temporary;
-  if (!createTemporary(target, temporary)) {
+  if (!createTemporary(target, folder, temporary)) {
     const int code = lastError();
     // A folder that may not be written, holding a document that may: the document itself is
     // written, as a save always did before it went through a temporary file.
@@ -130,21 +150,20 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     dropCopy();
     return ReplaceOutcome::kNotOpened;
   }
-  Folder folder;
   bool ready = !target.exists || carryOver(target, temporary);  // noted by carryOver
   if (ready) {
-    if (const std::optional<FileStep> failed = writeFlushAndClose(temporary.file, document)) {
+    if (const std::optional<FileStep> failed =
+            writeFlushAndClose(temporary.file, temporary.path, document)) {
       fail(*failed, temporary.path, lastError());
       ready = false;
     }
   }
-  if (ready) ready = openFolder(target, folder);  // noted by openFolder
 
   // Move over the target, then flush the folder so that the move (and the entry of a kept
   // copy) is on the disk too.
   const Moved moved = ready ? moveOver(temporary, target, folder) : Moved::kNot;  // noted
   if (moved == Moved::kNot) {
-    discard(temporary);
+    discard(temporary, folder);
     dropCopy();
     return ReplaceOutcome::kFailed;
   }
@@ -152,7 +171,7 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     // Put back what was there: the old document, or no document.
     if (moved == Moved::kExchanged) {
       exchangeBack(temporary, target, folder);
-      discard(temporary);
+      discard(temporary, folder);
       dropCopy();
     } else if (!target.exists) {
       removeFile(target.path);
@@ -162,11 +181,8 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
     }
     return ReplaceOutcome::kFailed;
   }
-  if (moved == Moved::kExchanged) {
-    discard(temporary);  // the old document, under the temporary name
-  } else {
-    temporary.lock.close();
-  }
+  if (moved == Moved::kExchanged) discard(temporary, folder);  // the old document
+
   removeLeftTemporaries(target, temporary.path, folder);
   if (!copy.empty()) noteFile(FileNote{FileNote::Kind::kKeptUnread, target.path, copy});
   return ReplaceOutcome::kReplaced;

@@ -22,8 +22,10 @@ namespace paramtrans::files {
 struct FileFailure {
   FileStep step = FileStep::kOpen;
   std::string path;    // the path that step worked on, as given to the system
-  int code = 0;        // errno on POSIX, GetLastError() on Windows
-  std::string reason;  // the system's own text for code ("No such file or directory")
+  int code = 0;        // errno on POSIX, GetLastError() on Windows; 0 for a file that is
+                       // there but is no regular file
+  std::string reason;  // the system's own text for code ("No such file or directory"), or
+                       // what the file is instead of a regular file ("is a FIFO")
 };
 
 // What a save did besides replacing its document as a whole, worth telling a user.
@@ -79,9 +81,10 @@ struct FileIdentity {
 // nothing there or the system does not tell.
 FileIdentity fileIdentity(const std::string& path);
 
-// Reads the whole file at path into text. False when it cannot be opened or read, and for a
-// folder, which is no file to read. On Windows the text ends at the first byte 0x1A, as a
-// text-mode stream ends there.
+// Reads the whole file at path into text. False when it cannot be opened or read, and for
+// anything but a regular file (a folder, a device, a pipe, a socket), which is opened without
+// waiting and not read: its failure's reason names what it is ("is a FIFO"). On Windows the text
+// ends at the first byte 0x1A, as a text-mode stream ends there.
 bool readWholeFile(const std::string& path, std::string& text);
 
 enum class ReplaceOutcome {
@@ -95,7 +98,9 @@ enum class ReplaceOutcome {
 // target, and the folder's entry is flushed too. An existing target keeps its permission bits,
 // and its owner and group where the process may give them (POSIX), or its attributes
 // (Windows). A symbolic link is followed to the file it names, which is replaced; the link
-// stays. A failure at any step leaves the old file byte for byte.
+// stays. A target that is there but is not a regular file (a folder, a device, a pipe, a
+// socket, or a link to one) is refused (kNotOpened) and never opened. A failure at any step
+// leaves the old file byte for byte.
 //
 // When the target is the file keepCopyOf names (a document that could not be read whole),
 // its bytes are first copied, flushed, beside it as "<name>.unread-YYYYMMDD-HHMMSS" (local
@@ -104,11 +109,38 @@ enum class ReplaceOutcome {
 // but the target may be written, the target itself is emptied, written and flushed. Both are
 // noted (FileNote).
 //
-// While a save writes its temporary file it holds a lock on it; a temporary file of the same
-// target whose lock can be taken was left by a save that was killed, and each save that
-// replaced its target removes those.
+// Each save holds the lock of its folder (see FolderLock) from before it creates its temporary
+// file until it is done, so a temporary file of the same target that a save holding the lock
+// finds was left by a save that was killed, or by one under way on this very thread; each save
+// that replaced its target removes those left.
 ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text,
                                   const FileIdentity& keepCopyOf = FileIdentity());
+
+// While it lives, this thread holds the lock of the folder that every save into that folder
+// takes: the saves this thread makes into it meanwhile share the lock, and no save of another
+// thread or process comes between them. A translation holds it around its two saves, so the
+// pair it leaves is one translation's. On POSIX the lock is on the folder itself (no lock file
+// is made); on Windows it is a named mutex of the session, one per folder. A folder that cannot
+// be opened, or whose file system has no locks, is not held, and each save then takes its own
+// turn. Locks nest; their folders are matched as the system is given them.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  friend struct FolderLocks;
+  std::string key_;            // the folder as the system is given it, no closing separator
+  std::intptr_t handle_ = -1;  // its descriptor (POSIX) or mutex (Windows)
+  bool held_ = false;
+  bool read_ = false;  // POSIX: a save's scan read its descriptor to the end
+  int error_ = 0;      // why the folder could not be opened (errno, GetLastError())
+  FolderLock* outer_;
+};
 
 // The name of a temporary file of a save of the document named document: "." + document + "."
 // + four groups of four hex digits + ".tmp".

@@ -182,3 +182,43 @@ TEST_F(ConcurrencyTest, SixteenThreadsGiveTheSerialResultsWithEveryLogEntryWhole
                   << (extra != actual.end() ? *extra : "") << "\"";
   }
 }
+
+// Translations of both variants, Copper and Paper mixed, into one folder at once: every round
+// leaves the two documents of one translation, never one document from each.
+TEST_F(ConcurrencyTest, TranslationsIntoOneFolderLeaveOneTranslationsPair) {
+  const std::vector<std::string> configs = exampleConfigs();
+  ASSERT_GE(configs.size(), 2u);
+  const std::string settings = examplesPath("settings");
+  std::vector<Outputs> alone;
+  for (size_t i = 0; i < configs.size(); ++i) {
+    const std::string folder = folderName("alone", static_cast<int>(i));
+    fs::create_directory(path(folder));
+    ASSERT_TRUE(transParamsToSettings(configs[i].c_str(), settings.c_str(), folder.c_str()));
+    alone.push_back(readOutputs(path(folder)));
+  }
+  ASSERT_NE(alone[0].inspect, alone[1].inspect);
+  ASSERT_NE(alone[0].learn, alone[1].learn);
+
+  constexpr int kWriters = 8;
+  constexpr int kRounds = 10;
+  fs::create_directory(path("shared"));
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::atomic<int> ready{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        ready.fetch_add(1);
+        while (ready.load() < kWriters) std::this_thread::yield();
+        const std::string& config = configs[static_cast<size_t>(w + round) % configs.size()];
+        if (!transParamsToSettings(config.c_str(), settings.c_str(), "shared")) failed.fetch_add(1);
+      });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failed.load(), 0);
+    const Outputs left = readOutputs(path("shared"));
+    EXPECT_NE(std::find(alone.begin(), alone.end(), left), alone.end())
+        << "the documents left are not one translation's pair";
+  }
+}

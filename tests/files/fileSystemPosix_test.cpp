@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -529,15 +532,20 @@ TEST_F(DurableSaveTest, ATakenTemporaryNameIsPassedOver) {
   ASSERT_GT(length, 0);
   const std::string taken(buffer, static_cast<size_t>(length));
   writeFile(taken, "the child's");
-  const int held = ::open(taken.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
+  // The save writes under another name and leaves the taken file as it is while it writes;
+  // having replaced its document it removes that file, which no save under way holds.
+  std::set<std::string> whileWriting;
+  std::string takenWhileWriting;
+  paramtrans::files::FileStepAction look(FileStep::kWrite, [&] {
+    whileWriting = entries();
+    takenWhileWriting = readFile(taken);
+  });
   ASSERT_TRUE(saveJsonFile("./doc.json", {{"new", 2}}));
-  ::close(held);
   EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
-  EXPECT_EQ(readFile(taken), "the child's");
-  EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", fs::path(taken).filename().string()}));
+  EXPECT_EQ(takenWhileWriting, "the child's");
+  EXPECT_EQ(whileWriting.size(), 3u);
+  EXPECT_EQ(entries(), (std::set<std::string>{"doc.json"}));
 }
 
 // A replace gives the name a new file: another hard link to the old one keeps the old text.
@@ -548,4 +556,109 @@ TEST_F(DurableSaveTest, AnotherHardLinkKeepsTheOldText) {
   EXPECT_EQ(readFile("doc.json"), "{\n    \"new\": 2\n}\n");
   EXPECT_EQ(readFile("second.json"), "{}");
   EXPECT_EQ(entries(), (std::set<std::string>{"doc.json", "second.json"}));
+}
+
+namespace {
+
+// Files that are not regular files, made in the test's folder: a FIFO, a device (the same
+// device as /dev/null, as mknod makes it), a socket, and a symbolic link to each. Devices can
+// only be made by root; without that right they are left out.
+struct OddFile {
+  std::string path;
+  const char* reason;  // what a failure on it says it is
+};
+
+std::vector<OddFile> makeOddFiles() {
+  std::vector<OddFile> made;
+  fs::create_directories("odd");
+  if (::mkfifo("odd/fifo", 0666) == 0) made.push_back({"odd/fifo", "is a FIFO"});
+  if (::mknod("odd/device", S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    made.push_back({"odd/device", "is a device"});
+  }
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "odd/socket");
+  if (listener >= 0 &&
+      ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    made.push_back({"odd/socket", "is a socket"});
+  }
+  if (listener >= 0) ::close(listener);
+  const size_t kinds = made.size();
+  for (size_t i = 0; i < kinds; ++i) {
+    const std::string link = made[i].path + "-link";
+    fs::create_symlink(fs::path(made[i].path).filename(), link);
+    made.push_back({link, made[i].reason});
+  }
+  return made;
+}
+
+}  // namespace
+
+// A document that is no regular file is opened without waiting and not read, and its failure
+// says what it is: a FIFO without a writer does not hang the call, /dev/zero does not fill the
+// memory. Regular files behind a link are read as before.
+TEST_F(PosixFileFailureTest, OnlyARegularFileIsRead) {
+  std::vector<OddFile> odd = makeOddFiles();
+  fs::create_symlink("/dev/zero", "odd/zero-link");
+  odd.push_back({"odd/zero-link", "is a device"});
+  for (const OddFile& file : odd) {
+    SCOPED_TRACE(file.path);
+    FileFailureCollector collector;
+    std::string text = "kept";
+    EXPECT_FALSE(paramtrans::files::readWholeFile(file.path, text));
+    EXPECT_EQ(text, "kept");
+    ASSERT_EQ(collector.failures().size(), 1u);
+    EXPECT_EQ(collector.failures()[0].step, FileStep::kOpen);
+    EXPECT_EQ(collector.failures()[0].reason, file.reason);
+  }
+  writeFile("regular.json", "{}");
+  fs::create_symlink("regular.json", "regular-link.json");
+  std::string text;
+  EXPECT_TRUE(paramtrans::files::readWholeFile("regular-link.json", text));
+  EXPECT_EQ(text, "{}");
+}
+
+// A save over a file that is no regular file, or over a link to one, fails and leaves it as it
+// was: the node keeps its kind and (a device) its numbers; no temporary file is left.
+TEST_F(DurableSaveTest, ASaveNeverReplacesAFileThatIsNotRegular) {
+  const std::vector<OddFile> odd = makeOddFiles();
+  ASSERT_FALSE(odd.empty());
+  const std::set<std::string> before = entries();
+  for (const OddFile& file : odd) {
+    SCOPED_TRACE(file.path);
+    const struct stat was = statusOf(file.path);
+    FileFailureCollector collector;
+    bool saved = true;
+    EXPECT_EQ(save(file.path, {{"new", 2}}, saved), "save " + file.path + " failed!\n");
+    EXPECT_FALSE(saved);
+    const struct stat is = statusOf(file.path);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+    EXPECT_EQ(is.st_mode, was.st_mode);
+    EXPECT_EQ(is.st_rdev, was.st_rdev);
+    ASSERT_FALSE(collector.failures().empty());
+    EXPECT_EQ(collector.failures().back().reason, file.reason);
+  }
+  EXPECT_EQ(entries(), before);
+}
+
+// The calls that make a save durable are made, in order: the temporary file is flushed before
+// it is moved over the document, and the folder after that. Reporting the steps done without
+// making them fails here.
+TEST_F(DurableSaveTest, TheTemporaryFileIsFlushedBeforeTheMoveAndTheFolderAfterIt) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "existing document" : "new document");
+    if (exists) writeFile("doc.json", "{}");
+    paramtrans::files::FileCallRecorder recorder;
+    ASSERT_TRUE(saveJsonFile("doc.json", {{"new", 2}}));
+    const std::vector<paramtrans::files::FileCall>& calls = recorder.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].step, FileStep::kFlush);
+    EXPECT_TRUE(paramtrans::files::isTemporaryNameOf(calls[0].path, "doc.json")) << calls[0].path;
+    EXPECT_EQ(calls[1].step, FileStep::kReplace);
+    EXPECT_EQ(calls[1].path, "doc.json");
+    EXPECT_EQ(calls[2].step, FileStep::kFlushFolder);
+    EXPECT_EQ(calls[2].path, ".");
+    fs::remove("doc.json");
+  }
 }

@@ -319,3 +319,41 @@ TEST(Utf8PathToCodePage936, ConvertsWholeOrGivesNothing) {
     EXPECT_EQ(hex(paramtrans::files::utf8PathToGb2312(c.utf8)), hex(c.cp936));
   }
 }
+
+// Device names as documents: nothing is read from them and nothing is saved over them. NUL
+// opens as the device it is and is refused as such; CON and COM1 may not open at all here.
+TEST_F(WindowsFileTest, ADeviceNameIsNoDocument) {
+  for (const char* name : {"NUL", "CON", "COM1"}) {
+    SCOPED_TRACE(name);
+    FileFailureCollector collector;
+    std::string text = "kept";
+    EXPECT_FALSE(paramtrans::files::readWholeFile(name, text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_NE(paramtrans::files::replaceFileDurably(name, "{}"),
+              paramtrans::files::ReplaceOutcome::kReplaced);
+    ASSERT_FALSE(collector.failures().empty());
+    if (std::string(name) == "NUL") EXPECT_EQ(collector.failures()[0].reason, "is a device");
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string(), "DebugMessage") << "left behind";
+  }
+}
+
+// The temporary file is flushed before it is moved over the document (the move is written
+// through, folder entry and all): reporting the flush done without making it fails here.
+TEST_F(WindowsFileTest, TheTemporaryFileIsFlushedBeforeTheMove) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "existing document" : "new document");
+    if (exists) writeFile("doc.json", "{}");
+    paramtrans::files::FileCallRecorder recorder;
+    ASSERT_EQ(paramtrans::files::replaceFileDurably("doc.json", "{}"),
+              paramtrans::files::ReplaceOutcome::kReplaced);
+    const std::vector<paramtrans::files::FileCall>& calls = recorder.calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].step, FileStep::kFlush);
+    EXPECT_TRUE(paramtrans::files::isTemporaryNameOf(calls[0].path, "doc.json")) << calls[0].path;
+    EXPECT_EQ(calls[1].step, FileStep::kReplace);
+    EXPECT_EQ(calls[1].path, "doc.json");
+    fs::remove("doc.json");
+  }
+}

@@ -183,10 +183,10 @@ size_t openDescriptors() {
 }  // namespace
 #endif
 
-// The log stays open between entries. A log deleted or replaced is noticed at the next entry,
-// so nothing is written into a file that no name leads to any more. A log moved away, or a
-// name that leads elsewhere after the working directory changed, is noticed after a sync: the
-// entries up to the sync, one translation's, stay in the file they began in.
+// The log stays open between entries, each entry one write. A log moved away, deleted or
+// replaced, or a name that leads elsewhere after the working directory changed, is noticed
+// after a sync: the entries up to the sync, one translation's, stay in the file they began in.
+// On Windows each entry opens the log by its name, and what changed counts at once.
 TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToAtTheRightMoment) {
   struct Case {
     const char* name;
@@ -206,8 +206,12 @@ TEST_F(TracewellTest, EachEntryGoesToTheFileItsNameLeadsToAtTheRightMoment) {
     fs::current_path(dir / "elsewhere");
   };
   const Case cases[] = {
-    {"deleted", remove, false, "x/a.log", nullptr},
-    {"replaced by another file", replace, false, "x/a.log", nullptr},
+    {"deleted, then synced", remove, true, "x/a.log", nullptr},
+    {"replaced by another file, then synced", replace, true, "x/a.log", nullptr},
+#if defined(_WIN32)
+    {"deleted, no sync", remove, false, "x/a.log", nullptr},
+    {"replaced by another file, no sync", replace, false, "x/a.log", nullptr},
+#endif
     {"moved away, then synced", moveAway, true, "x/a.log", "x/old.log"},
 #if defined(_WIN32)
     // Each entry opens the log by its name: what changed counts at once.

@@ -65,7 +65,7 @@ bool contains(const std::vector<std::string>& paths, const std::string& path) {
 }
 
 // The document that a temporary file of a save replaces (".<name>.xxxx-xxxx-xxxx-xxxx.tmp"
-// beside it), or the path itself.
+// beside it) or whose folder the path is, or the path itself.
 std::string savedDocument(const std::string& path, const std::vector<std::string>& documents) {
   for (const std::string& document : documents) {
     const size_t slash = document.find_last_of(kSeparators);
@@ -76,6 +76,8 @@ std::string savedDocument(const std::string& path, const std::vector<std::string
         path.size() >= 4 && path.compare(path.size() - 4, 4, ".tmp") == 0) {
       return document;
     }
+    // The folder a save opens before it makes anything in it.
+    if (slash != std::string::npos && path == document.substr(0, slash)) return document;
   }
   return path;
 }
