@@ -12,7 +12,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   clang libclang-rt-14-dev
-  python3-jsonschema
+  python3-jsonschema strace
   g++-mingw-w64-x86-64-posix wine64 locales
   clang-16 lld-16 llvm-16 libwine-dev wine64-tools
 )
