@@ -116,6 +116,8 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     r.version->rootIs = describeType(userConfig);
     r.version->line = std::string("the user config is ") + r.version->rootIs +
                       ", not an object: the member lookup cannot search it";
+    if (!source) source = sourceOf(userConfigPath);
+    if (source) r.version->rootAt = source->valueAt(Json::array());
   }
   if (mistakesOnly && !r.notUsed.empty()) {
     source = sourceOf(userConfigPath);
@@ -139,6 +141,16 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
       ex.error = "no explanation for the " + variant + " variant";
     }
     ex.stopped = !converted;
+  }
+  // A value the member lookup cannot search stops the translation: its place is told also when
+  // no other finding is placed.
+  if (mistakesOnly && ex.stopped) {
+    if (!source) source = sourceOf(userConfigPath);
+    for (Finding& finding : r.notUsed) {
+      if (finding.reason == Reason::kNotSearchable && !finding.at) {
+        placeFinding(finding, source ? &*source : nullptr, "");
+      }
+    }
   }
 
   addRemarkFindings(remarks, r.notUsed);

@@ -148,6 +148,7 @@ struct VersionOutcome {
   std::string line;
   // The user config itself when the member lookup cannot search it: "a number", ...
   const char* rootIs = nullptr;
+  std::optional<SourcePlace> rootAt;  // where that value starts in the text
 };
 
 // A setting that a parameter or switch set.

@@ -727,17 +727,17 @@ TEST_F(DriverTest, StoppedKeepsTheErrorLineAndAddsNotes) {
       {"island.json",
        {kNotSearchableError,
         "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
-        "an object must be",
+        "an object must be (at line 1, column 40)",
         "paramtrans: note: nothing was written"}},
       {"node.json",
        {kNotSearchableError,
         "paramtrans: note: in the user config node.json, \"DRC\" / \"Island\" / \"Size\" is a "
-        "string where an object must be",
+        "string where an object must be (at line 1, column 65)",
         "paramtrans: note: nothing was written"}},
       {"root.json",
        {kNotSearchableError,
         "paramtrans: note: in the user config root.json, the root is an array where an object "
-        "must be",
+        "must be (at line 1, column 1)",
         "paramtrans: note: nothing was written"}},
   };
   for (const auto& c : cases) {
@@ -782,7 +782,7 @@ TEST_F(DriverTest, CheckWritesNothingAndCountsByItsStatus) {
        0,
        {kNotSearchableError,
         "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
-        "an object must be",
+        "an object must be (at line 1, column 40)",
         "paramtrans: note: nothing was written"}},
       {"mistakes.json stopped",
        3,
@@ -867,7 +867,7 @@ TEST_F(DriverTest, ExplainJsonAlwaysPrintsOneDocument) {
        true,
        {kNotSearchableError,
         "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "
-        "an object must be",
+        "an object must be (at line 1, column 40)",
         "paramtrans: note: nothing was written"}},
       {"paper.json in nothere",
        1,

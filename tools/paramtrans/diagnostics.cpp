@@ -173,6 +173,11 @@ std::string placeText(const SourcePlace& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
+// " (at line L, column C)" when the place is known.
+std::string atPlace(const std::optional<SourcePlace>& at) {
+  return at ? " (at " + placeText(*at) + ")" : std::string();
+}
+
 // What the JSON library's own error text says. Its errors reach the driver as that text only
 // (the entry lets the library's exception through, and explain keeps its what()), and a parse
 // error gives its place nowhere else. This is the one reading of that text: the error's id
@@ -541,12 +546,13 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
       for (const Finding& finding : explanation->model.notUsed) {
         if (finding.reason != Reason::kNotSearchable || finding.found == nullptr) continue;
         lines.push_back(note + "in " + user + ", " + placeOfFinding(finding) + " " +
-                        whereAnObjectMustBe(finding.found));
+                        whereAnObjectMustBe(finding.found) + atPlace(finding.at));
       }
       // The root itself: the version lookup already stops there.
       const auto& version = explanation->model.version;
       if (lines.empty() && version && version->rootIs != nullptr) {
-        lines.push_back(note + "in " + user + ", the root " + whereAnObjectMustBe(version->rootIs));
+        lines.push_back(note + "in " + user + ", the root " + whereAnObjectMustBe(version->rootIs) +
+                        atPlace(version->rootAt));
       }
     }
     if (lines.empty()) {
