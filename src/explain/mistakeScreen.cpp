@@ -107,9 +107,8 @@ class Screen {
       }
       if (!givesOnly(value, keys)) return true;
       for (const SectionItem<Record>& item : section.items()) {
-        const bool found = item.param != nullptr
-                               ? paramMayHoldMistakes(section.key, nullptr, *item.param, value)
-                               : subSectionMayHoldMistakes(section.key, *item.sub, value);
+        const bool found = item.param != nullptr ? paramMayHoldMistakes(*item.param, value)
+                                                 : subSectionMayHoldMistakes(*item.sub, value);
         if (found) return true;
       }
     }
@@ -117,8 +116,7 @@ class Screen {
   }
 
  private:
-  bool subSectionMayHoldMistakes(const char* sectionKey, const SubSectionSpec<Record>& sub,
-                                 const StagedValue& section) {
+  bool subSectionMayHoldMistakes(const SubSectionSpec<Record>& sub, const StagedValue& section) {
     const StagedValue value = section.find(sub.key);
     if (value.is_null()) return false;
     if (!searchable(value)) return true;
@@ -133,15 +131,14 @@ class Screen {
     for (const ParamSpec<Record>& param : sub.params) {
       if (!enabled) {
         if (!searchable(value.find(param.key))) return true;
-      } else if (paramMayHoldMistakes(sectionKey, sub.key, param, value)) {
+      } else if (paramMayHoldMistakes(param, value)) {
         return true;
       }
     }
     return false;
   }
 
-  bool paramMayHoldMistakes(const char* sectionKey, const char* subKey,
-                            const ParamSpec<Record>& param, const StagedValue& container) {
+  bool paramMayHoldMistakes(const ParamSpec<Record>& param, const StagedValue& container) {
     const StagedValue value = container.find(param.key);
     if (value.is_null()) return false;
     if (!searchable(value)) return true;
@@ -153,7 +150,7 @@ class Screen {
     if (trace_.params.count(&param) != 0) return true;
     if (param.use == ParamUse::kEnum) {
       // A named procedure's words are its own; a value step tells its unknown words.
-      const ParamRole role = Tables::role(sectionKey, subKey, param);
+      const ParamRole role = Tables::role(param);
       if (role.paths.empty() && !wordValue(role.words, asEnumNode(node)->value)) return true;
     } else if (param.use == ParamUse::kRangeList) {
       for (const ParamNodePtr& child : asArrayNode(node)->children) {

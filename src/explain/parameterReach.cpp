@@ -108,8 +108,8 @@ ParameterReach<Record>::ParameterReach(const Record& record, const InspectSettin
       afterLearnListing_(listFields(afterLearn)) {}
 
 template <class Record>
-void ParameterReach<Record>::switchUse(const char* sectionKey, const Location& at,
-                                       const Json& enable, const SubSectionSpec<Record>& sub,
+void ParameterReach<Record>::switchUse(const Location& at, const Json& enable,
+                                       const SubSectionSpec<Record>& sub,
                                        const std::vector<std::string>& switches) {
   // Besides its switches, what the flag reaches beyond its own parameters' settings and the
   // criterion entries (such as the topology switches that two island flags decide).
@@ -117,7 +117,7 @@ void ParameterReach<Record>::switchUse(const char* sectionKey, const Location& a
   if (enable.get<bool>()) {
     std::vector<std::string> own;
     for (const auto& param : sub.params) {
-      const ParamRole role = Tables::role(sectionKey, sub.key, param);
+      const ParamRole role = Tables::role(param);
       own.insert(own.end(), role.targets.begin(), role.targets.end());
     }
     for (const std::string& key : reachedBy([&](Record& r) { sub.flag(r) = false; })) {

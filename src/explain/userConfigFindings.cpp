@@ -344,7 +344,7 @@ class VariantExplainer {
       checkMembers(value, at, keys, treeContext());
       for (const auto& item : section.items()) {
         if (item.param != nullptr) {
-          explainParam(section.key, nullptr, *item.param, value, at);
+          explainParam(*item.param, value, at);
         } else {
           explainSubSection(section.key, *item.sub, value, at);
         }
@@ -370,7 +370,7 @@ class VariantExplainer {
     checkMembers(value, at, keys, treeContext());
     const Json& enable = findMemberIgnoreCase(value, "Enable");
     if (!record_) {
-      for (const auto& param : sub.params) explainParam(sectionKey, sub.key, param, value, at);
+      for (const auto& param : sub.params) explainParam(param, value, at);
       return;
     }
     if (!sub.flagUsed) {
@@ -378,16 +378,16 @@ class VariantExplainer {
         finding(at.key("Enable"), Reason::kNeverUsed,
                 std::string("read but never used by the ") + Tables::kName + " variant");
       }
-      for (const auto& param : sub.params) explainParam(sectionKey, sub.key, param, value, at);
+      for (const auto& param : sub.params) explainParam(param, value, at);
       return;
     }
     const std::vector<std::string> switches = Tables::switches(sectionKey, sub.key);
     std::string notApplied;
     if (!given.empty()) notApplied = "; not applied: " + joinQuoted(given);
     if (enable.is_boolean()) {
-      if (reach_) reach_->switchUse(sectionKey, at.key("Enable"), enable, sub, switches);
+      if (reach_) reach_->switchUse(at.key("Enable"), enable, sub, switches);
       if (enable.get<bool>()) {
-        for (const auto& param : sub.params) explainParam(sectionKey, sub.key, param, value, at);
+        for (const auto& param : sub.params) explainParam(param, value, at);
         return;
       }
       if (!given.empty()) {
@@ -466,8 +466,8 @@ class VariantExplainer {
     }
   }
 
-  void explainParam(const char* sectionKey, const char* subKey, const ParamSpec<Record>& param,
-                    const Json& container, const Location& parentAt) {
+  void explainParam(const ParamSpec<Record>& param, const Json& container,
+                    const Location& parentAt) {
     const Json& value = findMemberIgnoreCase(container, param.key);
     if (value.is_null()) return;
     const Location at = parentAt.key(param.key);
@@ -486,7 +486,7 @@ class VariantExplainer {
               std::string("read but never used by the ") + Tables::kName + " variant");
       return;
     }
-    const ParamRole role = Tables::role(sectionKey, subKey, param);
+    const ParamRole role = Tables::role(param);
     const Problem problem = usability(node, value, kindFor(param.use));
     if (problem.reason) {
       problemFinding(at, node, problem);

@@ -165,8 +165,7 @@ Json schemaOf() {
     Json members = Json::object();
     for (const SectionItem<Record>& item : section.items()) {
       if (item.param != nullptr) {
-        members[item.param->key] =
-            paramSchema(*item.param, Tables::role(section.key, nullptr, *item.param));
+        members[item.param->key] = paramSchema(*item.param, Tables::role(*item.param));
         continue;
       }
       const SubSectionSpec<Record>& sub = *item.sub;
@@ -181,7 +180,7 @@ Json schemaOf() {
       }
       Json subMembers = {{"Enable", std::move(enable)}};
       for (const ParamSpec<Record>& param : sub.params) {
-        subMembers[param.key] = paramSchema(param, Tables::role(section.key, sub.key, param));
+        subMembers[param.key] = paramSchema(param, Tables::role(param));
       }
       members[sub.key] = objectOf(std::move(subMembers), "sub-section");
     }

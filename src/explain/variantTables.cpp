@@ -1,6 +1,8 @@
 #include "explain/variantTables.h"
 
 #include <cstring>
+#include <map>
+#include <stdexcept>
 
 #include "convert/copper/convertCopperUserConfig.h"
 #include "convert/paper/convertPaperUserConfig.h"
@@ -52,15 +54,29 @@ std::string targetText(const paramtrans::settings::FieldPath& path, bool ranked)
   return path.mapPath + (ranked ? ".{rank}." : "[0].") + path.itemPath;
 }
 
+// The role of every parameter of the tree, from one walk of the table's steps: the targets of
+// the value steps that read it, in the steps' order, and for a sub-section's parameter that no
+// value step reads, the named procedure of its sub-section.
 template <class Record>
-ParamRole roleIn(const convert::ConversionTable<Record>& table, const char* section,
-                 const char* subSection, const ParamSpec<Record>& param) {
-  ParamRole role;
-  role.learn = feedsLearnSetting(table, param);
-  role.ranked = param.use == ParamUse::kRankedList;
+std::map<const ParamSpec<Record>*, ParamRole> rolesOf(
+    const TreeSpec<Record>& tree, const convert::ConversionTable<Record>& table) {
+  std::map<const ParamSpec<Record>*, ParamRole> roles;
+  const auto add = [&](const ParamSpec<Record>& param) {
+    ParamRole& role = roles[&param];
+    role.learn = feedsLearnSetting(table, param);
+    role.ranked = param.use == ParamUse::kRankedList;
+  };
+  for (const convert::SectionSpec<Record>& section : tree) {
+    for (const ParamSpec<Record>& param : section.params) add(param);
+    for (const convert::SubSectionSpec<Record>& sub : section.subSections) {
+      for (const ParamSpec<Record>& param : sub.params) add(param);
+    }
+  }
   for (const convert::Step<Record>& step : table.steps()) {
     for (const convert::Value<Record>& value : step.values) {
-      if (value.treeParam != &param) continue;
+      const auto found = roles.find(value.treeParam);
+      if (found == roles.end()) continue;
+      ParamRole& role = found->second;
       for (const convert::AnyTarget& target : value.targets) {
         role.paths.push_back(convert::keyPathOf(target));
         role.targets.push_back(targetText(role.paths.back(), role.ranked));
@@ -68,15 +84,31 @@ ParamRole roleIn(const convert::ConversionTable<Record>& table, const char* sect
       if (value.words != nullptr) role.words = *value.words;
     }
   }
-  if (!role.paths.empty() || subSection == nullptr) return role;
-  for (const convert::Step<Record>& step : table.steps()) {
-    if (step.procedure.run == nullptr || !atSubSection(step, section, subSection)) continue;
-    role.procedure = step.procedure.name;
-    if (param.use == ParamUse::kEnum && step.procedure.words != nullptr) {
-      role.words = *step.procedure.words;
+  for (const convert::SectionSpec<Record>& section : tree) {
+    for (const convert::SubSectionSpec<Record>& sub : section.subSections) {
+      for (const convert::Step<Record>& step : table.steps()) {
+        if (step.procedure.run == nullptr || !atSubSection(step, section.key, sub.key)) continue;
+        for (const ParamSpec<Record>& param : sub.params) {
+          ParamRole& role = roles[&param];
+          if (!role.paths.empty()) continue;
+          role.procedure = step.procedure.name;
+          if (param.use == ParamUse::kEnum && step.procedure.words != nullptr) {
+            role.words = *step.procedure.words;
+          }
+        }
+      }
     }
   }
-  return role;
+  return roles;
+}
+
+template <class Record>
+const ParamRole& roleOf(const std::map<const ParamSpec<Record>*, ParamRole>& roles,
+                        const ParamSpec<Record>& param) {
+  const auto found = roles.find(&param);
+  if (found == roles.end())
+    throw std::logic_error(std::string("\"") + param.key + "\" is not in the tree");
+  return found->second;
 }
 
 template <class Record>
@@ -117,9 +149,9 @@ const convert::ConversionTable<CopperUserConfig>& VariantTables<CopperUserConfig
   return convert::copper::conversionTable();
 }
 
-ParamRole VariantTables<CopperUserConfig>::role(const char* section, const char* subSection,
-                                                const ParamSpec<CopperUserConfig>& param) {
-  return roleIn(table(), section, subSection, param);
+const ParamRole& VariantTables<CopperUserConfig>::role(const ParamSpec<CopperUserConfig>& param) {
+  static const auto roles = rolesOf(tree(), table());
+  return roleOf(roles, param);
 }
 
 std::vector<std::string> VariantTables<CopperUserConfig>::switches(const char* section,
@@ -144,9 +176,9 @@ const convert::ConversionTable<PaperUserConfig>& VariantTables<PaperUserConfig>:
   return convert::paper::conversionTable();
 }
 
-ParamRole VariantTables<PaperUserConfig>::role(const char* section, const char* subSection,
-                                               const ParamSpec<PaperUserConfig>& param) {
-  return roleIn(table(), section, subSection, param);
+const ParamRole& VariantTables<PaperUserConfig>::role(const ParamSpec<PaperUserConfig>& param) {
+  static const auto roles = rolesOf(tree(), table());
+  return roleOf(roles, param);
 }
 
 std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* section,

@@ -61,8 +61,8 @@ struct VariantTables<CopperUserConfig> {
   static CopperUserConfig read(const nlohmann::json& userConfig);
   static CopperUserConfig readStaged(const usercfg::StagedUserConfig& userConfig);
   static const paramtrans::convert::ConversionTable<CopperUserConfig>& table();
-  static ParamRole role(const char* section, const char* subSection,
-                        const ParamSpec<CopperUserConfig>& param);
+  // The role of a parameter of the tree, from an index built once.
+  static const ParamRole& role(const ParamSpec<CopperUserConfig>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);
 };
 
@@ -73,8 +73,8 @@ struct VariantTables<PaperUserConfig> {
   static PaperUserConfig read(const nlohmann::json& userConfig);
   static PaperUserConfig readStaged(const usercfg::StagedUserConfig& userConfig);
   static const paramtrans::convert::ConversionTable<PaperUserConfig>& table();
-  static ParamRole role(const char* section, const char* subSection,
-                        const ParamSpec<PaperUserConfig>& param);
+  // The role of a parameter of the tree, from an index built once.
+  static const ParamRole& role(const ParamSpec<PaperUserConfig>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);
 };
 

@@ -101,7 +101,7 @@ class ExplainTablesTest : public TempDirTest {
       sectionValue = json::object();
       for (const auto& item : section.items()) {
         if (item.param != nullptr) {
-          const auto role = Tables::role(section.key, nullptr, *item.param);
+          const auto role = Tables::role(*item.param);
           sectionValue[item.param->key] = usableNode(*item.param, role, ++n);
           expected.push_back({{section.key, item.param->key}, item.param, nullptr, role});
           continue;
@@ -110,7 +110,7 @@ class ExplainTablesTest : public TempDirTest {
         subValue["Enable"] = true;
         expected.push_back({{section.key, item.sub->key, "Enable"}, nullptr, item.sub, {}});
         for (const auto& param : item.sub->params) {
-          const auto role = Tables::role(section.key, item.sub->key, param);
+          const auto role = Tables::role(param);
           subValue[param.key] = usableNode(param, role, ++n);
           expected.push_back({{section.key, item.sub->key, param.key}, &param, nullptr, role});
         }
