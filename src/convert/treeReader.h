@@ -93,12 +93,12 @@ inline constexpr FlagOf<tree_detail::RecordOf<First>> flagAt{
     &tree_detail::memberAt<const tree_detail::RecordOf<First>, const bool, First, Rest...>};
 
 // The tokens of a sub-section at Section then Sub of the record: its "Enable" flag, and
-// kParam<Use, &Shape::member> for each of its parameters.
+// kParam<Use, &Fields::member> for each of its parameters.
 template <auto Section, auto Sub>
 struct SubSectionAt {
-  using Shape = typename tree_detail::ClassOf<decltype(Sub)>::Field;
-  static constexpr auto enable = flagAt<Section, Sub, &Shape::enable>;
-  template <ParamUse Use, ParamNodePtr Shape::*Member>
+  using Fields = typename tree_detail::ClassOf<decltype(Sub)>::Field;
+  static constexpr auto enable = flagAt<Section, Sub, &Fields::enable>;
+  template <ParamUse Use, ParamNodePtr Fields::*Member>
   static constexpr auto kParam = parameter<Use, Section, Sub, Member>;
 };
 

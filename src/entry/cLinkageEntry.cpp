@@ -9,5 +9,5 @@
 extern "C" PARAMTRANS_API bool transParamsToSettings(const char* userConfigPath,
                                                      const char* settingsDir,
                                                      const char* outputDir) noexcept(false) {
-  return paramtrans::translateParamsToSettings(userConfigPath, settingsDir, outputDir);
+  return paramtrans::runTranslation(userConfigPath, settingsDir, outputDir);
 }

@@ -9,7 +9,7 @@
 // /EHsc knows that it may throw. Its plain name, with C linkage, is in cLinkageEntry.cpp.
 bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
                            const char* outputDir) {
-  return paramtrans::translateParamsToSettings(userConfigPath, settingsDir, outputDir);
+  return paramtrans::runTranslation(userConfigPath, settingsDir, outputDir);
 }
 
 namespace paramtrans {
@@ -53,7 +53,7 @@ int transParamsToSettingsWithStatus(const char* userConfigPath, const char* sett
     return PARAMTRANS_STOPPED;
   }
   try {
-    return paramtrans::translateParamsToSettings(userConfigPath, settingsDir, outputDir)
+    return paramtrans::runTranslation(userConfigPath, settingsDir, outputDir)
                ? PARAMTRANS_WRITTEN
                : PARAMTRANS_NOT_WRITTEN;
   } catch (const std::exception& error) {

@@ -38,8 +38,8 @@ const char* outcome(bool succeeded) {
 // it sets and every other field passes from settingsDir to outputDir as loaded. No error of the
 // JSON library is caught here: a user config that cannot be parsed or imported leaves to the
 // caller, and nothing more is written.
-bool translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
-                               const char* outputDir, TranslationHooks* hooks) {
+bool runTranslation(const char* userConfigPath, const char* settingsDir, const char* outputDir,
+                    TranslationHooks* hooks) {
   log("Start transform");
 
   InspectSettings inspectSettings;

@@ -9,7 +9,7 @@ namespace usercfg {
 class StagedUserConfig;
 }
 
-// What a caller of translateParamsToSettings inside the project (the command-line driver) may
+// What a caller of runTranslation inside the project (the command-line driver) may
 // look at during one translation, without a second read of its files. Each call does nothing
 // unless overridden.
 class TranslationHooks {
@@ -28,7 +28,7 @@ class TranslationHooks {
 // JSON library's errors leave it to the caller. The library's exported entries are this
 // function under the names and linkages their callers need (transParamsToSettings.cpp,
 // cLinkageEntry.cpp).
-bool translateParamsToSettings(const char* userConfigPath, const char* settingsDir,
-                               const char* outputDir, TranslationHooks* hooks = nullptr);
+bool runTranslation(const char* userConfigPath, const char* settingsDir, const char* outputDir,
+                    TranslationHooks* hooks = nullptr);
 
 }  // namespace paramtrans

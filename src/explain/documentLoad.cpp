@@ -42,12 +42,12 @@ Listing shapeOf(Map map) {
 }
 
 // The key paths a document can hold, from the shape listing of its record.
-struct Shape {
+struct KeyPaths {
   std::set<std::string> leaves, writeOnly, lists, entries, sections;
   std::map<std::string, std::string> writtenAs;  // a section read under one name, written under
   std::map<std::string, std::string> readAs;     // another, both ways
 
-  explicit Shape(const Listing& listing) {
+  explicit KeyPaths(const Listing& listing) {
     for (const ListedItem& item : listing) {
       const std::string& p = item.readPath;
       if (item.path != p) {
@@ -78,7 +78,8 @@ struct Shape {
 // sections that are read under one name and written under another ("renamed").
 class NotCarriedWalk {
  public:
-  NotCarriedWalk(const Shape& shape, const RankOptions* ranks, std::string file, DocumentLoad& out)
+  NotCarriedWalk(const KeyPaths& shape, const RankOptions* ranks, std::string file,
+                 DocumentLoad& out)
       : shape_(shape), ranks_(ranks), file_(std::move(file)), out_(out) {}
 
   void walk(const Json& object, const std::string& path, const std::string& shapePath,
@@ -175,7 +176,7 @@ class NotCarriedWalk {
     out_.notCarried.push_back({key, at, reason, file_ + ": \"" + key + "\" " + what});
   }
 
-  const Shape& shape_;
+  const KeyPaths& shape_;
   const RankOptions* ranks_;
   std::string file_;
   DocumentLoad& out_;
@@ -242,7 +243,7 @@ DocumentLoad loadDocument(const std::string& path, const char* file, Record& rec
     out.line = name + ": load stopped at \"" + last + "\": " + error +
                "; what was read before it is kept, every member after it " + afterStop;
   }
-  const Shape shape(shapeListing);
+  const KeyPaths shape(shapeListing);
   NotCarriedWalk walk(shape, ranksOf(record), name, out);
   if (document.is_object()) {
     walk.walk(document, "", "", KeyPath());

@@ -32,14 +32,15 @@ using usercfg::SectionNode;
 
 namespace {
 
-using usercfg::Shape;
+using usercfg::JsonShape;
 using usercfg::StagedUserConfig;
 using usercfg::StagedValue;
 
 // The member lookup searches objects, null and empty arrays; anything else raises its error.
 bool searchable(const StagedValue& value) {
-  const Shape shape = value.shape();
-  return shape == Shape::kObject || shape == Shape::kNull || shape == Shape::kEmptyArray;
+  const JsonShape shape = value.shape();
+  return shape == JsonShape::kObject || shape == JsonShape::kNull ||
+         shape == JsonShape::kEmptyArray;
 }
 
 // Whether every member given in an object is one of keys, those that this variant's tree names

@@ -25,7 +25,7 @@ std::uint32_t Schema::memberOf(std::uint32_t section, std::string_view key,
   return it->second;
 }
 
-std::uint32_t SchemaBuilder::add(const char* key, NodeKind kind) {
+std::uint32_t SchemaBuilder::add(const char* key, SchemaNodeKind kind) {
   const auto at = static_cast<std::uint32_t>(schema_->nodes.size());
   schema_->nodes.emplace_back();
   schema_->nodes.back().kind = kind;
@@ -110,7 +110,7 @@ class StagingHandler {
         if (pending_ == 0) return true;
         {
           Value& target = replace(*c.object, pending_);
-          if (c.object->schema->nodes[pending_].kind == NodeKind::kField) {
+          if (c.object->schema->nodes[pending_].kind == SchemaNodeKind::kField) {
             target.state = Value::kGiven;
             target.value = Json(std::forward<V>(v));
           } else {
@@ -150,17 +150,17 @@ class StagingHandler {
         const std::uint32_t at = pending_;
         Value& target = replace(object, at);
         switch (object.schema->nodes[at].kind) {
-          case NodeKind::kField:
+          case SchemaNodeKind::kField:
             target.state = Value::kGiven;
             target.value = isObject ? Json::object() : Json::array();
             contexts_.push_back({Context::kCapture, 0, nullptr, &target, nullptr, 0});
             return true;
-          case NodeKind::kSection:
+          case SchemaNodeKind::kSection:
             if (!isObject) break;
             target.state = Value::kGiven;
             contexts_.push_back({Context::kObject, at, &object, nullptr, nullptr, 0});
             return true;
-          case NodeKind::kList:
+          case SchemaNodeKind::kList:
             if (isObject) break;
             // Given only once it has an element: an empty array leaves the list as it was.
             target.state = Value::kOther;
@@ -168,7 +168,7 @@ class StagingHandler {
             contexts_.push_back(
                 {Context::kList, 0, nullptr, &target, object.schema->nodes[at].inner, 0});
             return true;
-          case NodeKind::kKeyedMap:
+          case SchemaNodeKind::kKeyedMap:
             if (!isObject) break;
             target.state = Value::kGiven;
             target.members = std::make_unique<std::map<std::string, Object, std::less<>>>();
@@ -218,8 +218,9 @@ class StagingHandler {
   static Value& replace(Object& object, std::uint32_t at) {
     Value& value = object.values[at];
     if (value.state == Value::kAbsent) return value;
-    const std::uint32_t end =
-        object.schema->nodes[at].kind == NodeKind::kSection ? object.schema->nodes[at].end : at + 1;
+    const std::uint32_t end = object.schema->nodes[at].kind == SchemaNodeKind::kSection
+                                  ? object.schema->nodes[at].end
+                                  : at + 1;
     for (std::uint32_t i = at; i < end; ++i) object.values[i] = Value();
     return value;
   }

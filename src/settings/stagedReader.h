@@ -32,13 +32,13 @@
 namespace paramtrans::settings {
 namespace staged {
 
-enum class NodeKind : std::uint8_t { kField, kSection, kList, kKeyedMap };
+enum class SchemaNodeKind : std::uint8_t { kField, kSection, kList, kKeyedMap };
 
 struct Schema;
 
 // One member that a field list reads. Node 0 of a schema is the object itself.
 struct SchemaNode {
-  NodeKind kind = NodeKind::kSection;
+  SchemaNodeKind kind = SchemaNodeKind::kSection;
   std::uint32_t end = 0;          // a section's: one past the last node inside it
   const Schema* inner = nullptr;  // a list's element, a keyed map's value
   // A section's members by key, in ascending order of their keys.
@@ -65,18 +65,18 @@ class SchemaBuilder {
 
   template <typename Field>
   void field(const char* key, Field&) {
-    add(key, NodeKind::kField);
+    add(key, SchemaNodeKind::kField);
   }
   template <typename Field>
   void floatSwitch(const char* key, Field&) {
-    add(key, NodeKind::kField);
+    add(key, SchemaNodeKind::kField);
   }
   template <typename Field>
   void writeOnly(const char*, Field&) {}
 
   template <typename Fn>
   void section(const char* key, Fn&& fn) {
-    const std::uint32_t at = add(key, NodeKind::kSection);
+    const std::uint32_t at = add(key, SchemaNodeKind::kSection);
     SchemaBuilder inner(schema_, at);
     fn(inner);
     schema_->nodes[at].end = static_cast<std::uint32_t>(schema_->nodes.size());
@@ -89,13 +89,13 @@ class SchemaBuilder {
   template <class List, class NewElement, class MapElement>
   void list(const char* key, List&, NewElement newElement, MapElement mapElement) {
     auto element = newElement();
-    build(add(key, NodeKind::kList), [&](SchemaBuilder& io) { mapElement(io, element); });
+    build(add(key, SchemaNodeKind::kList), [&](SchemaBuilder& io) { mapElement(io, element); });
   }
 
   template <class Mapping, class MapValue>
   void keyedMap(const char* key, const Mapping&, MapValue mapValue) {
     auto value = Mapping::newValue();
-    build(add(key, NodeKind::kKeyedMap), [&](SchemaBuilder& io) { mapValue(io, value); });
+    build(add(key, SchemaNodeKind::kKeyedMap), [&](SchemaBuilder& io) { mapValue(io, value); });
   }
 
   // Closes the schema: node 0 spans it all.
@@ -104,7 +104,7 @@ class SchemaBuilder {
  private:
   SchemaBuilder(Schema* schema, std::uint32_t section) : schema_(schema), section_(section) {}
 
-  std::uint32_t add(const char* key, NodeKind kind);
+  std::uint32_t add(const char* key, SchemaNodeKind kind);
 
   template <class Walk>
   void build(std::uint32_t at, Walk walk) {

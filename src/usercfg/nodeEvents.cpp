@@ -25,7 +25,7 @@ enum FrameKind : std::uint8_t {
 }  // namespace
 
 struct NodeEventBuilder::Seen {
-  Shape shape = Shape::kNull;
+  JsonShape shape = JsonShape::kNull;
   bool flag = false;
   double number = 0.0;
   std::string text;
@@ -39,9 +39,9 @@ struct NodeEventBuilder::Seen {
 
   void reset() { *this = Seen(); }
 
-  void countElement(Shape element, double value) {
+  void countElement(JsonShape element, double value) {
     if (count < 2) {
-      numeric[count] = element == Shape::kNumber;
+      numeric[count] = element == JsonShape::kNumber;
       numbers[count] = value;
     }
     if (count < 3) ++count;
@@ -65,22 +65,23 @@ using Frame = NodeEventBuilder::Frame;
 const Seen kNothing;
 
 void noteMissing(ParamNode& node, const char* key, const Seen& member) {
-  node.noValue = member.shape == Shape::kNull ? NoValue::kMemberAbsent : NoValue::kMemberWrongType;
+  node.noValue =
+      member.shape == JsonShape::kNull ? NoValue::kMemberAbsent : NoValue::kMemberWrongType;
   node.missingMember = key;
 }
 
 bool isArray(const Seen& seen) {
-  return seen.shape == Shape::kArray || seen.shape == Shape::kEmptyArray;
+  return seen.shape == JsonShape::kArray || seen.shape == JsonShape::kEmptyArray;
 }
 
 // What parseParamNode makes of a value seen so: an object's own draft, the empty node of a
 // value that holds no members, the refusal of one that cannot be searched.
 NodeDraft draftOf(Seen& seen) {
   switch (seen.shape) {
-    case Shape::kObject:
+    case JsonShape::kObject:
       return std::move(seen.node);
-    case Shape::kNull:
-    case Shape::kEmptyArray:
+    case JsonShape::kNull:
+    case JsonShape::kEmptyArray:
       return {nodeOfNothing(), false};
     default:
       return {nullptr, true};
@@ -110,9 +111,9 @@ NodeDraft compose(Frame& frame, bool& strays) {
   const Seen& valueType = member(kValueType);
   const NodeKind* kind = nullptr;
   KindChoice choice = KindChoice::kNamed;
-  if (valueType.shape != Shape::kString) {
-    choice =
-        valueType.shape == Shape::kNull ? KindChoice::kNoValueType : KindChoice::kValueTypeNotText;
+  if (valueType.shape != JsonShape::kString) {
+    choice = valueType.shape == JsonShape::kNull ? KindChoice::kNoValueType
+                                                 : KindChoice::kValueTypeNotText;
   } else {
     kind = findNodeKind(valueType.text);
     if (kind == nullptr) choice = KindChoice::kUnknownName;
@@ -124,7 +125,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
   switch (kind == nullptr ? NodeType::kDouble : kind->type) {
     case NodeType::kBool: {
       auto node = std::make_shared<BoolNode>();
-      if (value.shape == Shape::kBoolean) {
+      if (value.shape == JsonShape::kBoolean) {
         node->value = value.flag;
         node->valid = true;
       } else {
@@ -135,7 +136,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
     }
     case NodeType::kEnum: {
       auto node = std::make_shared<EnumNode>();
-      if (value.shape == Shape::kString) {
+      if (value.shape == JsonShape::kString) {
         node->value = value.text;
         node->valid = true;
       } else {
@@ -166,14 +167,14 @@ NodeDraft compose(Frame& frame, bool& strays) {
     case NodeType::kSection: {
       auto node = std::make_shared<SectionNode>();
       Seen& range = member(kRange);
-      if (range.shape == Shape::kNull) {
+      if (range.shape == JsonShape::kNull) {
         noteMissing(*node, "Range", range);
       } else {
         NodeDraft rangeNode = draftOf(range);
         if (rangeNode.refused) return rangeNode;
         node->range = std::move(rangeNode.node);
         Seen& sub = member(kValue);
-        if (sub.shape == Shape::kNull) {
+        if (sub.shape == JsonShape::kNull) {
           noteMissing(*node, "Value", sub);
         } else {
           NodeDraft subNode = draftOf(sub);
@@ -200,12 +201,12 @@ NodeDraft compose(Frame& frame, bool& strays) {
     }
     default: {
       auto node = std::make_shared<DoubleNode>();
-      if (value.shape != Shape::kNumber) {
+      if (value.shape != JsonShape::kNumber) {
         noteMissing(*node, "Value", value);
       } else {
         node->value = value.number;
         const Seen& rank = member(kRank);
-        node->rank = rank.shape == Shape::kString ? rank.text : std::string("Default");
+        node->rank = rank.shape == JsonShape::kString ? rank.text : std::string("Default");
         node->valid = true;
       }
       built = std::move(node);
@@ -262,10 +263,11 @@ bool NodeEventBuilder::skip() {
   return false;
 }
 
-bool NodeEventBuilder::scalar(Shape shape, bool flag, double number, std::string* text) {
+bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::string* text) {
   if (skipping_ > 0) return false;
   if (depth_ == 0) {
-    result_ = shape == Shape::kNull ? NodeDraft{nodeOfNothing(), false} : NodeDraft{nullptr, true};
+    result_ =
+        shape == JsonShape::kNull ? NodeDraft{nodeOfNothing(), false} : NodeDraft{nullptr, true};
     return true;
   }
   Frame& frame = frames_[depth_ - 1];
@@ -284,34 +286,34 @@ bool NodeEventBuilder::scalar(Shape shape, bool flag, double number, std::string
       frame.own.countElement(shape, number);
       return false;
     default:  // kListFrame: a null element is left out, any other scalar cannot be searched
-      if (shape != Shape::kNull) frame.own.childRefused = true;
+      if (shape != JsonShape::kNull) frame.own.childRefused = true;
       return false;
   }
 }
 
 bool NodeEventBuilder::null() {
-  return scalar(Shape::kNull, false, 0.0, nullptr);
+  return scalar(JsonShape::kNull, false, 0.0, nullptr);
 }
 
 bool NodeEventBuilder::boolean(bool value) {
-  return scalar(Shape::kBoolean, value, 0.0, nullptr);
+  return scalar(JsonShape::kBoolean, value, 0.0, nullptr);
 }
 
 // Numbers become doubles as the node parser converts them: integers of any size and sign whole.
 bool NodeEventBuilder::number(std::int64_t value) {
-  return scalar(Shape::kNumber, false, static_cast<double>(value), nullptr);
+  return scalar(JsonShape::kNumber, false, static_cast<double>(value), nullptr);
 }
 
 bool NodeEventBuilder::number(std::uint64_t value) {
-  return scalar(Shape::kNumber, false, static_cast<double>(value), nullptr);
+  return scalar(JsonShape::kNumber, false, static_cast<double>(value), nullptr);
 }
 
 bool NodeEventBuilder::number(double value) {
-  return scalar(Shape::kNumber, false, value, nullptr);
+  return scalar(JsonShape::kNumber, false, value, nullptr);
 }
 
 bool NodeEventBuilder::string(std::string& value) {
-  return scalar(Shape::kString, false, 0.0, &value);
+  return scalar(JsonShape::kString, false, 0.0, &value);
 }
 
 bool NodeEventBuilder::startObject() {
@@ -329,14 +331,14 @@ bool NodeEventBuilder::startObject() {
       if (frame.current == kNoSlot) return skip();
       if (frame.current != kValue && frame.current != kRange) {
         // "ValueType", "Rank" and "Array" are only read as what they are: an object.
-        frame.seen[frame.current].shape = Shape::kObject;
+        frame.seen[frame.current].shape = JsonShape::kObject;
         frame.current = kNoSlot;
         return skip();
       }
       push(kNodeFrame);
       return false;
     case kCountFrame:
-      frame.own.countElement(Shape::kObject, 0.0);
+      frame.own.countElement(JsonShape::kObject, 0.0);
       return skip();
     default:                                      // kListFrame
       if (frame.own.childRefused) return skip();  // the list is refused whatever follows
@@ -361,7 +363,7 @@ bool NodeEventBuilder::startArray() {
       push(frame.current == kArray ? kListFrame : kCountFrame);
       return false;
     case kCountFrame:
-      frame.own.countElement(Shape::kArray, 0.0);
+      frame.own.countElement(JsonShape::kArray, 0.0);
       return skip();
     default:  // kListFrame: an element that is an array is empty or refused
       if (frame.own.childRefused) return skip();
@@ -395,7 +397,7 @@ bool NodeEventBuilder::endObject() {
   }
   Frame& frame = frames_[--depth_];
   Seen seen;
-  seen.shape = Shape::kObject;
+  seen.shape = JsonShape::kObject;
   seen.node = compose(frame, strays_);
   return deliver(std::move(seen));
 }
@@ -407,9 +409,9 @@ bool NodeEventBuilder::endArray() {
   }
   Frame& frame = frames_[--depth_];
   if (frame.kind == kCountFrame) {
-    frame.own.shape = frame.own.count == 0 ? Shape::kEmptyArray : Shape::kArray;
+    frame.own.shape = frame.own.count == 0 ? JsonShape::kEmptyArray : JsonShape::kArray;
   } else {
-    frame.own.shape = Shape::kArray;
+    frame.own.shape = JsonShape::kArray;
   }
   return deliver(std::move(frame.own));
 }

@@ -16,7 +16,7 @@
 namespace paramtrans::usercfg {
 
 // What a value is to the member lookup and the node parser.
-enum class Shape : std::uint8_t {
+enum class JsonShape : std::uint8_t {
   kNull,  // null, or no such member
   kObject,
   kEmptyArray,
@@ -75,7 +75,7 @@ class NodeEventBuilder {
   struct Frame;
 
  private:
-  bool scalar(Shape shape, bool flag, double number, std::string* text);
+  bool scalar(JsonShape shape, bool flag, double number, std::string* text);
   bool deliver(Seen&& seen);
   Frame& push(std::uint8_t kind);
   bool skip();

@@ -29,46 +29,48 @@ class StagingHandler {
 
   bool null() {
     if (inNode_) return fed(builder_.null());
-    return scalar(Shape::kNull, false, nullptr);
+    return scalar(JsonShape::kNull, false, nullptr);
   }
   bool boolean(bool value) {
     if (inNode_) return fed(builder_.boolean(value));
-    return scalar(Shape::kBoolean, value, nullptr);
+    return scalar(JsonShape::kBoolean, value, nullptr);
   }
   bool number_integer(Json::number_integer_t value) {
     if (inNode_) return fed(builder_.number(static_cast<std::int64_t>(value)));
-    return scalar(Shape::kNumber, false, nullptr);
+    return scalar(JsonShape::kNumber, false, nullptr);
   }
   bool number_unsigned(Json::number_unsigned_t value) {
     if (inNode_) return fed(builder_.number(static_cast<std::uint64_t>(value)));
-    return scalar(Shape::kNumber, false, nullptr);
+    return scalar(JsonShape::kNumber, false, nullptr);
   }
   bool number_float(Json::number_float_t value, const Json::string_t&) {
     if (inNode_) return fed(builder_.number(static_cast<double>(value)));
-    return scalar(Shape::kNumber, false, nullptr);
+    return scalar(JsonShape::kNumber, false, nullptr);
   }
   bool string(Json::string_t& value) {
     if (inNode_) return fed(builder_.string(value));
-    return scalar(Shape::kString, false, &value);
+    return scalar(JsonShape::kString, false, &value);
   }
-  bool binary(Json::binary_t&) { return scalar(Shape::kNull, false, nullptr); }  // text has none
+  bool binary(Json::binary_t&) {
+    return scalar(JsonShape::kNull, false, nullptr);
+  }  // text has none
 
   bool start_object(std::size_t) {
     if (inNode_) return fed(builder_.startObject());
     if (skipped(true)) return true;
     if (places_.empty()) {
-      root_->shape = Shape::kObject;
+      root_->shape = JsonShape::kObject;
       root_->place = std::make_unique<StagedPlace>(*schema_);
       places_.push_back({schema_, root_->place.get(), -1, nullptr, root_});
       return true;
     }
     Frame& frame = places_.back();
-    if (frame.current < 0) return skip(valueOfRemark(Shape::kObject));
+    if (frame.current < 0) return skip(valueOfRemark(JsonShape::kObject));
     const PlaceSchema::Member& role =
         frame.schema->members[static_cast<std::size_t>(frame.current)];
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
-    member.shape = Shape::kObject;
+    member.shape = JsonShape::kObject;
     if (role.role == Role::kParam) return toNode(member).fed(builder_.startObject());
     if (role.role != Role::kPlace) return skip(nullptr);
     member.place = std::make_unique<StagedPlace>(*role.inner);
@@ -81,19 +83,19 @@ class StagingHandler {
     if (inNode_) return fed(builder_.startArray());
     if (skipped(true)) return true;
     if (places_.empty()) {
-      root_->shape = Shape::kEmptyArray;
+      root_->shape = JsonShape::kEmptyArray;
       return skip(&root_->shape);
     }
     Frame& frame = places_.back();
-    if (frame.current < 0) return skip(valueOfRemark(Shape::kEmptyArray));
+    if (frame.current < 0) return skip(valueOfRemark(JsonShape::kEmptyArray));
     const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
     if (role == Role::kParam) {
-      member.shape = Shape::kArray;  // until the builder finds it empty
+      member.shape = JsonShape::kArray;  // until the builder finds it empty
       return toNode(member).fed(builder_.startArray());
     }
-    member.shape = Shape::kEmptyArray;
+    member.shape = JsonShape::kEmptyArray;
     return skip(&member.shape);
   }
 
@@ -224,15 +226,15 @@ class StagingHandler {
 
   // Where the value of a member that a remark is about, and that is not staged, tells its
   // shape: a container's is set here (an array's by the probe), a scalar's by scalar().
-  Shape* valueOfRemark(Shape shape) {
+  JsonShape* valueOfRemark(JsonShape shape) {
     if (pending_ == kNoKey) return nullptr;
-    Shape* found = &noted_[pending_].remark.found;
+    JsonShape* found = &noted_[pending_].remark.found;
     *found = shape;
     pending_ = kNoKey;
-    return shape == Shape::kEmptyArray ? found : nullptr;
+    return shape == JsonShape::kEmptyArray ? found : nullptr;
   }
 
-  bool scalar(Shape shape, bool flag, std::string* text) {
+  bool scalar(JsonShape shape, bool flag, std::string* text) {
     if (skipped(false)) return true;
     if (places_.empty()) {
       root_->shape = shape;
@@ -250,11 +252,11 @@ class StagingHandler {
       member.shape = shape;
       toNode(member);
       switch (shape) {
-        case Shape::kNull:
+        case JsonShape::kNull:
           return fed(builder_.null());
-        case Shape::kBoolean:
+        case JsonShape::kBoolean:
           return fed(builder_.boolean(flag));
-        case Shape::kString:
+        case JsonShape::kString:
           return fed(builder_.string(*text));
         default:
           return fed(builder_.number(0.0));  // a number: refused whatever its value
@@ -276,8 +278,8 @@ class StagingHandler {
     if (completed) {
       nodeTarget_->node = builder_.take();
       // Of the arrays, only an empty one gives a node; any other is refused.
-      if (nodeTarget_->shape == Shape::kArray && !nodeTarget_->node.refused) {
-        nodeTarget_->shape = Shape::kEmptyArray;
+      if (nodeTarget_->shape == JsonShape::kArray && !nodeTarget_->node.refused) {
+        nodeTarget_->shape = JsonShape::kEmptyArray;
       }
       inNode_ = false;
     }
@@ -285,7 +287,7 @@ class StagingHandler {
   }
 
   // Skips the value just opened; probe, when set, learns whether the array holds an element.
-  bool skip(Shape* probe) {
+  bool skip(JsonShape* probe) {
     skipping_ = 1;
     probe_ = probe;
     return true;
@@ -295,7 +297,7 @@ class StagingHandler {
   bool skipped(bool opens) {
     if (skipping_ == 0) return false;
     if (skipping_ == 1 && probe_ != nullptr) {
-      *probe_ = Shape::kArray;
+      *probe_ = JsonShape::kArray;
       probe_ = nullptr;
     }
     if (opens) ++skipping_;
@@ -313,7 +315,7 @@ class StagingHandler {
   StagedMember* root_;
   std::vector<Frame> places_;
   int skipping_ = 0;
-  Shape* probe_ = nullptr;
+  JsonShape* probe_ = nullptr;
   bool inNode_ = false;
   bool strays_ = false;
   std::size_t keys_ = 0;  // the key events so far
@@ -358,7 +360,7 @@ void StagedMember::clear() {
   keyOrdinal = 0;
   remarksFrom = remarksTo = 0;
   name.clear();
-  shape = Shape::kNull;
+  shape = JsonShape::kNull;
   flag = false;
   text.clear();
   node = NodeDraft();
@@ -368,10 +370,10 @@ void StagedMember::clear() {
 StagedValue StagedValue::find(std::string_view key) const {
   if (member_ == nullptr) return StagedValue();
   switch (member_->shape) {
-    case Shape::kNull:
-    case Shape::kEmptyArray:
+    case JsonShape::kNull:
+    case JsonShape::kEmptyArray:
       return StagedValue();  // nothing to visit
-    case Shape::kObject:
+    case JsonShape::kObject:
       break;
     default:
       raiseNotSearchable();
@@ -384,7 +386,7 @@ StagedValue StagedValue::find(std::string_view key) const {
 }
 
 std::size_t StagedValue::givenMembers() const {
-  if (member_ == nullptr || member_->shape != Shape::kObject) return 0;
+  if (member_ == nullptr || member_->shape != JsonShape::kObject) return 0;
   std::size_t given = 0;
   for (const StagedMember& member : member_->place->members) given += member.given ? 1 : 0;
   return given;

@@ -71,8 +71,8 @@ struct Remark {
   // The keys from the root to the member: the places as the schema names them, the member
   // itself as it is spelt in the text.
   std::vector<std::string> path;
-  Shape found = Shape::kNull;  // the member's value
-  jsonio::TextPlace at;        // the start of its key
+  JsonShape found = JsonShape::kNull;  // the member's value
+  jsonio::TextPlace at;                // the start of its key
   // kCaseVariant, kDuplicate: the key of the member read instead.
   std::optional<jsonio::TextPlace> readInstead;
 };
@@ -84,8 +84,8 @@ struct StagedMember {
   // The staging's remarks made inside the member's place, by their numbers.
   std::size_t remarksFrom = 0;
   std::size_t remarksTo = 0;
-  std::string name;            // the matching name the lookup finds
-  Shape shape = Shape::kNull;  // also of a parameter's value, whose node says the rest
+  std::string name;                    // the matching name the lookup finds
+  JsonShape shape = JsonShape::kNull;  // also of a parameter's value, whose node says the rest
   bool flag = false;
   std::string text;
   NodeDraft node;                      // kParam
@@ -107,10 +107,10 @@ class StagedValue {
   StagedValue(const StagedMember* member, const PlaceSchema* schema)
       : member_(member), schema_(schema) {}
 
-  bool is_null() const { return member_ == nullptr || member_->shape == Shape::kNull; }
-  Shape shape() const { return member_ == nullptr ? Shape::kNull : member_->shape; }
-  bool is_string() const { return member_ != nullptr && member_->shape == Shape::kString; }
-  bool is_boolean() const { return member_ != nullptr && member_->shape == Shape::kBoolean; }
+  bool is_null() const { return member_ == nullptr || member_->shape == JsonShape::kNull; }
+  JsonShape shape() const { return member_ == nullptr ? JsonShape::kNull : member_->shape; }
+  bool is_string() const { return member_ != nullptr && member_->shape == JsonShape::kString; }
+  bool is_boolean() const { return member_ != nullptr && member_->shape == JsonShape::kBoolean; }
   const std::string& text() const { return member_->text; }
   bool flag() const { return member_->flag; }
 

@@ -270,8 +270,8 @@ namespace {
 // The remarks of a staged text, one a line: kind, key path, the value's shape, the key's line
 // and column, and the line and column of the key read instead.
 std::string remarksOf(const std::string& text) {
+  using paramtrans::usercfg::JsonShape;
   using paramtrans::usercfg::RemarkKind;
-  using paramtrans::usercfg::Shape;
   const auto staged =
       paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
   std::string out;

@@ -158,8 +158,8 @@ void printFileNotes(const std::vector<files::FileNote>& notes) {
 Outcome runLibrary(const RunPaths& paths, paramtrans::TranslationHooks* hooks = nullptr) {
   Outcome outcome;
   files::FileFailureCollector collector;
-  outcome.written = paramtrans::translateParamsToSettings(
-      paths.userConfig.c_str(), paths.settingsDir.c_str(), paths.outputDir.c_str(), hooks);
+  outcome.written = paramtrans::runTranslation(paths.userConfig.c_str(), paths.settingsDir.c_str(),
+                                               paths.outputDir.c_str(), hooks);
   outcome.failures = collector.failures();
   printFileNotes(collector.notes());
   return outcome;

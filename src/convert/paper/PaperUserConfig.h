@@ -116,26 +116,26 @@ namespace paramtrans::convert::paper::params {
 
 template <auto Section, auto Sub, ParamUse Use>
 struct SizeAreaAt : SubSectionAt<Section, Sub> {
-  using Shape = PaperUserConfig::SizeArea;
-  static constexpr auto size = parameter<Use, Section, Sub, &Shape::size>;
-  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+  using Fields = PaperUserConfig::SizeArea;
+  static constexpr auto size = parameter<Use, Section, Sub, &Fields::size>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Fields::area>;
 };
 
 template <auto Section, auto Sub, ParamUse Use>
 struct AnomalyColorAt : SubSectionAt<Section, Sub> {
-  using Shape = PaperUserConfig::AnomalyColor;
-  static constexpr auto threshold = parameter<Use, Section, Sub, &Shape::threshold>;
-  static constexpr auto size = parameter<Use, Section, Sub, &Shape::size>;
-  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+  using Fields = PaperUserConfig::AnomalyColor;
+  static constexpr auto threshold = parameter<Use, Section, Sub, &Fields::threshold>;
+  static constexpr auto size = parameter<Use, Section, Sub, &Fields::size>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Fields::area>;
 };
 
 template <auto Section, auto Sub, ParamUse Use>
 struct NickProtAt : SubSectionAt<Section, Sub> {
-  using Shape = PaperUserConfig::NickProt;
-  static constexpr auto widthAbsolute = parameter<Use, Section, Sub, &Shape::widthAbsolute>;
-  static constexpr auto widthRatio = parameter<Use, Section, Sub, &Shape::widthRatio>;
-  static constexpr auto length = parameter<Use, Section, Sub, &Shape::length>;
-  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+  using Fields = PaperUserConfig::NickProt;
+  static constexpr auto widthAbsolute = parameter<Use, Section, Sub, &Fields::widthAbsolute>;
+  static constexpr auto widthRatio = parameter<Use, Section, Sub, &Fields::widthRatio>;
+  static constexpr auto length = parameter<Use, Section, Sub, &Fields::length>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Fields::area>;
 };
 
 template <auto Section, auto Sub, ParamUse Use>
@@ -145,10 +145,10 @@ struct RatioOnlyAt : SubSectionAt<Section, Sub> {
 
 template <auto Section, auto Sub, ParamUse Use>
 struct WidthLengthAreaAt : SubSectionAt<Section, Sub> {
-  using Shape = PaperUserConfig::WidthLengthArea;
-  static constexpr auto width = parameter<Use, Section, Sub, &Shape::width>;
-  static constexpr auto length = parameter<Use, Section, Sub, &Shape::length>;
-  static constexpr auto area = parameter<Use, Section, Sub, &Shape::area>;
+  using Fields = PaperUserConfig::WidthLengthArea;
+  static constexpr auto width = parameter<Use, Section, Sub, &Fields::width>;
+  static constexpr auto length = parameter<Use, Section, Sub, &Fields::length>;
+  static constexpr auto area = parameter<Use, Section, Sub, &Fields::area>;
 };
 
 using P = PaperUserConfig;
