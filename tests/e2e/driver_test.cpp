@@ -406,7 +406,7 @@ TEST_F(DriverTest, ALogThatCannotBeWrittenIsOneWarning) {
        2,
        {kNotSearchableError,
         "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number "
-        "where an object must be",
+        "where an object must be (at line 1, column 40)",
         "paramtrans: note: nothing was written"}},
   };
   writeFile(path("island.json"), kIslandIsANumber);
