@@ -495,6 +495,9 @@ TEST_F(DriverTest, OutOfMemoryIsExitTwoNeverAnAbort) {
       } else if (error.find("out of memory") != std::string::npos) {
         ++outOfMemory;
         EXPECT_EQ(status, 2) << error;
+        // One error line, the first.
+        EXPECT_EQ(error.rfind("paramtrans: error: ", 0), 0u) << error;
+        EXPECT_EQ(error.find("paramtrans: error: ", 1), std::string::npos) << error;
       }
       // A document written before memory ran out is whole; no temporary file is left.
       for (const std::string& name : entries("out")) {

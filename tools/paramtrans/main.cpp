@@ -94,7 +94,11 @@ void printLines(const Lines& lines) {
 int printError(const std::string& what, const RunPaths& paths,
                const paramtrans::explain::Explanation* explanation) {
   std::cerr << "paramtrans: error: " << what << '\n';
-  printLines(driver::errorNotes(paths, explanation, what));
+  try {
+    printLines(driver::errorNotes(paths, explanation, what));
+  } catch (const std::bad_alloc&) {
+    // The error is told; its notes need memory that is not there.
+  }
   return kStopped;
 }
 
