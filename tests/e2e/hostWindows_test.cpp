@@ -161,21 +161,20 @@ TEST_F(WindowsHostTest, TheDriverWritesTheGoldenDocumentsWithCrLf) {
   }
 }
 
-// A settings folder whose name the system refuses is no missing one: the driver names the
-// system's reason for each document, which falls back to its defaults.
-TEST_F(WindowsHostTest, TheDriverNamesWhyASettingsDocumentCannotBeOpened) {
+// A settings folder whose name the system refuses is no missing one: the driver refuses it
+// with the system's reason, writes nothing and logs nothing.
+TEST_F(WindowsHostTest, TheDriverNamesWhyASettingsFolderCannotBeOpened) {
   const std::string config = examplesPath("userconfig/copper.json");
   ASSERT_EQ(testing_support::runCommand(std::string(PARAMTRANS_DRIVER_PATH) + " " + config +
                                         " \"in<x\" out >stdout.txt 2>stderr.txt"),
-            0)
+            1)
       << readFile(path("stderr.txt"));
   const std::string reason =
       testing_support::systemReason(testing_support::FileError::kInvalidName);
   EXPECT_EQ(testing_support::readText(path("stderr.txt")),
-            "paramtrans: warning: in<x\\\\PCBOnlineSettings.json: " + reason +
-                "; its defaults are used\n"
-                "paramtrans: warning: in<x\\\\PCBLearnSettings.json: " +
-                reason + "; its defaults are used\n");
+            "paramtrans: the settings folder in<x cannot be opened: " + reason + "\n");
+  EXPECT_FALSE(fs::exists(dir() / "out" / "PCBOnlineSettings.json"));
+  EXPECT_FALSE(fs::exists(dir() / "out" / "PCBLearnSettings.json"));
 }
 
 // Paths as a Windows user writes them reach the same files; the logged paths are the texts

@@ -664,6 +664,15 @@ std::optional<std::string> notASettingsFolder(const RunPaths& paths) {
     return std::nullopt;  // the run names the query that failed
   }
   const std::string what = whatItIs(paths.settingsDir);
+  if (what == "does not exist") {
+    // The system may call a name it refuses (an invalid name, access denied) missing in its
+    // status; opening it tells the reason apart from an absence.
+    const std::vector<FileFailure> probed = readFailures(paths.settingsDir);
+    if (!probed.empty() && !files::meansNotFound(probed.front().code)) {
+      return kPrefix + std::string("the settings folder ") + paths.settingsDir +
+             " cannot be opened: " + probed.front().reason;
+    }
+  }
   return kPrefix + std::string("the settings folder ") + paths.settingsDir + " " + what +
          (what == "does not exist" ? "" : ", not a folder");
 }
