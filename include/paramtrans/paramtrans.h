@@ -96,11 +96,12 @@ PARAMTRANS_ENTRY bool transParamsToSettings(const char* userConfigPath, const ch
 
 /* The same translation as transParamsToSettings, for callers across which no exception may
  * pass: C, C#'s P/Invoke, Python's ctypes. It never throws. It returns one of ParamtransStatus
- * as an int. With PARAMTRANS_STOPPED, the error's text (the exception's what(), UTF-8 where the
- * JSON library wrote it so) is copied into errorText, cut to errorTextSize - 1 bytes at a
- * character boundary and always NUL-terminated; with the other two results errorText holds the
- * empty text. errorText may be null when errorTextSize is 0. A null path gives
- * PARAMTRANS_STOPPED without touching any file or the log. */
+ * as an int. With PARAMTRANS_STOPPED, the error's text (the exception's what()) is copied into
+ * errorText as valid UTF-8, each byte of it that is not part of a UTF-8 character written as
+ * "\xHH" (the JSON library's parse error quotes what it read, which may end inside a
+ * character), cut to errorTextSize - 1 bytes at a character boundary and always NUL-terminated;
+ * with the other two results errorText holds the empty text. errorText may be null when
+ * errorTextSize is 0. A null path gives PARAMTRANS_STOPPED without touching any file or the log. */
 PARAMTRANS_ENTRY int transParamsToSettingsWithStatus(const char* userConfigPath,
                                                      const char* settingsDir, const char* outputDir,
                                                      char* errorText,

@@ -15,27 +15,62 @@ bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
 namespace paramtrans {
 namespace {
 
-// A UTF-8 continuation byte: 10xxxxxx.
-bool continuesCharacter(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
+// The length of the UTF-8 character that starts text (of left bytes), or 0 when it starts
+// with a byte that is not part of one: a stray continuation byte, a lead byte whose sequence is
+// cut (the JSON library's parse error quotes the bytes it read, and may end inside a
+// character), an overlong form, a surrogate or a code point past U+10FFFF.
+size_t characterLength(const unsigned char* text, size_t left) noexcept {
+  const unsigned char lead = text[0];
+  if (lead < 0x80u) return 1;
+  size_t length = 0;
+  if (lead >= 0xC2u && lead <= 0xDFu) {
+    length = 2;
+  } else if (lead >= 0xE0u && lead <= 0xEFu) {
+    length = 3;
+  } else if (lead >= 0xF0u && lead <= 0xF4u) {
+    length = 4;
+  } else {
+    return 0;
+  }
+  if (left < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0u) != 0x80u) return 0;
+  }
+  const unsigned char second = text[1];
+  if ((lead == 0xE0u && second < 0xA0u) || (lead == 0xEDu && second > 0x9Fu) ||
+      (lead == 0xF0u && second < 0x90u) || (lead == 0xF4u && second > 0x8Fu)) {
+    return 0;
+  }
+  return length;
 }
 
-// Copies text into the caller's buffer of size bytes, NUL-terminated. A text that does not fit
-// is cut before the character that would not fit whole, so that the buffer never ends in part
-// of a UTF-8 sequence (a text that is not UTF-8 is cut at the byte).
+// Copies text into the caller's buffer of size bytes, NUL-terminated and valid UTF-8 for
+// callers that decode it strictly (C#, Python): each byte that is not part of a UTF-8
+// character is written as "\xHH". A text that does not fit is cut before the first character
+// (or escaped byte) that would not fit whole.
 void copyErrorText(const char* text, char* buffer, size_t size) noexcept {
   if (buffer == nullptr || size == 0) return;
-  size_t length = std::strlen(text);
-  if (length >= size) {
-    length = size - 1;
-    size_t cut = length;
-    while (cut > 0 && continuesCharacter(text[cut])) --cut;
-    // text[cut] leads the character that the first byte left out belongs to: when that
-    // character began inside the buffer, it goes whole.
-    if (continuesCharacter(text[length]) && !continuesCharacter(text[cut])) length = cut;
+  static const char kHex[] = "0123456789ABCDEF";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const size_t total = std::strlen(text);
+  size_t written = 0;
+  for (size_t read = 0; read < total;) {
+    const size_t length = characterLength(bytes + read, total - read);
+    const size_t needed = length == 0 ? 4 : length;
+    if (written + needed > size - 1) break;
+    if (length == 0) {
+      buffer[written] = '\\';
+      buffer[written + 1] = 'x';
+      buffer[written + 2] = kHex[bytes[read] >> 4];
+      buffer[written + 3] = kHex[bytes[read] & 0x0Fu];
+      read += 1;
+    } else {
+      std::memcpy(buffer + written, text + read, length);
+      read += length;
+    }
+    written += needed;
   }
-  std::memcpy(buffer, text, length);
-  buffer[length] = '\0';
+  buffer[written] = '\0';
 }
 
 }  // namespace

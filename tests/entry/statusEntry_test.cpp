@@ -68,6 +68,39 @@ TEST_F(StatusEntryTest, TextIsCutBeforeACharacterThatDoesNotFitWhole) {
   }
 }
 
+// The parse error quotes the bytes it read, which here end inside a character (the lone lead
+// byte 0xC3 of "\xC3\xA4"): the status text is valid UTF-8, that byte written as "\xC3", and a
+// buffer too short for the four characters of it ends before them. Valid characters are
+// copied as they are.
+TEST_F(StatusEntryTest, TextIsValidUtf8WhereTheParseErrorCutsACharacter) {
+  const struct {
+    const char* name;
+    std::string text;     // of the user config
+    std::string lone;     // the bytes of the raised text that are not UTF-8
+    std::string escaped;  // what the status text holds for them
+  } cases[] = {
+      {"a cut two-byte character", "{\"Version\": \xC3\xA4", "\xC3", "\\xC3"},
+      {"a stray continuation byte", "{\"Version\": \xA4", "\xA4", "\\xA4"},
+      {"an overlong form", "{\"Version\": \xC0\xAF", "\xC0", "\\xC0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path("cut.json"), c.text);
+    const std::string raised = raisedText("cut.json");
+    const size_t at = raised.find(c.lone);
+    ASSERT_NE(at, std::string::npos) << raised;
+    const std::string expected = raised.substr(0, at) + c.escaped + raised.substr(at + 1);
+    for (const size_t size : {expected.size() + 1, at + 4, at + 5}) {
+      SCOPED_TRACE(size);
+      std::vector<char> buffer(size, '#');
+      EXPECT_EQ(transParamsToSettingsWithStatus("cut.json", "in", "out", buffer.data(), size),
+                PARAMTRANS_STOPPED);
+      EXPECT_EQ(std::string(buffer.data()),
+                size < at + 5 ? raised.substr(0, at) : expected.substr(0, size - 1));
+    }
+  }
+}
+
 // Both entries log the same lines and write the same documents: a clean run and a stop.
 TEST_F(StatusEntryTest, LogsAndWritesWhatTheThrowingEntryDoes) {
   writeFile(path("user.json"), R"({"Version": "Paper"})");
