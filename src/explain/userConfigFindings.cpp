@@ -117,6 +117,15 @@ const char* memberNeeds(NodeType type) {
   }
 }
 
+// Whether an object has a member of this key, in any letter case.
+bool holdsMember(const Json& object, const char* key) {
+  if (!object.is_object()) return false;
+  for (const auto& member : object.items()) {
+    if (equalsIgnoreCaseAscii(member.key(), key)) return true;
+  }
+  return false;
+}
+
 // Why the parser left a node without a value, as it recorded it.
 std::string whyNoValue(const Json& value, const ParamNode& node) {
   if (node.missingMember == nullptr) return "it holds no value";
@@ -126,7 +135,8 @@ std::string whyNoValue(const Json& value, const ParamNode& node) {
     case NoValue::kNone:
       break;
     case NoValue::kMemberAbsent:
-      return member + " is absent";
+      // The parser finds no value in a member that is null, as in one that is not there.
+      return member + (holdsMember(value, node.missingMember) ? " is null" : " is absent");
     case NoValue::kMemberWrongType:
       return member + " is " + describeType(v) + ", not " + memberNeeds(node.type);
     case NoValue::kWrongCount:

@@ -117,38 +117,55 @@ void makeSocket(const std::string& name) {
 
 }  // namespace
 
+// Wrong usage: the reason, then the synopsis (not the whole help); an unknown option in one
+// line.
 TEST_F(DriverTest, UsageErrors) {
+  const std::string translation =
+      "a translation takes 3 operands (USER_CONFIG SETTINGS_DIR "
+      "OUTPUT_DIR), got ";
+  const std::string explain =
+      "--explain takes 2 or 3 operands (USER_CONFIG SETTINGS_DIR "
+      "[OUTPUT_DIR]), got ";
+  const std::string alone = "--help, --version, --check, --explain and --schema go alone";
   const struct {
     const char* arguments;
-    const char* error;  // the whole of standard error; nullptr: the usage
+    std::string error;  // the whole of standard error, or the reason before the synopsis
+    bool oneLine;
   } cases[] = {
-      {"--frob paper.json in out",
-       "paramtrans: unknown option '--frob'; see 'paramtrans --help'\n"},
-      {"paper.json in out -x", "paramtrans: unknown option '-x'; see 'paramtrans --help'\n"},
+      {"--frob paper.json in out", "paramtrans: unknown option '--frob'; see 'paramtrans --help'\n",
+       true},
+      {"paper.json in out -x", "paramtrans: unknown option '-x'; see 'paramtrans --help'\n", true},
       {"--check --frob paper.json in",
-       "paramtrans: unknown option '--frob'; see 'paramtrans --help'\n"},
-      {"", nullptr},
-      {"a", nullptr},
-      {"a b", nullptr},
-      {"a b c d", nullptr},
-      {"--check paper.json", nullptr},
-      {"--check paper.json in out", nullptr},
-      {"--check --explain paper.json in", nullptr},
-      {"--json paper.json in out", nullptr},
-      {"--version 1", nullptr},
-      {"--explain", nullptr},
-      {"--explain a b c d", nullptr},
-      {"--schema copper paper", nullptr},
-      {"--schema steel", "paramtrans: --schema takes copper or paper, not \"steel\"\n"},
+       "paramtrans: unknown option '--frob'; see 'paramtrans --help'\n", true},
+      {"--schema steel", "paramtrans: --schema takes copper or paper, not \"steel\"\n", true},
+      {"", translation + "0 operands", false},
+      {"a", translation + "1 operand", false},
+      {"a b", translation + "2 operands", false},
+      {"a b c d", translation + "4 operands", false},
+      {"--check paper.json", "--check takes 2 operands (USER_CONFIG SETTINGS_DIR), got 1 operand",
+       false},
+      {"--check paper.json in out",
+       "--check takes 2 operands (USER_CONFIG SETTINGS_DIR), got 3 operands", false},
+      {"--check --explain paper.json in", alone, false},
+      {"--json paper.json in out", "--json goes with --explain", false},
+      {"--strict --explain paper.json in", "--strict goes with a translation or --check", false},
+      {"--version 1", "--version takes no operand, got 1 operand", false},
+      {"--explain", explain + "0 operands", false},
+      {"--explain a b c d", explain + "4 operands", false},
+      {"--schema copper paper",
+       "--schema takes at most one operand (copper or paper), got 2 operands", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(run(c.arguments), 64);
-    if (c.error != nullptr) {
+    if (c.oneLine) {
       EXPECT_EQ(err(), c.error);
     } else {
-      EXPECT_EQ(
-          err().rfind("usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0), 0u);
+      const Lines lines = errLines();
+      ASSERT_EQ(lines.size(), 8u) << err();
+      EXPECT_EQ(lines.front(), "paramtrans: " + c.error);
+      EXPECT_EQ(lines[1], "usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR");
+      EXPECT_EQ(lines.back(), "see 'paramtrans --help'");
     }
     EXPECT_EQ(out(), "");
     EXPECT_FALSE(logged());
@@ -184,7 +201,18 @@ TEST_F(DriverTest, HelpNamesEveryModeAndExitStatus) {
   EXPECT_FALSE(logged());
 }
 
-// Exit 1: a line for each cause, naming the file and the system's reason, then the log.
+// An output document as the driver names it: as the library's "save ... failed!" line does,
+// then, where the system was given another spelling (POSIX), that one.
+std::string savedName(const std::string& folder, const std::string& name) {
+#if defined(_WIN32)
+  return documentPath(folder, name);
+#else
+  return folder + "\\\\" + name + " (" + documentPath(folder, name) + ")";
+#endif
+}
+
+// Exit 1: a line for each cause, naming the file and the system's reason, then the log; when
+// one document was saved and the other not, which.
 TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
   const struct {
     const char* name;
@@ -235,11 +263,26 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
       {"one of two documents",
        [this] { fs::create_directory(dir() / "out/PCBOnlineSettings.json"); },
        "paper.json in out",
-       {"paramtrans: " + documentPath("out", "PCBOnlineSettings.json") + ": " +
-        systemReason(FileError::kIsAFolder)},
+       {"paramtrans: " + savedName("out", "PCBOnlineSettings.json") + ": " +
+            systemReason(FileError::kIsAFolder),
+        "paramtrans: note: PCBLearnSettings.json was written to out; PCBOnlineSettings.json was "
+        "not"},
        "out",
        kBothDocuments,
        "save out\\\\PCBOnlineSettings.json failed!\n"},
+      {"the other of two documents",
+       [this] {
+         fs::remove_all(dir() / "out");
+         fs::create_directories(dir() / "out/PCBLearnSettings.json");
+       },
+       "paper.json in out",
+       {"paramtrans: " + savedName("out", "PCBLearnSettings.json") + ": " +
+            systemReason(FileError::kIsAFolder),
+        "paramtrans: note: PCBOnlineSettings.json was written to out; PCBLearnSettings.json was "
+        "not"},
+       "out",
+       kBothDocuments,
+       "save out\\\\PCBLearnSettings.json failed!\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +297,7 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
     EXPECT_TRUE(logged());
   }
   EXPECT_FALSE(fs::exists(dir() / "nothere"));  // an output folder is never created
-  EXPECT_TRUE(fs::is_directory(dir() / "out/PCBOnlineSettings.json"));
+  EXPECT_TRUE(fs::is_directory(dir() / "out/PCBLearnSettings.json"));
   EXPECT_EQ(readFile(path("afile")), "kept");
 }
 
@@ -282,12 +325,18 @@ TEST_F(DriverTest, OutputsThatAreNoFilesAreNamedByWhatTheyAre) {
       {"a FIFO as a document",
        [this] { ASSERT_EQ(mkfifo(path("fifos/PCBOnlineSettings.json").c_str(), 0600), 0); },
        "fifos",
-       {"paramtrans: fifos/PCBOnlineSettings.json is a FIFO, not a file: it is left as it is"},
+       {"paramtrans: " + savedName("fifos", "PCBOnlineSettings.json") +
+            " is a FIFO, not a file: it is left as it is",
+        "paramtrans: note: PCBLearnSettings.json was written to fifos; PCBOnlineSettings.json "
+        "was not"},
        "save fifos\\\\PCBOnlineSettings.json failed!\n"},
       {"a socket as a document",
        [] { makeSocket("socks/PCBLearnSettings.json"); },
        "socks",
-       {"paramtrans: socks/PCBLearnSettings.json is a socket, not a file: it is left as it is"},
+       {"paramtrans: " + savedName("socks", "PCBLearnSettings.json") +
+            " is a socket, not a file: it is left as it is",
+        "paramtrans: note: PCBOnlineSettings.json was written to socks; PCBLearnSettings.json "
+        "was not"},
        "save socks\\\\PCBLearnSettings.json failed!\n"},
   };
   fs::create_directory(dir() / "fifos");
@@ -608,6 +657,17 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        "paper.json broken out",
        {"paramtrans: warning: " + documentPath("broken", "PCBLearnSettings.json") +
         " is not valid JSON (at line 3, column 3); its defaults are used"}},
+      {"a document in UTF-16, as a user config is told",
+       [this] {
+         fs::create_directory(dir() / "utf16");
+         fs::copy_file(dir() / "in/PCBLearnSettings.json", dir() / "utf16/PCBLearnSettings.json");
+         writeFile(path("utf16/PCBOnlineSettings.json"), std::string("\xFF\xFE{\0}\0", 6));
+       },
+       "paper.json",
+       "utf16",
+       "paper.json utf16 out",
+       {"paramtrans: warning: " + documentPath("utf16", "PCBOnlineSettings.json") +
+        " is UTF-16 text, which is not read: save it as UTF-8; its defaults are used"}},
       {"a document that stops part-way",
        [this] { writeStoppedSettings("stopped"); },
        "paper.json",

@@ -396,10 +396,10 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
        "\"DRC\" / \"Island\": is a number, not an object"},
       {"--explain --json stuck.json in out", 2,
        "paramtrans: error: [json.exception.invalid_iterator.207]", "\"stopped\": true"},
-      {"--explain", 64, "usage: paramtrans", ""},
-      {"--explain a b c d", 64, "usage: paramtrans", ""},
-      {"--json a b c", 64, "usage: paramtrans", ""},
-      {"--schema copper paper", 64, "usage: paramtrans", ""},
+      {"--explain", 64, "paramtrans: --explain takes 2 or 3 operands", ""},
+      {"--explain a b c d", 64, "paramtrans: --explain takes 2 or 3 operands", ""},
+      {"--json a b c", 64, "paramtrans: --json goes with --explain\nusage: paramtrans", ""},
+      {"--schema copper paper", 64, "paramtrans: --schema takes at most one operand", ""},
       {"--schema steel", 64, "paramtrans: --schema takes copper or paper", ""},
   };
   for (const auto& c : cases) {

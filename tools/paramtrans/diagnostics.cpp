@@ -28,6 +28,8 @@ using paramtrans::jsonio::parseJsonText;
 using paramtrans::settings::InspectSettings;
 using paramtrans::settings::LearnSettings;
 using paramtrans::store::inspectSettingsPath;
+using paramtrans::store::kInspectSettingsFileName;
+using paramtrans::store::kLearnSettingsFileName;
 using paramtrans::store::learnSettingsPath;
 
 namespace files = paramtrans::files;
@@ -245,6 +247,38 @@ Json writtenDocument(const std::string& path) {
   return document;
 }
 
+paramtrans::explain::TextProblem textProblem(const std::string& path) {
+  const files::FileFailureCollector probe;  // its failures are no failures of the run
+  std::string text;
+  if (!paramtrans::jsonio::readUnderEitherSpelling(path, text)) return {};
+  return paramtrans::explain::SourceMap(text).problem();
+}
+
+// What a scan of a file's text finds that keeps it from being JSON, after the file's name:
+// "is UTF-16 text, which is not read: save it as UTF-8"; empty when the scan finds nothing.
+std::string whyTextIsNotJson(const paramtrans::explain::TextProblem& problem) {
+  using Kind = paramtrans::explain::TextProblem::Kind;
+  switch (problem.kind) {
+    case Kind::kUtf16:
+      return "is UTF-16 text, which is not read: save it as UTF-8";
+    case Kind::kUtf32:
+      return "is UTF-32 text, which is not read: save it as UTF-8";
+    case Kind::kNulByte:
+      return "holds a NUL byte (a byte 0) at " + placeText(problem.at) +
+             ", which ends what is read";
+    case Kind::kTooDeep:
+      return "nests arrays and objects deeper than " + std::to_string(kMaxJsonDepth) +
+             " levels (at " + placeText(problem.at) + ")";
+    case Kind::kNumberOutOfRange:
+      return "holds the number " + problem.token + " at " + placeText(problem.at) +
+             ", out of the range of a double";
+    case Kind::kNone:
+    case Kind::kOther:
+      break;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 namespace {
@@ -343,10 +377,27 @@ std::vector<FileFailure> readFailures(const std::string& path) {
   return collector.failures();
 }
 
+namespace {
+
+// An output document as the library's "save <path> failed!" line names it, then the path the
+// system was given when that is spelt otherwise (on POSIX, where the library's backslash is a
+// "/"), so that both streams name the file alike.
+std::string outputName(const std::string& folder, const std::string& path) {
+  for (const std::string& named :
+       {inspectSettingsPath(folder.c_str()), learnSettingsPath(folder.c_str())}) {
+    if (files::systemPath(named) != path) continue;
+    return named == path ? path : named + " (" + path + ")";
+  }
+  return path;
+}
+
+}  // namespace
+
 Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failures) {
   const std::vector<std::string> inputs = documentsIn(paths.settingsDir);
   const std::vector<std::string> outputs =
       paths.outputDir.empty() ? std::vector<std::string>() : documentsIn(paths.outputDir);
+  std::set<std::string> failedOutputs;
   std::vector<std::string> given = {paths.userConfig};
   given.insert(given.end(), outputs.begin(), outputs.end());
   const std::vector<std::string> respelled = respellings(given);
@@ -373,10 +424,24 @@ Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failur
                contains(outputs, path) && !what.empty()) {
       // The system's reason for a FIFO or a socket ("No such device or address") names
       // neither.
-      addOnce(lines, kPrefix + path + " " + what + ", not a file: it is left as it is");
+      failedOutputs.insert(path);
+      addOnce(lines, kPrefix + outputName(paths.outputDir, path) + " " + what +
+                         ", not a file: it is left as it is");
+    } else if (contains(outputs, path)) {
+      failedOutputs.insert(path);
+      addOnce(lines, kPrefix + outputName(paths.outputDir, path) + ": " + failure.reason);
     } else {
       addOnce(lines, kPrefix + path + ": " + failure.reason);
     }
+  }
+  // One document saved and the other not: the folder now holds a new document beside an old one
+  // (or none), which a reader should know.
+  if (failedOutputs.size() == 1) {
+    const bool inspectFailed = *failedOutputs.begin() == outputs[0];
+    const std::string written = inspectFailed ? kLearnSettingsFileName : kInspectSettingsFileName;
+    const std::string failed = inspectFailed ? kInspectSettingsFileName : kLearnSettingsFileName;
+    lines.push_back(kPrefix + std::string("note: ") + written + " was written to " +
+                    paths.outputDir + "; " + failed + " was not");
   }
   if (lines.empty() && !outputFolderLine.empty()) lines.push_back(outputFolderLine);
   if (lines.empty()) {
@@ -464,9 +529,12 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
       const std::string reason = probed.empty() ? "cannot be read" : probed.front().reason;
       lines.push_back(warning + ": " + reason + "; its defaults are used");
     } else if (document.state == LoadState::kInvalid) {
+      const std::string why = whyTextIsNotJson(textProblem(path));
       const std::string place = placeOfParseError(error);
-      lines.push_back(warning + " is not valid JSON (" + (place.empty() ? error : place) +
-                      "); its defaults are used");
+      lines.push_back(
+          warning + " " +
+          (why.empty() ? "is not valid JSON (" + (place.empty() ? error : place) + ")" : why) +
+          "; its defaults are used");
     } else if (document.state == LoadState::kStopped) {
       const std::string at = document.stoppedAt.value_or(std::string());
       lines.push_back(warning + ": reading stopped" + (at.empty() ? "" : " at " + quoted(at)) +
@@ -565,35 +633,10 @@ Lines errorNotes(const RunPaths& paths, const paramtrans::explain::Explanation* 
   return {note + "the translation of " + paths.userConfig + " stopped; nothing more was written"};
 }
 
-paramtrans::explain::TextProblem textProblem(const std::string& path) {
-  const files::FileFailureCollector probe;  // its failures are no failures of the run
-  std::string text;
-  if (!paramtrans::jsonio::readUnderEitherSpelling(path, text)) return {};
-  return paramtrans::explain::SourceMap(text).problem();
-}
-
 std::string whyNotJson(const RunPaths& paths, const std::string& what) {
-  using Kind = paramtrans::explain::TextProblem::Kind;
-  const paramtrans::explain::TextProblem problem = textProblem(paths.userConfig);
   const std::string user = "the user config " + paths.userConfig;
-  switch (problem.kind) {
-    case Kind::kUtf16:
-      return user + " is UTF-16 text, which is not read: save it as UTF-8";
-    case Kind::kUtf32:
-      return user + " is UTF-32 text, which is not read: save it as UTF-8";
-    case Kind::kNulByte:
-      return user + " holds a NUL byte (a byte 0) at " + placeText(problem.at) +
-             ", which ends what is read";
-    case Kind::kTooDeep:
-      return user + " nests arrays and objects deeper than " + std::to_string(kMaxJsonDepth) +
-             " levels (at " + placeText(problem.at) + ")";
-    case Kind::kNumberOutOfRange:
-      return user + " holds the number " + problem.token + " at " + placeText(problem.at) +
-             ", out of the range of a double";
-    case Kind::kNone:
-    case Kind::kOther:
-      break;
-  }
+  const std::string why = whyTextIsNotJson(textProblem(paths.userConfig));
+  if (!why.empty()) return user + " " + why;
   const std::string place = placeOfParseError(what);
   return user + " is not valid JSON" + (place.empty() ? "" : " (" + place + ")");
 }

@@ -30,14 +30,18 @@ constexpr int kMistakes = 3;
 constexpr int kNotStrict = 4;
 constexpr int kUsageError = 64;  // EX_USAGE
 
-void printUsage(std::ostream& out) {
+void printSynopsis(std::ostream& out) {
   out << "usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
          "       paramtrans --check [--strict] USER_CONFIG SETTINGS_DIR\n"
          "       paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n"
          "       paramtrans --schema\n"
          "       paramtrans --schema copper|paper\n"
-         "       paramtrans --version | --help\n"
-         "\n"
+         "       paramtrans --version | --help\n";
+}
+
+void printUsage(std::ostream& out) {
+  printSynopsis(out);
+  out << "\n"
          "Reads PCBOnlineSettings.json and PCBLearnSettings.json from SETTINGS_DIR, lays the\n"
          "user config over them and writes both into OUTPUT_DIR, which must exist. A document\n"
          "missing from SETTINGS_DIR gets its defaults; a SETTINGS_DIR that does not exist or\n"
@@ -342,9 +346,16 @@ int printSchema(const std::string& variant) {
   return kDone;
 }
 
-int usageError() {
-  printUsage(std::cerr);
+// Wrong usage: why, then the synopsis.
+int usageError(const std::string& why) {
+  std::cerr << "paramtrans: " << why << "\n";
+  printSynopsis(std::cerr);
+  std::cerr << "see 'paramtrans --help'\n";
   return kUsageError;
+}
+
+std::string operandCount(size_t count) {
+  return std::to_string(count) + (count == 1 ? " operand" : " operands");
 }
 
 #if defined(__GNUC__)
@@ -391,11 +402,16 @@ int runDriver(int argc, char** argv) {
     }
   }
   const int modes = help + version + checkMode + explainMode + schema;
-  if (modes > 1 || (json && !explainMode) || (strict && modes > 0 && !checkMode)) {
-    return usageError();
+  if (modes > 1) return usageError("--help, --version, --check, --explain and --schema go alone");
+  if (json && !explainMode) return usageError("--json goes with --explain");
+  if (strict && modes > 0 && !checkMode) {
+    return usageError("--strict goes with a translation or --check");
   }
   if (help || version) {
-    if (!operands.empty()) return usageError();
+    if (!operands.empty()) {
+      return usageError(std::string(help ? "--help" : "--version") + " takes no operand, got " +
+                        operandCount(operands.size()));
+    }
     if (help) {
       printUsage(std::cout);
     } else {
@@ -404,15 +420,27 @@ int runDriver(int argc, char** argv) {
     return kDone;
   }
   if (schema) {
-    if (operands.size() > 1) return usageError();
+    if (operands.size() > 1) {
+      return usageError("--schema takes at most one operand (copper or paper), got " +
+                        operandCount(operands.size()));
+    }
     return printSchema(operands.empty() ? std::string() : operands[0]);
   }
 
   RunPaths paths;
   paths.program = argc > 0 ? argv[0] : "paramtrans";
-  const size_t needed = explainMode ? operands.size() : checkMode ? 2 : 3;
-  if (operands.size() != needed || operands.size() < 2 || operands.size() > 3) {
-    return usageError();
+  if (checkMode && operands.size() != 2) {
+    return usageError("--check takes 2 operands (USER_CONFIG SETTINGS_DIR), got " +
+                      operandCount(operands.size()));
+  }
+  if (explainMode && (operands.size() < 2 || operands.size() > 3)) {
+    return usageError(
+        "--explain takes 2 or 3 operands (USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]), got " +
+        operandCount(operands.size()));
+  }
+  if (modes == 0 && operands.size() != 3) {
+    return usageError("a translation takes 3 operands (USER_CONFIG SETTINGS_DIR OUTPUT_DIR), got " +
+                      operandCount(operands.size()));
   }
   paths.userConfig = operands[0];
   paths.settingsDir = operands[1];
