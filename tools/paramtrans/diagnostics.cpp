@@ -495,17 +495,18 @@ std::string logNotWritten() {
          why;
 }
 
-Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
-                       const std::vector<FileFailure>& failures) {
+std::vector<DocumentWarning> documentFallbacks(const RunPaths& paths,
+                                               const paramtrans::explain::Explanation* explanation,
+                                               const std::vector<FileFailure>& failures) {
   const std::vector<std::string> inputs = documentsIn(paths.settingsDir);
-  Lines lines;
+  std::vector<DocumentWarning> warnings;
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::string& path = inputs[i];
+    const auto add = [&](const std::string& what) { warnings.push_back({path, path + what}); };
     const auto failed = std::find_if(failures.begin(), failures.end(),
                                      [&](const FileFailure& f) { return f.path == path; });
-    const std::string warning = kPrefix + std::string("warning: ") + path;
     if (failed != failures.end()) {
-      lines.push_back(warning + ": " + failed->reason + "; its defaults are used");
+      add(": " + failed->reason + "; its defaults are used");
       continue;
     }
     if (!exists(path)) {
@@ -513,9 +514,9 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
       // the library; opening the document tells which it is.
       const std::vector<FileFailure> probed = readFailures(path);
       if (probed.empty() || files::meansNotFound(probed.front().code)) {
-        lines.push_back(warning + " was not found; its defaults are used");
+        add(" was not found; its defaults are used");
       } else {
-        lines.push_back(warning + ": " + probed.front().reason + "; its defaults are used");
+        add(": " + probed.front().reason + "; its defaults are used");
       }
       continue;
     }
@@ -527,19 +528,27 @@ Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explana
     if (document.state == LoadState::kUnreadable) {
       const std::vector<FileFailure> probed = readFailures(path);
       const std::string reason = probed.empty() ? "cannot be read" : probed.front().reason;
-      lines.push_back(warning + ": " + reason + "; its defaults are used");
+      add(": " + reason + "; its defaults are used");
     } else if (document.state == LoadState::kInvalid) {
       const std::string why = whyTextIsNotJson(textProblem(path));
       const std::string place = placeOfParseError(error);
-      lines.push_back(
-          warning + " " +
+      add(" " +
           (why.empty() ? "is not valid JSON (" + (place.empty() ? error : place) + ")" : why) +
           "; its defaults are used");
     } else if (document.state == LoadState::kStopped) {
       const std::string at = document.stoppedAt.value_or(std::string());
-      lines.push_back(warning + ": reading stopped" + (at.empty() ? "" : " at " + quoted(at)) +
-                      ": " + error + "; the members after it take their defaults");
+      add(": reading stopped" + (at.empty() ? "" : " at " + quoted(at)) + ": " + error +
+          "; the members after it take their defaults");
     }
+  }
+  return warnings;
+}
+
+Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
+                       const std::vector<FileFailure>& failures) {
+  Lines lines;
+  for (const DocumentWarning& warning : documentFallbacks(paths, explanation, failures)) {
+    lines.push_back(kPrefix + std::string("warning: ") + warning.text);
   }
   return lines;
 }

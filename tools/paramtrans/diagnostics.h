@@ -106,8 +106,20 @@ std::string logLine();
 // can be told.
 std::string logNotWritten();
 
-// A warning for each settings document that was missing, could not be read, was not JSON or
-// stopped part-way; failures are those of the run, explanation its preview (if any).
+// A settings document that fell back to its defaults, in whole or in part: its path as the
+// system is given it, and what happened, starting with that path.
+struct DocumentWarning {
+  std::string path;
+  std::string text;
+};
+
+// Each settings document that was missing, could not be read, was not JSON or stopped part-way;
+// failures are those of the run, explanation its preview (if any).
+std::vector<DocumentWarning> documentFallbacks(const RunPaths& paths,
+                                               const paramtrans::explain::Explanation* explanation,
+                                               const std::vector<FileFailure>& failures);
+
+// A warning line for each of documentFallbacks.
 Lines documentWarnings(const RunPaths& paths, const paramtrans::explain::Explanation* explanation,
                        const std::vector<FileFailure>& failures);
 
