@@ -121,6 +121,9 @@ const MistakeCase kMistakes[] = {
      R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": {"ValueType": "ARRAY",
   "Array": [^{"Value": 10}, {"Value": 20}]}}}})",
      "overwritten", "warning", false},
+    {"a number past its float setting's range",
+     R"({"Version": "Paper", "General": {"ContourizeMiddleThreshold": {"Value": ^-1e300}}})",
+     "clamped", "warning", false},
 };
 
 }  // namespace
@@ -153,6 +156,25 @@ TEST_F(DriverFindingsTest, EachFindingAtItsLineAndColumn) {
 
     EXPECT_EQ(run("--explain user.json in"), 0);
     EXPECT_NE(out().find("\n" + line + "\n"), std::string::npos) << out();
+
+    // --check --json: the same finding, each of its fields apart, and the same status.
+    EXPECT_EQ(run("--check --json user.json in"), mistake ? 3 : 0);
+    const json checkedJson = json::parse(out());
+    EXPECT_EQ(checkedJson["exitStatus"], mistake ? 3 : 0);
+    std::vector<json> items;
+    for (const json& item : checkedJson["findings"]) {
+      if (item["code"] == c.reason) items.push_back(item);
+    }
+    ASSERT_EQ(items.size(), 1u) << checkedJson.dump(2);
+    json expected = {{"file", "user.json"},
+                     {"line", config.line},
+                     {"column", config.column},
+                     {"severity", c.severity},
+                     {"code", c.reason},
+                     {"message", found[0]["line"]},
+                     {"keyPath", found[0]["parameter"]}};
+    if (found[0].contains("nearest")) expected["nearest"] = found[0]["nearest"];
+    EXPECT_EQ(items[0], expected);
     EXPECT_TRUE(nothingWritten());
   }
 }
@@ -186,6 +208,106 @@ TEST_F(DriverFindingsTest, FindingsInTheOrderOfTheTextAndDuplicatesAtBothPlaces)
   EXPECT_EQ(out(),
             "user.json:1:2: warning: \"Version\": given again at line 1, column 23, which is read "
             "instead; this one is not read\n");
+}
+
+#if !defined(_WIN32)
+// --check --sarif is a SARIF 2.1.0 log, valid against its schema for every finding and for a
+// check that stops; each result at its place, its column in code points, its file a URI.
+TEST_F(DriverFindingsTest, CheckSarifIsAValidSarifLog) {
+  const std::string checker =
+      (fs::path(__FILE__).parent_path() / "explain_schema_check.py").string();
+  const std::string schema =
+      (fs::path(__FILE__).parent_path() / "../data/sarif-2.1.0/sarif-schema-2.1.0.json").string();
+  const auto valid = [&](const std::string& arguments, int status) {
+    EXPECT_EQ(run("--check --sarif " + arguments), status) << err();
+    writeFile(path("log.sarif"), out());
+    const json log = json::parse(out());
+    EXPECT_EQ(testing_support::runCommand("python3 " + checker + " " + schema +
+                                          " log.sarif >errors.txt 2>&1"),
+              0)
+        << testing_support::readText(path("errors.txt"));
+    EXPECT_EQ(log["runs"][0]["invocations"][0]["exitCode"], status);
+    return log;
+  };
+  for (const MistakeCase& c : kMistakes) {
+    SCOPED_TRACE(c.name);
+    const Marked config = unmark(c.text);
+    writeFile(path("my user's config.json"), config.text);
+    const json log = valid("\"my user's config.json\" in", c.severity[0] == 'e' ? 3 : 0);
+    bool found = false;
+    for (const json& result : log["runs"][0]["results"]) {
+      if (result["ruleId"] != c.reason) continue;
+      found = true;
+      const json& place = result["locations"][0]["physicalLocation"];
+      EXPECT_EQ(place["artifactLocation"]["uri"], "my%20user%27s%20config.json");
+      EXPECT_EQ(place["region"],
+                json({{"startLine", config.line}, {"startColumn", config.column}}));
+      EXPECT_EQ(result["level"], c.severity);
+    }
+    EXPECT_TRUE(found) << log.dump(2);
+  }
+  // A column after characters of several bytes counts them once each.
+  writeFile(path("wide.json"), "{\"Version\": \"Paper\", \"\xE4\xB8\xAD\xE6\x96\x87\": 1}");
+  const json wide = valid("wide.json in", 3);
+  EXPECT_EQ(wide["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["region"],
+            json({{"startLine", 1}, {"startColumn", 22}}));
+  // Checks that stop, a folder of settings documents that fall back to their defaults, and an
+  // absolute path.
+  writeFile(path("bad.json"), "{\n \"Version\": ");
+  writeFile(path("island.json"), R"({"Version": "Paper", "DRC": {"Island": 5}})");
+  writeFile(path("clean.json"), R"({"Version": "Paper"})");
+  EXPECT_EQ(valid("bad.json in", 2)["runs"][0]["results"][0]["ruleId"], "not-json");
+  EXPECT_EQ(valid("island.json in", 2)["runs"][0]["results"][0]["ruleId"], "not-searchable");
+  EXPECT_EQ(valid("missing.json in", 1)["runs"][0]["results"][0]["ruleId"], "unreadable");
+  fs::create_directories(dir() / "empty");
+  const json defaults = valid("clean.json empty", 0);
+  EXPECT_EQ(defaults["runs"][0]["results"].size(), 2u);
+  EXPECT_EQ(defaults["runs"][0]["results"][0]["ruleId"], "settings-defaults");
+  const json absolute = valid(path("clean.json") + " in", 0);
+  EXPECT_EQ(absolute["runs"][0]["results"].size(), 0u);
+}
+#endif
+
+// --check --json in each outcome: one JSON document on standard output, the status as --check
+// gives it, the settings documents' fallbacks among the findings.
+TEST_F(DriverFindingsTest, CheckJsonIsOneDocumentInEveryOutcome) {
+  writeFile(path("bad.json"), "{\n \"Version\": ");
+  writeFile(path("clamped.json"),
+            R"({"Version": "Paper", "General": {"ContourizeMiddleThreshold": {"Value": 1e300}}})");
+  writeFile(path("clean.json"), R"({"Version": "Paper"})");
+  fs::create_directories(dir() / "empty");
+  const struct {
+    const char* arguments;
+    int status;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"clean.json in", 0, {}},
+      {"bad.json in", 2, {"not-json"}},
+      {"missing.json in", 1, {"unreadable"}},
+      {"clean.json empty", 0, {"settings-defaults", "settings-defaults"}},
+      {"--strict clean.json empty", 4, {"settings-defaults", "settings-defaults"}},
+      {"clean.json nowhere", 1, {"refused"}},
+      {"clamped.json in", 0, {"clamped"}},
+      {"--strict clamped.json in", 4, {"clamped"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(run(std::string("--check --json ") + c.arguments), c.status);
+    const json document = json::parse(out());
+    EXPECT_EQ(document["exitStatus"], c.status);
+    std::vector<std::string> codes;
+    for (const json& item : document["findings"]) codes.push_back(item["code"]);
+    EXPECT_EQ(codes, c.codes) << document.dump(2);
+  }
+  EXPECT_EQ(run("--check --json bad.json in"), 2);
+  EXPECT_EQ(json::parse(out())["findings"][0],
+            json({{"file", "bad.json"},
+                  {"line", 2},
+                  {"column", 13},
+                  {"severity", "error"},
+                  {"code", "not-json"},
+                  {"message", "the user config bad.json is not valid JSON (at line 2, column 13)"},
+                  {"keyPath", json::array()}}));
 }
 
 // A version that names no variant translates nothing: the normal run says so and still writes

@@ -147,7 +147,9 @@ TEST_F(DriverTest, UsageErrors) {
       {"--check paper.json in out",
        "--check takes 2 operands (USER_CONFIG SETTINGS_DIR), got 3 operands", false},
       {"--check --explain paper.json in", alone, false},
-      {"--json paper.json in out", "--json goes with --explain", false},
+      {"--json paper.json in out", "--json goes with --explain or --check", false},
+      {"--sarif paper.json in out", "--sarif goes with --check, without --json", false},
+      {"--check --json --sarif paper.json in", "--sarif goes with --check, without --json", false},
       {"--strict --explain paper.json in", "--strict goes with a translation or --check", false},
       {"--version 1", "--version takes no operand, got 1 operand", false},
       {"--explain", explain + "0 operands", false},
@@ -189,12 +191,13 @@ TEST_F(DriverTest, HelpNamesEveryModeAndExitStatus) {
   const std::string help = out();
   EXPECT_EQ(help.rfind("usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n", 0),
             0u);
-  for (const char* text : {"paramtrans --check [--strict] USER_CONFIG SETTINGS_DIR\n",
-                           "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
-                           "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n",
-                           "a SETTINGS_DIR that does not exist or\nis no folder is refused",
-                           "exit status: 0 ", "\n             1 ", "\n             2 ",
-                           "\n             3 ", "\n             4 ", "\n             64 "}) {
+  for (const char* text :
+       {"paramtrans --check [--strict] [--json | --sarif] USER_CONFIG SETTINGS_DIR\n",
+        "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
+        "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n",
+        "a SETTINGS_DIR that does not exist or\nis no folder is refused", "exit status: 0 ",
+        "\n             1 ", "\n             2 ", "\n             3 ", "\n             4 ",
+        "\n             64 "}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   EXPECT_EQ(err(), "");

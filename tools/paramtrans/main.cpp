@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checkReport.h"
 #include "diagnostics.h"
 #include "entry/translation.h"
 #include "explain/explainTranslation.h"
@@ -32,7 +33,7 @@ constexpr int kUsageError = 64;  // EX_USAGE
 
 void printSynopsis(std::ostream& out) {
   out << "usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
-         "       paramtrans --check [--strict] USER_CONFIG SETTINGS_DIR\n"
+         "       paramtrans --check [--strict] [--json | --sarif] USER_CONFIG SETTINGS_DIR\n"
          "       paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n"
          "       paramtrans --schema\n"
          "       paramtrans --schema copper|paper\n"
@@ -58,7 +59,10 @@ void printUsage(std::ostream& out) {
          "case, a \"Version\" that names no variant), \"warning\" for the harmless ones and\n"
          "for a number past the range of its setting (1e300 for a 32-bit float, 99999999999\n"
          "for a 32-bit integer), which holds the nearest end of the range instead; the\n"
-         "translation warns of such a number too.\n"
+         "translation warns of such a number too. --check --json prints the findings as\n"
+         "one JSON document (file, line, column, severity, code, message, key path);\n"
+         "--check --sarif as a SARIF 2.1.0 log, for editors and CI code scanning; both\n"
+         "also when the check stops, and the exit status is the same.\n"
          "\n"
          "--strict fails a translation or --check that would exit 0 but took the defaults\n"
          "for a settings document (missing, unreadable, not JSON, read part-way), met a\n"
@@ -248,29 +252,75 @@ std::optional<int> unreadableUserConfig(const RunPaths& paths,
   return kNotWritten;
 }
 
-int check(const RunPaths& paths, bool strict) {
-  if (refusal(paths)) return kNotWritten;
+enum class CheckFormat { kText, kJson, kSarif };
+
+// In --json and --sarif, the check's items as one document on standard output, whatever the
+// outcome; the exit status as the text mode gives it.
+int printCheck(CheckFormat format, const RunPaths& paths,
+               const std::vector<driver::CheckItem>& items, int status) {
+  if (format == CheckFormat::kText) return status;
+  const nlohmann::json document = format == CheckFormat::kJson
+                                      ? driver::checkJson(paths, items, status)
+                                      : driver::checkSarif(items, status);
+  std::cout << paramtrans::explain::printable(document).dump(2) << '\n';
+  std::cout.flush();
+  return status;
+}
+
+int check(const RunPaths& paths, bool strict, CheckFormat format) {
+  const auto stopped = [&](int status, const std::string& code, const std::string& message,
+                           std::optional<paramtrans::explain::SourcePlace> at = std::nullopt) {
+    return printCheck(format, paths, {driver::stoppedItem(paths, code, message, at)}, status);
+  };
+  if (const std::optional<std::string> line = refusal(paths)) {
+    const std::string prefix = "paramtrans: ";
+    return stopped(kNotWritten, "refused", line->substr(prefix.size()));
+  }
   paramtrans::explain::Explanation explanation;
   try {
     explanation = paramtrans::explain::explainTranslation(paths.userConfig, paths.settingsDir,
                                                           paramtrans::explain::Detail::kFindings);
   } catch (const std::filesystem::filesystem_error& error) {
-    return printFilesystemError(error, paths);
+    return stopped(printFilesystemError(error, paths), "stopped", error.what());
+  } catch (const nlohmann::json::exception& error) {
+    // The user config's parse: its text is not JSON, or holds a number out of range.
+    const std::string what = driver::errorText(error);
+    const int status = printError(what, paths, nullptr);
+    if (format == CheckFormat::kText) return status;
+    const paramtrans::explain::Report report = driver::parseErrorReport(paths, what);
+    return stopped(status, "not-json", report.version->line, report.translation->at);
   } catch (const std::exception& error) {
-    return printError(driver::errorText(error), paths, nullptr);
+    const std::string what = driver::errorText(error);
+    return stopped(printError(what, paths, nullptr), "stopped", what);
   }
-  if (const std::optional<int> status = unreadableUserConfig(paths, explanation)) return *status;
-  if (explanation.stopped) return printError(explanation.error, paths, &explanation);
+  if (const std::optional<int> status = unreadableUserConfig(paths, explanation)) {
+    const std::vector<driver::FileFailure> failures = driver::readFailures(paths.userConfig);
+    return stopped(*status, "unreadable",
+                   "the user config " + paths.userConfig + " cannot be read" +
+                       (failures.empty() ? std::string() : ": " + failures.front().reason));
+  }
+  const std::vector<driver::DocumentWarning> fallbacks =
+      driver::documentFallbacks(paths, &explanation, {});
+  const std::vector<driver::CheckItem> items =
+      driver::checkItems(paths, explanation.model, fallbacks);
+  if (explanation.stopped) {
+    return printCheck(format, paths, items, printError(explanation.error, paths, &explanation));
+  }
   const Lines documents = driver::documentWarnings(paths, &explanation, {});
   printLines(documents);
   const std::vector<paramtrans::explain::Finding> mistakes =
       driver::realMistakes(explanation.model);
-  printLinesTo(std::cout, driver::findingLines(paths, explanation.model));
-  std::cout.flush();
-  if (!mistakes.empty()) return kMistakes;
+  if (format == CheckFormat::kText) {
+    printLinesTo(std::cout, driver::findingLines(paths, explanation.model));
+    std::cout.flush();
+  }
   // The clamped numbers are among the findings on standard output: counted, not printed again.
-  return strictOutcome(strict, joined(documents, driver::runWarnings(paths, explanation.model)),
-                       "nothing was written");
+  const int status =
+      !mistakes.empty()
+          ? kMistakes
+          : strictOutcome(strict, joined(documents, driver::runWarnings(paths, explanation.model)),
+                          "nothing was written");
+  return printCheck(format, paths, items, status);
 }
 
 // Bytes that are not UTF-8 (of a file's text, a key, a path) are shown escaped, so that the
@@ -374,6 +424,7 @@ int runDriver(int argc, char** argv) {
   bool json = false;
   bool schema = false;
   bool strict = false;
+  bool sarif = false;
   std::vector<std::string> operands;
   bool onlyOperands = false;
   for (int i = 1; i < argc; ++i) {
@@ -396,6 +447,8 @@ int runDriver(int argc, char** argv) {
       schema = true;
     } else if (arg == "--strict") {
       strict = true;
+    } else if (arg == "--sarif") {
+      sarif = true;
     } else {
       std::cerr << "paramtrans: unknown option '" << arg << "'; see 'paramtrans --help'\n";
       return kUsageError;
@@ -403,7 +456,9 @@ int runDriver(int argc, char** argv) {
   }
   const int modes = help + version + checkMode + explainMode + schema;
   if (modes > 1) return usageError("--help, --version, --check, --explain and --schema go alone");
-  if (json && !explainMode) return usageError("--json goes with --explain");
+  if (json && !explainMode && !checkMode)
+    return usageError("--json goes with --explain or --check");
+  if (sarif && (!checkMode || json)) return usageError("--sarif goes with --check, without --json");
   if (strict && modes > 0 && !checkMode) {
     return usageError("--strict goes with a translation or --check");
   }
@@ -445,7 +500,12 @@ int runDriver(int argc, char** argv) {
   paths.userConfig = operands[0];
   paths.settingsDir = operands[1];
   if (operands.size() == 3) paths.outputDir = operands[2];
-  if (checkMode) return check(paths, strict);
+  if (checkMode) {
+    return check(paths, strict,
+                 json    ? CheckFormat::kJson
+                 : sarif ? CheckFormat::kSarif
+                         : CheckFormat::kText);
+  }
   if (explainMode) return explainRun(paths, json);
   return translate(paths, strict);
 }
