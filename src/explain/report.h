@@ -221,6 +221,8 @@ struct Report {
 nlohmann::json toJson(const KeyPath& path);
 nlohmann::json toJson(const Change& change);
 nlohmann::json toJson(const OutputOutcome& output);
+nlohmann::json toJson(const DocumentLoad& document);
+nlohmann::json toJson(const DocumentChanges& document);
 nlohmann::json toJson(const Report& report);
 
 // The report as text, one finding a line, in sections; bytes that are not part of a UTF-8

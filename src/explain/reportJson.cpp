@@ -98,11 +98,9 @@ Json toJson(const SourcePlace& place);
 Json toJson(const Finding& finding);
 Json toJson(const NotCarried& member);
 Json toJson(const Renamed& section);
-Json toJson(const DocumentLoad& document);
 Json toJson(const VersionOutcome& version);
 Json toJson(const SetItem& item);
 Json toJson(const Use& use);
-Json toJson(const DocumentChanges& document);
 Json toJson(const TranslationOutcome& translation);
 
 const char* stateName(LoadState state) {
@@ -155,6 +153,8 @@ Json toJson(const Renamed& section) {
   return {{"key", section.key}, {"as", section.as}, {"line", section.line}};
 }
 
+}  // namespace
+
 Json toJson(const DocumentLoad& document) {
   Json out = {{"file", document.file},
               {"path", document.path},
@@ -168,6 +168,8 @@ Json toJson(const DocumentLoad& document) {
   }
   return out;
 }
+
+namespace {
 
 Json toJson(const VersionOutcome& version) {
   Json out = {{"recognised", version.recognised}, {"line", version.line}};
@@ -190,9 +192,13 @@ Json toJson(const Use& use) {
           {"line", use.line}};
 }
 
+}  // namespace
+
 Json toJson(const DocumentChanges& document) {
   return {{"document", document.document}, {"changes", arrayOf(document.changes)}};
 }
+
+namespace {
 
 Json toJson(const TranslationOutcome& translation) {
   if (!translation.stopped) return {{"stopped", false}};

@@ -126,7 +126,7 @@ TEST_F(DriverTest, UsageErrors) {
   const std::string explain =
       "--explain takes 2 or 3 operands (USER_CONFIG SETTINGS_DIR "
       "[OUTPUT_DIR]), got ";
-  const std::string alone = "--help, --version, --check, --explain and --schema go alone";
+  const std::string alone = "--help, --version, --check, --explain, --diff and --schema go alone";
   const struct {
     const char* arguments;
     std::string error;  // the whole of standard error, or the reason before the synopsis
@@ -147,7 +147,7 @@ TEST_F(DriverTest, UsageErrors) {
       {"--check paper.json in out",
        "--check takes 2 operands (USER_CONFIG SETTINGS_DIR), got 3 operands", false},
       {"--check --explain paper.json in", alone, false},
-      {"--json paper.json in out", "--json goes with --explain or --check", false},
+      {"--json paper.json in out", "--json goes with --explain, --check or --diff", false},
       {"--sarif paper.json in out", "--sarif goes with --check, without --json", false},
       {"--check --json --sarif paper.json in", "--sarif goes with --check, without --json", false},
       {"--strict --explain paper.json in", "--strict goes with a translation or --check", false},
@@ -164,7 +164,7 @@ TEST_F(DriverTest, UsageErrors) {
       EXPECT_EQ(err(), c.error);
     } else {
       const Lines lines = errLines();
-      ASSERT_EQ(lines.size(), 8u) << err();
+      ASSERT_EQ(lines.size(), 9u) << err();
       EXPECT_EQ(lines.front(), "paramtrans: " + c.error);
       EXPECT_EQ(lines[1], "usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR");
       EXPECT_EQ(lines.back(), "see 'paramtrans --help'");
@@ -194,7 +194,8 @@ TEST_F(DriverTest, HelpNamesEveryModeAndExitStatus) {
   for (const char* text :
        {"paramtrans --check [--strict] [--json | --sarif] USER_CONFIG SETTINGS_DIR\n",
         "paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n",
-        "paramtrans --schema copper|paper\n", "paramtrans --version | --help\n",
+        "paramtrans --diff [--json] BEFORE_DIR AFTER_DIR\n", "paramtrans --schema copper|paper\n",
+        "paramtrans --version | --help\n",
         "a SETTINGS_DIR that does not exist or\nis no folder is refused", "exit status: 0 ",
         "\n             1 ", "\n             2 ", "\n             3 ", "\n             4 ",
         "\n             64 "}) {

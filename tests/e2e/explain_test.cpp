@@ -398,8 +398,8 @@ TEST_F(ExplainDriverTest, ExitCodesAndErrorLines) {
        "paramtrans: error: [json.exception.invalid_iterator.207]", "\"stopped\": true"},
       {"--explain", 64, "paramtrans: --explain takes 2 or 3 operands", ""},
       {"--explain a b c d", 64, "paramtrans: --explain takes 2 or 3 operands", ""},
-      {"--json a b c", 64, "paramtrans: --json goes with --explain or --check\nusage: paramtrans",
-       ""},
+      {"--json a b c", 64,
+       "paramtrans: --json goes with --explain, --check or --diff\nusage: paramtrans", ""},
       {"--schema copper paper", 64, "paramtrans: --schema takes at most one operand", ""},
       {"--schema steel", 64, "paramtrans: --schema takes copper or paper", ""},
   };

@@ -13,6 +13,7 @@
 #include "diagnostics.h"
 #include "entry/translation.h"
 #include "explain/explainTranslation.h"
+#include "explain/folderDiff.h"
 #include "explain/userConfigSchema.h"
 #include "files/fileSystem.h"
 #include "paramtrans/paramtrans.h"
@@ -35,6 +36,7 @@ void printSynopsis(std::ostream& out) {
   out << "usage: paramtrans [--strict] USER_CONFIG SETTINGS_DIR OUTPUT_DIR\n"
          "       paramtrans --check [--strict] [--json | --sarif] USER_CONFIG SETTINGS_DIR\n"
          "       paramtrans --explain [--json] USER_CONFIG SETTINGS_DIR [OUTPUT_DIR]\n"
+         "       paramtrans --diff [--json] BEFORE_DIR AFTER_DIR\n"
          "       paramtrans --schema\n"
          "       paramtrans --schema copper|paper\n"
          "       paramtrans --version | --help\n";
@@ -76,6 +78,12 @@ void printUsage(std::ostream& out) {
          "--json prints the same report as one JSON document, always, also for a user config\n"
          "that is not JSON; the library's own standard-output lines then go to standard error.\n"
          "\n"
+         "--diff compares the settings documents of two folders (the last deployment and\n"
+         "this one) as the translation loads them: each setting that differs as\n"
+         "\"key path: old -> new\", criterion entries added and removed, lists rebuilt, and\n"
+         "each document that did not load whole; nothing when they are the same. --json\n"
+         "prints it as one JSON document.\n"
+         "\n"
          "--schema prints a JSON Schema (draft 2020-12) of user configs, for editors that\n"
          "validate and complete them: without a variant one schema for both, whose \"Version\"\n"
          "picks the variant's part.\n"
@@ -88,6 +96,8 @@ void printUsage(std::ostream& out) {
          "               or holds a value where an object must be): nothing was written,\n"
          "             3 --check found mistakes in the user config,\n"
          "             4 --strict: a warning above (the documents are written as without it),\n"
+         "             --diff: 0 the same settings, 1 they differ, 2 a folder is missing,\n"
+         "               not a folder or cannot be queried,\n"
          "             64 wrong usage\n";
 }
 
@@ -385,6 +395,39 @@ int explainRun(const RunPaths& paths, bool json) {
   return afterRun(log, kDone);
 }
 
+// --diff: 0 when both folders hold the same settings, 1 when they differ, 2 when a folder
+// cannot be compared (none there, not a folder, a document whose status cannot be queried).
+int diffFolders(const std::string& before, const std::string& after, bool json) {
+  for (const std::string& folder : {before, after}) {
+    std::string problem;
+    try {
+      const files::PathStatus status = files::pathStatus(folder);
+      if (!status.exists) problem = "does not exist";
+      if (status.exists && !status.isDirectory) problem = "is not a folder";
+    } catch (const std::filesystem::filesystem_error& error) {
+      problem = std::string("cannot be queried (") + error.code().message() + ")";
+    }
+    if (!problem.empty()) {
+      std::cerr << "paramtrans: error: the settings folder " << folder << " " << problem << '\n';
+      return kStopped;
+    }
+  }
+  paramtrans::explain::FolderDiff diff;
+  try {
+    diff = paramtrans::explain::diffFolders(before, after);
+  } catch (const std::exception& error) {
+    std::cerr << "paramtrans: error: " << error.what() << '\n';
+    return kStopped;
+  }
+  if (json) {
+    std::cout << paramtrans::explain::printable(paramtrans::explain::toJson(diff)).dump(2) << '\n';
+  } else {
+    std::cout << paramtrans::explain::diffText(diff);
+  }
+  std::cout.flush();
+  return diff.equal() ? kDone : kNotWritten;
+}
+
 int printSchema(const std::string& variant) {
   const nlohmann::json schema = variant.empty() ? paramtrans::explain::userConfigSchema()
                                                 : paramtrans::explain::userConfigSchema(variant);
@@ -425,6 +468,7 @@ int runDriver(int argc, char** argv) {
   bool schema = false;
   bool strict = false;
   bool sarif = false;
+  bool diffMode = false;
   std::vector<std::string> operands;
   bool onlyOperands = false;
   for (int i = 1; i < argc; ++i) {
@@ -449,15 +493,20 @@ int runDriver(int argc, char** argv) {
       strict = true;
     } else if (arg == "--sarif") {
       sarif = true;
+    } else if (arg == "--diff") {
+      diffMode = true;
     } else {
       std::cerr << "paramtrans: unknown option '" << arg << "'; see 'paramtrans --help'\n";
       return kUsageError;
     }
   }
-  const int modes = help + version + checkMode + explainMode + schema;
-  if (modes > 1) return usageError("--help, --version, --check, --explain and --schema go alone");
-  if (json && !explainMode && !checkMode)
-    return usageError("--json goes with --explain or --check");
+  const int modes = help + version + checkMode + explainMode + schema + diffMode;
+  if (modes > 1) {
+    return usageError("--help, --version, --check, --explain, --diff and --schema go alone");
+  }
+  if (json && !explainMode && !checkMode && !diffMode) {
+    return usageError("--json goes with --explain, --check or --diff");
+  }
   if (sarif && (!checkMode || json)) return usageError("--sarif goes with --check, without --json");
   if (strict && modes > 0 && !checkMode) {
     return usageError("--strict goes with a translation or --check");
@@ -480,6 +529,14 @@ int runDriver(int argc, char** argv) {
                         operandCount(operands.size()));
     }
     return printSchema(operands.empty() ? std::string() : operands[0]);
+  }
+
+  if (diffMode) {
+    if (operands.size() != 2) {
+      return usageError("--diff takes 2 operands (BEFORE_DIR AFTER_DIR), got " +
+                        operandCount(operands.size()));
+    }
+    return diffFolders(operands[0], operands[1], json);
   }
 
   RunPaths paths;
