@@ -49,9 +49,20 @@
  * their paths name in common.
  *
  * Version: paramtrans/version.h, included below, defines PARAMTRANS_VERSION_MAJOR, _MINOR,
- * _PATCH and PARAMTRANS_VERSION_STRING ("MAJOR.MINOR.PATCH"). */
+ * _PATCH and PARAMTRANS_VERSION_STRING ("MAJOR.MINOR.PATCH").
+ *
+ * Debug hosts (Microsoft's C++ ABI): the DLL is built with the release runtime (/MD, and
+ * _ITERATOR_DEBUG_LEVEL 0), and the C++ entry lets C++ standard-library objects (the JSON
+ * library's exceptions) out of it. A C++ host compiled with a debug runtime (/MDd or /MTd,
+ * which define _DEBUG) or with iterator debugging (_ITERATOR_DEBUG_LEVEL other than 0) has
+ * other layouts of them, so its call of transParamsToSettings does not compile here: it says
+ * so in a static_assert. Such a host calls transParamsToSettingsWithStatus, which passes byte
+ * strings only and works with any runtime, or is built Release or RelWithDebInfo. A DLL built
+ * Debug is the other way round; its CMake package defines PARAMTRANS_DEBUG_DLL for its hosts.
+ * C callers are never affected. */
 
-#include "paramtrans/version.h"
+/* Found beside this header, whichever include folder the host names. */
+#include "version.h"
 
 #if defined(_WIN32)
 #if defined(PARAMTRANS_BUILDING_LIBRARY)
@@ -85,9 +96,50 @@ enum ParamtransStatus {
   PARAMTRANS_STOPPED = 2
 };
 
+#if defined(__cplusplus) && defined(_MSC_VER) && !defined(PARAMTRANS_BUILDING_LIBRARY)
+#if defined(_DEBUG) || (defined(_ITERATOR_DEBUG_LEVEL) && _ITERATOR_DEBUG_LEVEL != 0)
+#define PARAMTRANS_HOST_DEBUG_RUNTIME 1
+#else
+#define PARAMTRANS_HOST_DEBUG_RUNTIME 0
+#endif
+#if defined(PARAMTRANS_DEBUG_DLL)
+#define PARAMTRANS_DLL_DEBUG_RUNTIME 1
+#else
+#define PARAMTRANS_DLL_DEBUG_RUNTIME 0
+#endif
+#if PARAMTRANS_HOST_DEBUG_RUNTIME && !PARAMTRANS_DLL_DEBUG_RUNTIME
+#define PARAMTRANS_RUNTIME_MISMATCH                                                            \
+  "paramtrans: transParamsToSettings passes C++ standard-library objects (its exceptions), "   \
+  "and this host's runtime is not the DLL's: the DLL is built with the release runtime (/MD, " \
+  "_ITERATOR_DEBUG_LEVEL 0), this host with _DEBUG or iterator debugging. Call "               \
+  "transParamsToSettingsWithStatus (byte strings only, any runtime) or build the host "        \
+  "Release or RelWithDebInfo."
+#elif !PARAMTRANS_HOST_DEBUG_RUNTIME && PARAMTRANS_DLL_DEBUG_RUNTIME
+#define PARAMTRANS_RUNTIME_MISMATCH                                                          \
+  "paramtrans: transParamsToSettings passes C++ standard-library objects (its exceptions), " \
+  "and this host's runtime is not the DLL's: the DLL is a Debug build (/MDd), this host is " \
+  "not. Link the release DLL, or call transParamsToSettingsWithStatus (byte strings only, "  \
+  "any runtime)."
+#endif
+#endif
+
 #ifdef __cplusplus
+#ifdef PARAMTRANS_RUNTIME_MISMATCH
+template <typename... Arguments>
+struct ParamtransRuntimeMismatch {
+  static constexpr bool kNone = false;
+};
+/* Takes the C++ entry's place in a host whose runtime the DLL does not share: a call does not
+ * compile, and says why. */
+template <typename... Arguments>
+bool transParamsToSettings(Arguments...) {
+  static_assert(ParamtransRuntimeMismatch<Arguments...>::kNone, PARAMTRANS_RUNTIME_MISMATCH);
+  return false;
+}
+#else
 PARAMTRANS_ENTRY bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,
                                             const char* outputDir);
+#endif
 extern "C" {
 #else
 PARAMTRANS_ENTRY bool transParamsToSettings(const char* userConfigPath, const char* settingsDir,

@@ -1,5 +1,21 @@
 #pragma once
 
+// Every member passes std::string. With Microsoft's C++ ABI a caller must share the logging
+// library's runtime: the release one (/MD, _ITERATOR_DEBUG_LEVEL 0), unless the package was
+// built Debug (PARAMTRANS_DEBUG_DLL).
+#if defined(_MSC_VER) && !defined(PARAMTRANS_BUILDING_LIBRARY) && \
+    !defined(TRACEWELL_BUILDING_LOGGER)
+#if defined(_DEBUG) || (defined(_ITERATOR_DEBUG_LEVEL) && _ITERATOR_DEBUG_LEVEL != 0)
+#ifndef PARAMTRANS_DEBUG_DLL
+#error \
+    "tracewell stand-in: Tracewell's members pass std::string, and this host is compiled with _DEBUG or iterator debugging while tracewell.dll has the release runtime (/MD, _ITERATOR_DEBUG_LEVEL 0). Build the host Release or RelWithDebInfo, or call paramtrans through transParamsToSettingsWithStatus without this header."
+#endif
+#elif defined(PARAMTRANS_DEBUG_DLL)
+#error \
+    "tracewell stand-in: Tracewell's members pass std::string, and tracewell.dll is a Debug build (/MDd) while this host is not. Link the release build."
+#endif
+#endif
+
 #include <string>
 
 #include "exportMacros.h"
