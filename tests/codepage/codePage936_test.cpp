@@ -145,3 +145,39 @@ TEST_F(CodePage936Test, NoRetryUnderASpellingThatLeavesACharacterOut) {
     EXPECT_FALSE(exists(without + "\\" + name));
   }
 }
+
+// A settings folder named in the code page but passed in UTF-8: the user config and the saves
+// try the GB2312 spelling, the settings documents are looked for under their paths as given
+// only, so both take their defaults, as over an empty folder. The driver refuses such a folder
+// and names the spelling that exists.
+TEST_F(CodePage936Test, SettingsFolderPassedInUtf8GivesDefaultsAndTheDriverSaysWhy) {
+  makeFolder(kData936);
+  makeFolder("empty");
+  makeFolder("out");
+  makeFolder("out-empty");
+  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+    copyTo(examplesPath(std::string("settings/") + name), kData936 + "\\" + name);
+  }
+  copyTo(examplesPath("userconfig/copper.json"), "user.json");
+
+  EXPECT_TRUE(transParamsToSettings("user.json", kDataUtf8.c_str(), "out"));
+  const std::vector<std::string> loads = messagesOf("loadWithLastWriteTimeChecking");
+  EXPECT_EQ(std::count(loads.begin(), loads.end(), "warning: file is not exist"), 2);
+  EXPECT_TRUE(transParamsToSettings("user.json", "empty", "out-empty"));
+  for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(readFile(std::string("out\\") + name) ==
+                readFile(std::string("out-empty\\") + name));
+  }
+
+  EXPECT_EQ(
+      testing_support::runCommand(testing_support::commandPath(PARAMTRANS_DRIVER_PATH) +
+                                  " user.json " + kDataUtf8 + " out >stdout.txt 2>stderr.txt"),
+      1);
+  const std::string expected =
+      "paramtrans: the settings folder " + kDataUtf8 +
+      " does not exist (settings documents are looked for under the path as given only, not "
+      "under its GB2312 spelling " +
+      kData936 + ", which exists)";
+  EXPECT_NE(readFile("stderr.txt").find(expected), std::string::npos) << readFile("stderr.txt");
+}

@@ -422,13 +422,16 @@ TEST_F(DriverTest, ASettingsFolderThatIsNoFolderIsRefused) {
 #if !defined(_WIN32)
   // The library looks for a settings document under the path as given only: a folder that
   // only the GB2312 spelling of a UTF-8 name (设置) reaches gives it no documents, so it is
-  // refused as one that does not exist.
+  // refused as one that does not exist, and the line names the spelling that exists.
   fs::create_directory(dir() / "\xC9\xE8\xD6\xC3");
   for (const char* name : {"PCBOnlineSettings.json", "PCBLearnSettings.json"}) {
     fs::copy_file(dir() / "in" / name, dir() / "\xC9\xE8\xD6\xC3" / name);
   }
   EXPECT_EQ(run("paper.json \xE8\xAE\xBE\xE7\xBD\xAE out"), 1);
-  EXPECT_EQ(err(), "paramtrans: the settings folder \xE8\xAE\xBE\xE7\xBD\xAE does not exist\n");
+  EXPECT_EQ(err(),
+            "paramtrans: the settings folder \xE8\xAE\xBE\xE7\xBD\xAE does not exist (settings "
+            "documents are looked for under the path as given only, not under its GB2312 "
+            "spelling \xC9\xE8\xD6\xC3, which exists)\n");
 #endif
 }
 

@@ -716,17 +716,28 @@ std::optional<std::string> notASettingsFolder(const RunPaths& paths) {
     return std::nullopt;  // the run names the query that failed
   }
   const std::string what = whatItIs(paths.settingsDir);
-  if (what == "does not exist") {
-    // The system may call a name it refuses (an invalid name, access denied) missing in its
-    // status; opening it tells the reason apart from an absence.
-    const std::vector<FileFailure> probed = readFailures(paths.settingsDir);
-    if (!probed.empty() && !files::meansNotFound(probed.front().code)) {
-      return kPrefix + std::string("the settings folder ") + paths.settingsDir +
-             " cannot be opened: " + probed.front().reason;
-    }
+  if (what != "does not exist") {
+    return kPrefix + std::string("the settings folder ") + paths.settingsDir + " " + what +
+           ", not a folder";
   }
-  return kPrefix + std::string("the settings folder ") + paths.settingsDir + " " + what +
-         (what == "does not exist" ? "" : ", not a folder");
+  // The system may call a name it refuses (an invalid name, access denied) missing in its
+  // status; opening it tells the reason apart from an absence.
+  const std::vector<FileFailure> probed = readFailures(paths.settingsDir);
+  if (!probed.empty() && !files::meansNotFound(probed.front().code)) {
+    return kPrefix + std::string("the settings folder ") + paths.settingsDir +
+           " cannot be opened: " + probed.front().reason;
+  }
+  // The user config and the saves also try a path's GB2312 spelling; the settings documents
+  // are looked for under the path as given only, so in code page 936 a settings folder passed
+  // in UTF-8 is not found. The line names the spelling that exists.
+  const std::vector<std::string> respelled = respellings({paths.settingsDir});
+  const std::string missed =
+      !respelled.empty() && exists(respelled.front())
+          ? " (settings documents are looked for under the path as given only, not under its "
+            "GB2312 spelling " +
+                respelled.front() + ", which exists)"
+          : "";
+  return kPrefix + std::string("the settings folder ") + paths.settingsDir + " " + what + missed;
 }
 
 std::optional<std::string> notARegularFile(const RunPaths& paths) {
