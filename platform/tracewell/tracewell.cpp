@@ -170,11 +170,14 @@ void makeParentFolders(const std::string& path) {
   }
 }
 
+// Opened without blocking, so that a FIFO under the log's name (with no reader, an open for
+// writing would wait for one) fails at once instead of holding up the caller.
 int openForAppend(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  int fd = ::open(path.c_str(), kFlags, 0666);
   if (fd < 0 && errno == ENOENT) {
     makeParentFolders(path);
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), kFlags, 0666);
   }
   return fd;
 }
@@ -207,7 +210,9 @@ OpenLog* logFor(const std::string& path) {
   const int fd = openForAppend(path);
   if (fd < 0) return nullptr;
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0) {
+  // A FIFO with a reader opens too: the log is never written into one, where entries would
+  // go to whoever reads it and a full pipe would stop the caller.
+  if (::fstat(fd, &opened) != 0 || S_ISFIFO(opened.st_mode)) {
     ::close(fd);
     return nullptr;
   }

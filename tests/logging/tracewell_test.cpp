@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "logging/log.h"
 #include "testSupport.h"
 
@@ -169,6 +175,23 @@ TEST_F(TracewellTest, ALogThatCannotBeWrittenNeverThrows) {
   EXPECT_EQ(readFile("DebugMessage"), "a file where the folder should be");
   EXPECT_TRUE(fs::is_empty("folder.log"));
 }
+
+#if !defined(_WIN32)
+// A FIFO under the log's name is never written into: without a reader the entry does not wait
+// for one, and with a reader nothing reaches it.
+TEST_F(TracewellTest, AFifoAsTheLogHoldsNothingUp) {
+  ASSERT_EQ(::mkfifo("fifo.log", 0600), 0);
+  EXPECT_NO_THROW(Tracewell::put("fifo.log", "f", "without a reader"));
+  EXPECT_NO_THROW(Tracewell::sync());
+  const int reader = ::open("fifo.log", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_NO_THROW(Tracewell::put("fifo.log", "f", "with a reader"));
+  EXPECT_NO_THROW(Tracewell::sync());
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0) << "an entry was written into the FIFO";
+  ::close(reader);
+}
+#endif
 
 // POSIX only: descriptors counted in /proc; on Windows no log is held between entries.
 #if !defined(_WIN32)
