@@ -222,7 +222,11 @@ DocumentLoad loadDocument(const std::string& path, const char* file, Record& rec
     document = Json();
     out.state = LoadState::kInvalid;
     out.error = e.what();
-    out.line = name + ": is not valid JSON, nothing of it is read (" + e.what() + ")";
+    const std::string what = e.what();
+    const std::string tooDeep = paramtrans::jsonio::tooDeepNestingWords();
+    out.line = name + ": is " +
+               (what.find(tooDeep) != std::string::npos ? tooDeep : "not valid JSON") +
+               ", nothing of it is read (" + what + ")";
     return out;
   }
   if (error.empty()) {

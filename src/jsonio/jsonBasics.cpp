@@ -68,13 +68,15 @@ JsonTextPlace placeOf(const std::string& text, size_t offset) {
 
 }  // namespace
 
+std::string tooDeepNestingWords() {
+  return "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+}
+
 void raiseTooDeepNesting(const std::string& text) {
   const size_t tooDeep = findTooDeepNesting(text);
   throw Json::parse_error::create(
       101, placeOf(text, tooDeep == std::string::npos ? text.size() : tooDeep),
-      "syntax error while parsing value - nesting depth exceeds the limit of " +
-          std::to_string(kMaxJsonDepth),
-      nullptr);
+      "syntax error while parsing value - " + tooDeepNestingWords(), nullptr);
 }
 
 }  // namespace paramtrans::jsonio

@@ -411,9 +411,9 @@ TEST_F(DriverFindingsTest, MessagesSayWhatIsWrongWithTheText) {
     json at;           // translation.at of --explain --json
   } cases[] = {
       {"deep.json",
-       "{\"a\":\n" + std::string(200, '['),
-       "nests arrays and objects deeper than 128 levels (at line 2, column 128)",
-       {{"line", 2}, {"column", 128}}},
+       "{\"a\":\n" + std::string(10100, '['),
+       "nests arrays and objects deeper than 10000 levels (at line 2, column 10000)",
+       {{"line", 2}, {"column", 10000}}},
       {"zerobyte.json",
        std::string("{\"Version\":\n \"Pa\0per\"}", 22),
        "holds a NUL byte (a byte 0) at line 2, column 5, which ends what is read",

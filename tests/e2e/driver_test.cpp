@@ -90,6 +90,18 @@ class DriverTest : public testing_support::DriverRunTest {
            readFile(path(folder + "/PCBLearnSettings.json"));
   }
   // The example settings with one member of the wrong type.
+  // The example settings, the inspect document with a first member of arrays that take it to
+  // levels deep.
+  void writeDeepSettings(const std::string& folder, int levels) {
+    fs::create_directories(dir() / folder);
+    const int arrays = levels - 1;
+    writeFile(path(folder + "/PCBOnlineSettings.json"),
+              "{\"Deep\": " + std::string(arrays, '[') + std::string(arrays, ']') + "," +
+                  readFile(examplesPath("settings/PCBOnlineSettings.json")).substr(1));
+    fs::copy_file(examplesPath("settings/PCBLearnSettings.json"),
+                  dir() / folder / "PCBLearnSettings.json");
+  }
+
   void writeStoppedSettings(const std::string& folder) {
     fs::create_directories(dir() / folder);
     json online = testing_support::readJson(examplesPath("settings/PCBOnlineSettings.json"));
@@ -675,6 +687,20 @@ TEST_F(DriverTest, WrittenWithWarningsOfEachFallback) {
        "paper.json utf16 out",
        {"paramtrans: warning: " + documentPath("utf16", "PCBOnlineSettings.json") +
         " is UTF-16 text, which is not read: save it as UTF-8; its defaults are used"}},
+      {"a document nested to the limit",
+       [this] { writeDeepSettings("limit", 10000); },
+       "paper.json",
+       "limit",
+       "paper.json limit out",
+       {}},
+      {"a document nested deeper",
+       [this] { writeDeepSettings("deeper", 10001); },
+       "paper.json",
+       "deeper",
+       "paper.json deeper out",
+       {"paramtrans: warning: " + documentPath("deeper", "PCBOnlineSettings.json") +
+        " nests arrays and objects deeper than 10000 levels (at line 1, column 10009); its defaults "
+        "are used"}},
       {"a document that stops part-way",
        [this] { writeStoppedSettings("stopped"); },
        "paper.json",
@@ -776,7 +802,7 @@ TEST_F(DriverTest, InPlaceOverAnUnreadDocumentNamesTheCopyKept) {
 // Exit 2: the error line as it always was, then notes naming the file and the place.
 TEST_F(DriverTest, StoppedKeepsTheErrorLineAndAddsNotes) {
   writeFile(path("bad.json"), kNotJson);
-  writeFile(path("deep.json"), std::string(200, '['));
+  writeFile(path("deep.json"), std::string(10100, '['));
   writeFile(path("island.json"), kIslandIsANumber);
   writeFile(path("node.json"),
             R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": "7"}}})");
@@ -790,10 +816,10 @@ TEST_F(DriverTest, StoppedKeepsTheErrorLineAndAddsNotes) {
         "paramtrans: note: the user config bad.json is not valid JSON (at line 2, "
         "column 13); nothing was written"}},
       {"deep.json",
-       {"paramtrans: error: [json.exception.parse_error.101] parse error at line 1, column 129: "
-        "syntax error while parsing value - nesting depth exceeds the limit of 128",
-        "paramtrans: note: the user config deep.json nests arrays and objects deeper than 128 "
-        "levels (at line 1, column 129); nothing was written"}},
+       {"paramtrans: error: [json.exception.parse_error.101] parse error at line 1, column 10001: "
+        "syntax error while parsing value - nested deeper than 10000 levels",
+        "paramtrans: note: the user config deep.json nests arrays and objects deeper than 10000 "
+        "levels (at line 1, column 10001); nothing was written"}},
       {"island.json",
        {kNotSearchableError,
         "paramtrans: note: in the user config island.json, \"DRC\" / \"Island\" is a number where "

@@ -441,3 +441,77 @@ TEST_F(TranslateTest, OutputFolderSpellingsGiveTheSavedPathsThatAreLogged) {
                    entry(std::string("Save learn settings json to ") + c.outputDir + " failed.")}));
   }
 }
+
+// Documents nested as deep as the readers allow keep their values, read on the caller's own
+// thread: a settings document and a user config with an unknown member 10,000 levels deep,
+// and a user config whose parameter holds a chain of sections as deep (its node tree is
+// destroyed node by node). One level more is refused as nested too deep: the settings
+// document takes its defaults, and the user config's error leaves to the caller.
+TEST_F(TranslateTest, DocumentsNestedToTheLimitKeepTheirValues) {
+  constexpr int kLimit = 10000;
+  const std::string tooDeep = "nested deeper than 10000 levels";
+  // An object's member of arrays that take the document to levels deep, as its first member.
+  const auto withDeepMember = [](std::string text, int levels) {
+    const int arrays = levels - 1;  // the document itself is the first level
+    return text.insert(text.find('{') + 1,
+                       "\"Deep\": " + std::string(arrays, '[') + std::string(arrays, ']') + ",");
+  };
+  // Sections under General / ContourizeMiddleThreshold, the last at level levels.
+  const auto withSections = [](int levels) {
+    std::string chain;
+    const int sections = levels - 3;  // the document, General, and the innermost node
+    for (int i = 0; i < sections; ++i) chain += R"({"ValueType": "SECTION", "Value": )";
+    chain += "{\"Value\": 1}" + std::string(sections, '}');
+    return R"({"Version": "Paper", "General": {"ContourizeMiddleThreshold": )" + chain + "}}";
+  };
+  const std::string inspect = readFile(examplesPath("settings/PCBOnlineSettings.json"));
+  const std::string user = readFile(examplesPath("userconfig/copper.json"));
+  fs::copy_file(examplesPath("settings/PCBLearnSettings.json"), dir() / "in/PCBLearnSettings.json");
+
+  // What the examples give, and the sections' run of a shallow chain.
+  writeFile(path("in/PCBOnlineSettings.json"), inspect);
+  writeFile(path("user.json"), user);
+  ASSERT_TRUE(translate("user.json", "in", "out"));
+  const std::string examplesWritten = readFile(path("out/PCBOnlineSettings.json"));
+  writeFile(path("sections.json"), withSections(4));
+  ASSERT_TRUE(translate("sections.json", "in", "out"));
+  const std::string sectionsWritten = readFile(path("out/PCBOnlineSettings.json"));
+
+  writeFile(path("in/PCBOnlineSettings.json"), withDeepMember(inspect, kLimit));
+  writeFile(path("user.json"), withDeepMember(user, kLimit));
+  clearLog();
+  ASSERT_TRUE(translate("user.json", "in", "out"));
+  EXPECT_EQ(readFile(path("out/PCBOnlineSettings.json")), examplesWritten);
+  for (const std::string& entry : logEntries()) EXPECT_EQ(entry.find("failed"), std::string::npos);
+  writeFile(path("sections.json"), withSections(kLimit));
+  ASSERT_TRUE(translate("sections.json", "in", "out"));
+  EXPECT_EQ(readFile(path("out/PCBOnlineSettings.json")), sectionsWritten);
+
+  // One level more.
+  writeFile(path("in/PCBOnlineSettings.json"), withDeepMember(inspect, kLimit + 1));
+  clearLog();
+  ASSERT_TRUE(translate("sections.json", "in", "out"));
+  const Log entries = logEntries();
+  EXPECT_NE(std::find_if(entries.begin(), entries.end(),
+                         [&](const std::string& e) {
+                           return e.rfind(loader("[json.exception.parse_error.101]"), 0) == 0 &&
+                                  e.find(tooDeep) != std::string::npos;
+                         }),
+            entries.end());
+  EXPECT_NE(std::find(entries.begin(), entries.end(),
+                      entry("From in load inspect settings json failed.")),
+            entries.end());
+  for (const std::string& config : {withDeepMember(user, kLimit + 1), withSections(kLimit + 1)}) {
+    writeFile(path("deep.json"), config);
+    fs::remove_all(dir() / "out");
+    fs::create_directory(dir() / "out");
+    std::string raised;
+    try {
+      translate("deep.json", "in", "out");
+    } catch (const std::exception& error) {
+      raised = error.what();
+    }
+    EXPECT_NE(raised.find(tooDeep), std::string::npos) << raised;
+    EXPECT_TRUE(fs::is_empty(dir() / "out"));
+  }
+}

@@ -196,20 +196,21 @@ TEST_F(JsonFileTest, LoadRefusesNestingDeeperThanTheLimit) {
   const std::string deepInString =
       "[\"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"]";
   const Case cases[] = {
-      {"128 levels", nested(128), true},
-      {"129 levels", nested(129), false},
-      {"129 arrays", std::string(129, '[') + std::string(129, ']'), false},
-      {"128 objects",
+      {"the limit", nested(kMaxJsonDepth), true},
+      {"one level more", nested(kMaxJsonDepth + 1), false},
+      {"arrays, one level more",
+       std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'), false},
+      {"objects to the limit",
        [] {
          std::string t;
-         for (int i = 0; i < 128; ++i) t += "{\"k\":";
+         for (int i = 0; i < kMaxJsonDepth; ++i) t += "{\"k\":";
          t += "0";
-         return t + std::string(128, '}');
+         return t + std::string(kMaxJsonDepth, '}');
        }(),
        true},
       {"100,000 open arrays", std::string(100000, '['), false},
       {"100,000 closed arrays", std::string(100000, '[') + std::string(100000, ']'), false},
-      {"128 levels after a mark", "\xEF\xBB\xBF" + nested(128), true},
+      {"the limit after a mark", "\xEF\xBB\xBF" + nested(kMaxJsonDepth), true},
       {"brackets inside strings do not count", deepInString, true},
       {"deep text after the first value", "{} " + std::string(100000, '['), true},
       {"deep text after a scalar", "7 " + std::string(100000, '['), true},
@@ -270,9 +271,9 @@ TEST(NestingLimitError, NamesTheLineAndColumnOfTheBracketPastTheLimit) {
     ADD_FAILURE() << "not refused";
   } catch (const Json::parse_error& error) {
     EXPECT_EQ(std::string(error.what()),
-              "[json.exception.parse_error.101] parse error at line 1, column 129: syntax error "
-              "while parsing value - nesting depth exceeds the limit of 128");
-    EXPECT_EQ(error.byte, 129u);
+              "[json.exception.parse_error.101] parse error at line 1, column 10001: syntax error "
+              "while parsing value - nested deeper than 10000 levels");
+    EXPECT_EQ(error.byte, 10001u);
   }
 }
 
@@ -365,7 +366,9 @@ TEST(WithoutWhitespaceRuns, AParseGivesTheDocumentOrTheErrorOfTheTextAsItStands)
                 "while parsing value - invalid literal; last read: '1,<U+000A><U+000A>    nul'");
 }
 
-TEST_F(JsonFileTest, ADocumentOfTheLimitRoundTrips) {
+// The document's writer and its comparison recurse, one call per level: 128 levels here, as
+// the translation never writes what it does not read.
+TEST_F(JsonFileTest, ADeepDocumentRoundTrips) {
   writeFile("doc.json", nested(128));
   Json value;
   ASSERT_TRUE(loadJsonFile("doc.json", value));

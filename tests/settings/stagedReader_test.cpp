@@ -21,6 +21,7 @@
 #include "testSupport.h"
 
 using paramtrans::Json;
+using paramtrans::jsonio::kMaxJsonDepth;
 using paramtrans::jsonio::parseJsonText;
 using paramtrans::settings::InspectSettings;
 using paramtrans::settings::inspectSettingsFromJson;
@@ -289,13 +290,14 @@ TEST(StagedReaderTest, HandWrittenDocumentsReadAsTheDocumentReaderReadsThem) {
       {"number out of range", R"({"DebugView": true, "GlobalSettings": {"border": 1e400}})"},
       {"error after a type error", R"({"DebugView": 1, "x": ])"},
       // The nesting limit, inside members that are skipped, staged or read.
-      {"deepest nesting allowed", "{\"x\": " + nested(127, "1") + "}"},
-      {"nesting too deep, skipped member", "{\"x\": " + nested(128, "1") + "}"},
-      {"nesting too deep, field", "{\"Version\": " + nested(128, "") + "}"},
-      {"nesting too deep, list",
-       "{\"LineDetector\": {\"criterions\": {\"default\": {\"nick\": " + nested(126, "") + "}}}}"},
-      {"nesting too deep, top level", nested(129, "")},
-      {"nesting too deep, after text", "{\"a\": \"[[[\", \"b\": " + nested(128, "") + "}"},
+      {"deepest nesting allowed", "{\"x\": " + nested(kMaxJsonDepth - 1, "1") + "}"},
+      {"nesting too deep, skipped member", "{\"x\": " + nested(kMaxJsonDepth, "1") + "}"},
+      {"nesting too deep, field", "{\"Version\": " + nested(kMaxJsonDepth, "") + "}"},
+      {"nesting too deep, list", "{\"LineDetector\": {\"criterions\": {\"default\": {\"nick\": " +
+                                     nested(kMaxJsonDepth - 2, "") + "}}}}"},
+      {"nesting too deep, top level", nested(kMaxJsonDepth + 1, "")},
+      {"nesting too deep, after text",
+       "{\"a\": \"[[[\", \"b\": " + nested(kMaxJsonDepth, "") + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

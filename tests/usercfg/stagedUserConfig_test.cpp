@@ -20,6 +20,7 @@
 
 using paramtrans::Json;
 using paramtrans::convert::readStagedPaperUserConfig;
+using paramtrans::jsonio::kMaxJsonDepth;
 using paramtrans::jsonio::parseJsonText;
 
 namespace {
@@ -222,10 +223,11 @@ TEST_F(StagedUserConfigTest, HandWrittenConfigsBuildAsTheDocumentGivesThem) {
       {"trailing document", R"({"Version": "Paper"}{"Version": 5})"},
       {"byte-order mark", "\xEF\xBB\xBF{\"Version\": \"Paper\"}"},
       // The nesting limit, inside a parameter and inside what is skipped.
-      {"deepest nesting allowed", withParam(nestedSections(125))},
-      {"nesting too deep in a parameter", withParam(nestedSections(126))},
+      {"deepest nesting allowed", withParam(nestedSections(kMaxJsonDepth - 3))},
+      {"nesting too deep in a parameter", withParam(nestedSections(kMaxJsonDepth - 2))},
       {"nesting too deep, skipped member",
-       "{\"Version\": \"Paper\", \"x\": " + std::string(128, '[') + std::string(128, ']') + "}"},
+       "{\"Version\": \"Paper\", \"x\": " + std::string(kMaxJsonDepth, '[') +
+           std::string(kMaxJsonDepth, ']') + "}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include "explain/folderDiff.h"
 #include "explain/userConfigSchema.h"
 #include "files/fileSystem.h"
+#include "largeStack.h"
 #include "paramtrans/paramtrans.h"
 #include "standardOutput.h"
 
@@ -567,10 +568,8 @@ int runDriver(int argc, char** argv) {
   return translate(paths, strict);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  driver::keepRoomForOutOfMemory();
+// The driver's command line, with memory that ran out anywhere in it told as such.
+int runGuarded(int argc, char** argv) {
   try {
     return runDriver(argc, argv);
   } catch (const std::bad_alloc&) {
@@ -578,4 +577,13 @@ int main(int argc, char** argv) {
     std::fputs("paramtrans: error: out of memory\n", stderr);
     return kStopped;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  driver::keepRoomForOutOfMemory();
+  // The explanations walk a document's values recursively: the work runs on a stack that holds
+  // them for the deepest documents the readers accept.
+  return driver::runOnLargeStack(driver::kDriverStackSize, runGuarded, argc, argv);
 }
