@@ -239,12 +239,14 @@ void compareReaders(const std::string& text, MapRecord map, FromText fromText, T
 }
 
 // A node as text, every field of it, children included: two builders built the same tree
-// exactly when the texts are equal.
-inline void describeNode(const ParamNodePtr& node, std::string& out) {
-  if (!node) {
-    out += "none";
-    return;
-  }
+// exactly when the texts are equal. A tree is as deep as its document may nest, so it is
+// walked with a stack of its own: each entry a node still to describe, or a text to add.
+inline void describeNode(const ParamNodePtr& root, std::string& out) {
+  struct Step {
+    ParamNodePtr node;
+    const char* text;  // added as it stands when not null
+  };
+  std::vector<Step> steps{{root, nullptr}};
   const auto number = [&out](double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%a", value);
@@ -253,45 +255,64 @@ inline void describeNode(const ParamNodePtr& node, std::string& out) {
   const auto words = [&out](const std::string& text) {
     out += std::to_string(text.size()) + ":" + text;
   };
-  out += "{type " + std::to_string(static_cast<int>(node->type)) +
-         (node->valid ? " valid" : " invalid");
-  out += " choice " + std::to_string(static_cast<int>(node->kindChoice));
-  out += " novalue " + std::to_string(static_cast<int>(node->noValue));
-  out += " bad " + std::to_string(node->badElement);
-  out += " missing " + std::string(node->missingMember ? node->missingMember : "-") + " ";
-  switch (node->type) {
-    case NodeType::kBool:
-      out += static_cast<const BoolNode&>(*node).value ? "true" : "false";
-      break;
-    case NodeType::kEnum:
-      words(static_cast<const EnumNode&>(*node).value);
-      break;
-    case NodeType::kDouble:
-      number(static_cast<const DoubleNode&>(*node).value);
-      out += " ";
-      words(static_cast<const DoubleNode&>(*node).rank);
-      break;
-    case NodeType::kDoubleRange:
-      number(static_cast<const DoubleRangeNode&>(*node).low);
-      out += " ";
-      number(static_cast<const DoubleRangeNode&>(*node).high);
-      break;
-    case NodeType::kSection:
-      describeNode(static_cast<const SectionNode&>(*node).range, out);
-      describeNode(static_cast<const SectionNode&>(*node).value, out);
-      break;
-    case NodeType::kArray:
-      out += "[";
-      for (const ParamNodePtr& child : static_cast<const ArrayNode&>(*node).children) {
-        describeNode(child, out);
+  while (!steps.empty()) {
+    const Step step = std::move(steps.back());
+    steps.pop_back();
+    if (step.text != nullptr) {
+      out += step.text;
+      continue;
+    }
+    const ParamNodePtr& node = step.node;
+    if (!node) {
+      out += "none";
+      continue;
+    }
+    out += "{type " + std::to_string(static_cast<int>(node->type)) +
+           (node->valid ? " valid" : " invalid");
+    out += " choice " + std::to_string(static_cast<int>(node->kindChoice));
+    out += " novalue " + std::to_string(static_cast<int>(node->noValue));
+    out += " bad " + std::to_string(node->badElement);
+    out += " missing " + std::string(node->missingMember ? node->missingMember : "-") + " ";
+    switch (node->type) {
+      case NodeType::kBool:
+        out += static_cast<const BoolNode&>(*node).value ? "true" : "false";
+        break;
+      case NodeType::kEnum:
+        words(static_cast<const EnumNode&>(*node).value);
+        break;
+      case NodeType::kDouble:
+        number(static_cast<const DoubleNode&>(*node).value);
+        out += " ";
+        words(static_cast<const DoubleNode&>(*node).rank);
+        break;
+      case NodeType::kDoubleRange:
+        number(static_cast<const DoubleRangeNode&>(*node).low);
+        out += " ";
+        number(static_cast<const DoubleRangeNode&>(*node).high);
+        break;
+      case NodeType::kSection: {
+        const auto& section = static_cast<const SectionNode&>(*node);
+        steps.push_back({nullptr, "}"});
+        steps.push_back({section.value, nullptr});
+        steps.push_back({section.range, nullptr});
+        continue;
       }
-      out += "]";
-      break;
-    default:
-      out += "?";
-      break;
+      case NodeType::kArray: {
+        const auto& children = static_cast<const ArrayNode&>(*node).children;
+        out += "[";
+        steps.push_back({nullptr, "}"});
+        steps.push_back({nullptr, "]"});
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+          steps.push_back({*child, nullptr});
+        }
+        continue;
+      }
+      default:
+        out += "?";
+        break;
+    }
+    out += "}";
   }
-  out += "}";
 }
 
 // A variant's record as text: every switch and every parameter's node, in reading order.

@@ -5,10 +5,10 @@
 namespace driver {
 
 // The stack the driver's work runs on. The explanations walk a document's values recursively,
-// and the readers accept documents nested kMaxJsonDepth (10,000) levels deep: at that depth an
-// explanation took about 2.5 MB of stack in an optimised build and more than ten times that
-// with AddressSanitizer, beyond the 1 MB of a Windows program's main thread and the 8 MB that
-// Linux gives by default. The size is reserved, not committed: only what is used takes memory.
+// and the readers accept documents nested kMaxJsonDepth (10,000) levels deep: at that depth
+// --check took between 1.5 and 2 MB of stack in an optimised Linux build, beyond the 1 MB of a
+// Windows program's main thread, and a build with AddressSanitizer takes several times that.
+// The size is reserved, not committed: only what is used takes memory.
 inline constexpr std::size_t kDriverStackSize = std::size_t{256} << 20;
 
 // Runs body(argc, argv) on a new thread whose stack holds size bytes and gives its result;
