@@ -332,7 +332,9 @@ TEST_F(WindowsFileTest, ADeviceNameIsNoDocument) {
     EXPECT_NE(paramtrans::files::replaceFileDurably(name, "{}"),
               paramtrans::files::ReplaceOutcome::kReplaced);
     ASSERT_FALSE(collector.failures().empty());
-    if (std::string(name) == "NUL") EXPECT_EQ(collector.failures()[0].reason, "is a device");
+    if (std::string(name) == "NUL") {
+      EXPECT_EQ(collector.failures()[0].reason, "is a device");
+    }
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
     EXPECT_EQ(entry.path().filename().string(), "DebugMessage") << "left behind";
