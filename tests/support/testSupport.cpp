@@ -155,11 +155,16 @@ int runCommand(const std::string& command) {
   // Under Wine on a loaded machine the command interpreter now and then fails to start:
   // system() then gives -1 and sets errno, and the command never ran. It is started again, at
   // most twice more; a program that ran gives its own exit code (a crash gives 0xC0000005 and
-  // the like, never -1), which is returned as it is.
+  // the like, never -1), which is returned as it is. The interpreter may also start and then
+  // fail to start the program, which it reports as a command it cannot recognise (9009) although
+  // the program is there: that too is tried again (a program that is missing gives 9009 each
+  // time, and that is what is returned).
+  constexpr int kNotRecognised = 9009;
   for (int attempt = 1;; ++attempt) {
     errno = 0;
     const int status = std::system((line + " <NUL").c_str());
-    if (status != -1 || errno == 0 || attempt == 3) return status;
+    const bool notStarted = (status == -1 && errno != 0) || status == kNotRecognised;
+    if (!notStarted || attempt == 3) return status;
   }
 #else
   const int status = std::system((command + " </dev/null").c_str());
