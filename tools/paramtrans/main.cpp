@@ -472,31 +472,30 @@ int runDriver(int argc, char** argv) {
   bool diffMode = false;
   std::vector<std::string> operands;
   bool onlyOperands = false;
+  // Each option a flag of its own, set where it is given.
+  const struct {
+    const char* name;
+    bool* flag;
+  } options[] = {{"--help", &help},           {"-h", &help},
+                 {"--version", &version},     {"--check", &checkMode},
+                 {"--explain", &explainMode}, {"--json", &json},
+                 {"--schema", &schema},       {"--strict", &strict},
+                 {"--sarif", &sarif},         {"--diff", &diffMode}};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (onlyOperands || arg.size() < 2 || arg[0] != '-') {
       operands.push_back(arg);
-    } else if (arg == "--") {
+      continue;
+    }
+    if (arg == "--") {
       onlyOperands = true;
-    } else if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (arg == "--check") {
-      checkMode = true;
-    } else if (arg == "--explain") {
-      explainMode = true;
-    } else if (arg == "--json") {
-      json = true;
-    } else if (arg == "--schema") {
-      schema = true;
-    } else if (arg == "--strict") {
-      strict = true;
-    } else if (arg == "--sarif") {
-      sarif = true;
-    } else if (arg == "--diff") {
-      diffMode = true;
-    } else {
+      continue;
+    }
+    bool known = false;
+    for (const auto& option : options) {
+      if (arg == option.name) *option.flag = known = true;
+    }
+    if (!known) {
       std::cerr << "paramtrans: unknown option '" << arg << "'; see 'paramtrans --help'\n";
       return kUsageError;
     }
