@@ -26,7 +26,7 @@
 #include "convert/userConfigPlaces.h"
 #include "entry/importUserConfig.h"
 #include "explain/explainTranslation.h"
-#include "explain/mistakeScreen.h"
+#include "explain/findings/mistakeScreen.h"
 #include "jsonio/jsonFile.h"
 #include "jsonio/jsonInternals.h"
 #include "jsonio/jsonSax.h"

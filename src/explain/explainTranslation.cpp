@@ -4,12 +4,12 @@
 #include <optional>
 
 #include "convert/userConfigPlaces.h"
-#include "explain/documentDiff.h"
-#include "explain/documentLoad.h"
-#include "explain/settingsExplain.h"
-#include "explain/sourceMap.h"
-#include "explain/userConfigFindings.h"
-#include "explain/variantTables.h"
+#include "explain/documents/documentDiff.h"
+#include "explain/documents/documentLoad.h"
+#include "explain/documents/settingsExplain.h"
+#include "explain/findings/userConfigFindings.h"
+#include "explain/source/sourceMap.h"
+#include "explain/tables/variantTables.h"
 #include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "explain/report.h"
+#include "explain/report/report.h"
 
 // `paramtrans --explain`: runs the translation of a user config over the settings documents of
 // a folder in memory, exactly as transParamsToSettings would, without writing a file or a log

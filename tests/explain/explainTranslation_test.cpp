@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "explain/variantTables.h"
+#include "explain/tables/variantTables.h"
 #include "paramtrans/paramtrans.h"
 #include "settings/inspect/InspectSettings.h"
 #include "store/settingsStore.h"

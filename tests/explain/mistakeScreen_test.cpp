@@ -1,7 +1,7 @@
 // The driver's screen of the library's staged parse against the explanation that counts the
 // mistakes: a user config with a mistake is never screened clean (the driver would then hide
 // its mistakes), and a clean one is (the driver then parses it once).
-#include "explain/mistakeScreen.h"
+#include "explain/findings/mistakeScreen.h"
 
 #include <functional>
 #include <string>

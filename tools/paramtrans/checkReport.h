@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "diagnostics.h"
-#include "explain/report.h"
+#include "explain/report/report.h"
 
 // What --check finds, for machines: --check --json prints it as one JSON document, --check
 // --sarif as a SARIF 2.1.0 log, which editors and CI code scanning show at each finding's place.

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <variant>
 
-#include "explain/documentLoad.h"
-#include "explain/mistakeScreen.h"
-#include "explain/settingsExplain.h"
-#include "explain/sourceMap.h"
+#include "explain/documents/documentLoad.h"
+#include "explain/documents/settingsExplain.h"
+#include "explain/findings/mistakeScreen.h"
+#include "explain/source/sourceMap.h"
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
 #include "settings/inspect/InspectSettings.h"

@@ -1,4 +1,4 @@
-#include "explain/mistakeScreen.h"
+#include "explain/findings/mistakeScreen.h"
 
 #include <exception>
 #include <set>
@@ -6,8 +6,8 @@
 
 #include "convert/conversionTable.h"
 #include "entry/importUserConfig.h"
-#include "explain/clamping.h"
-#include "explain/variantTables.h"
+#include "explain/findings/clamping.h"
+#include "explain/tables/variantTables.h"
 #include "settings/inspect/InspectSettings.h"
 #include "text/asciiCase.h"
 #include "usercfg/stagedUserConfig.h"

@@ -1,10 +1,10 @@
-#include "explain/folderDiff.h"
+#include "explain/documents/folderDiff.h"
 
 #include <set>
 
-#include "explain/documentDiff.h"
-#include "explain/documentLoad.h"
-#include "explain/settingsExplain.h"
+#include "explain/documents/documentDiff.h"
+#include "explain/documents/documentLoad.h"
+#include "explain/documents/settingsExplain.h"
 #include "store/settingsStore.h"
 
 namespace paramtrans::explain {

@@ -1,4 +1,4 @@
-#include "explain/wording.h"
+#include "explain/report/wording.h"
 
 namespace paramtrans::explain {
 

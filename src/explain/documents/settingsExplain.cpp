@@ -1,4 +1,4 @@
-#include "explain/settingsExplain.h"
+#include "explain/documents/settingsExplain.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "explain/keyDistance.h"
+#include "explain/findings/keyDistance.h"
 
 #include <algorithm>
 

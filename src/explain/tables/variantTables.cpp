@@ -1,4 +1,4 @@
-#include "explain/variantTables.h"
+#include "explain/tables/variantTables.h"
 
 #include <cstring>
 #include <map>

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "explain/report.h"
+#include "explain/report/report.h"
 
 namespace paramtrans::explain {
 

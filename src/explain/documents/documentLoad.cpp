@@ -1,10 +1,10 @@
-#include "explain/documentLoad.h"
+#include "explain/documents/documentLoad.h"
 
 #include <exception>
 #include <map>
 #include <set>
 
-#include "explain/settingsExplain.h"
+#include "explain/documents/settingsExplain.h"
 #include "files/fileSystem.h"
 #include "jsonio/jsonFile.h"
 #include "settings/inspect/InspectSettings.h"

@@ -1,4 +1,4 @@
-#include "explain/documentDiff.h"
+#include "explain/documents/documentDiff.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "explain/settingsExplain.h"
+#include "explain/documents/settingsExplain.h"
 #include "settings/fieldIo.h"
 #include "text/keyPath.h"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "explain/report.h"
+#include "explain/report/report.h"
 
 // `paramtrans --diff`: what differs between two folders of settings documents (this
 // deployment against the last one), for a review before release. Each folder's documents are

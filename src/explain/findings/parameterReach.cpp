@@ -1,11 +1,11 @@
-#include "explain/parameterReach.h"
+#include "explain/findings/parameterReach.h"
 
 #include <algorithm>
 
 #include "convert/targetPaths.h"
-#include "explain/clamping.h"
-#include "explain/documentDiff.h"
-#include "explain/settingsExplain.h"
+#include "explain/documents/documentDiff.h"
+#include "explain/documents/settingsExplain.h"
+#include "explain/findings/clamping.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "store/settingsStore.h"

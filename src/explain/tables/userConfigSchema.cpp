@@ -1,6 +1,6 @@
-#include "explain/userConfigSchema.h"
+#include "explain/tables/userConfigSchema.h"
 
-#include "explain/variantTables.h"
+#include "explain/tables/variantTables.h"
 #include "text/asciiCase.h"
 
 namespace paramtrans::explain {

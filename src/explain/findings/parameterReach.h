@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "explain/fieldListing.h"
-#include "explain/report.h"
-#include "explain/variantTables.h"
+#include "explain/documents/fieldListing.h"
+#include "explain/report/report.h"
+#include "explain/tables/variantTables.h"
 
 namespace paramtrans::settings {
 struct InspectSettings;

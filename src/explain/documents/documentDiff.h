@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "explain/fieldListing.h"
-#include "explain/report.h"
+#include "explain/documents/fieldListing.h"
+#include "explain/report/report.h"
 
 // The written settings documents against what they are compared with, for `paramtrans
 // --explain`: a record's listing against another's, and the written document against the file

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "explain/fieldListing.h"
+#include "explain/documents/fieldListing.h"
 
 namespace paramtrans::settings {
 struct InspectSettings;

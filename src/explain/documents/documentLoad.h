@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "explain/fieldListing.h"
-#include "explain/report.h"
+#include "explain/documents/fieldListing.h"
+#include "explain/report/report.h"
 
 #include <vector>
 

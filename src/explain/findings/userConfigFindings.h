@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "explain/report.h"
-#include "explain/sourceMap.h"
+#include "explain/report/report.h"
+#include "explain/source/sourceMap.h"
 #include "usercfg/stagedUserConfig.h"
 
 namespace paramtrans::settings {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "explain/sourceMap.h"
+#include "explain/source/sourceMap.h"
 
 // What `paramtrans --explain` finds, as fields: the version recognised, how each settings
 // document loaded, what each parameter set, the findings on the user config, the changes to

@@ -1,4 +1,4 @@
-#include "explain/fieldListing.h"
+#include "explain/documents/fieldListing.h"
 
 namespace paramtrans::explain {
 

@@ -1,4 +1,4 @@
-#include "explain/sourceMap.h"
+#include "explain/source/sourceMap.h"
 
 #include <cerrno>
 #include <cmath>

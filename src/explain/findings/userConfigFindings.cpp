@@ -1,4 +1,4 @@
-#include "explain/userConfigFindings.h"
+#include "explain/findings/userConfigFindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "entry/importUserConfig.h"
-#include "explain/clamping.h"
-#include "explain/keyDistance.h"
-#include "explain/parameterReach.h"
-#include "explain/settingsExplain.h"
-#include "explain/wording.h"
+#include "explain/documents/settingsExplain.h"
+#include "explain/findings/clamping.h"
+#include "explain/findings/keyDistance.h"
+#include "explain/findings/parameterReach.h"
+#include "explain/report/wording.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/learn/LearnSettings.h"
 #include "text/asciiCase.h"
