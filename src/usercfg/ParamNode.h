@@ -31,6 +31,17 @@ enum class KindChoice : unsigned char {
   kUnknownName,       // "ValueType" names no kind: a DOUBLE
 };
 
+// What a value is to the member lookup and the node parser.
+enum class JsonShape : std::uint8_t {
+  kNull,  // null, or no such member
+  kObject,
+  kEmptyArray,
+  kArray,  // an array with at least one element
+  kString,
+  kNumber,
+  kBoolean,
+};
+
 // Why a node holds no value (valid is false), about the member `missingMember`.
 enum class NoValue : unsigned char {
   kNone,              // it holds one
@@ -42,12 +53,18 @@ enum class NoValue : unsigned char {
 
 struct ParamNode {
   bool valid = false;
+  // Whether `missingMember` is in the text (as null, or of another type).
+  bool memberGiven = false;
   NodeType type;
   // What the parser saw, kept for whoever explains a node: how it chose the kind and why the
-  // node holds no value.
+  // node holds no value: the member's shape (kMemberWrongType) or the bad element's
+  // (kElementNotNumber), and how many elements the member holds (kWrongCount, at most
+  // 2^32 - 1 told). These fill what would be padding: a node is no larger for them.
   KindChoice kindChoice = KindChoice::kNamed;
   NoValue noValue = NoValue::kNone;
   std::uint8_t badElement = 0;
+  JsonShape found = JsonShape::kNull;
+  std::uint32_t elementCount = 0;
   const char* missingMember = nullptr;
 
  protected:
@@ -85,6 +102,13 @@ struct SectionNode : ParamNode {
 struct ArrayNode : ParamNode {
   ArrayNode() : ParamNode(NodeType::kArray) {}
   std::vector<ParamNodePtr> children;
+  // The element of "Array" that each child was made from, when null elements (which make no
+  // child) stood before some child; empty when child i is element i.
+  std::vector<std::size_t> elementOf;
+
+  std::size_t elementIndex(std::size_t child) const {
+    return elementOf.empty() ? child : elementOf[child];
+  }
 };
 
 }  // namespace paramtrans::usercfg

@@ -1,5 +1,7 @@
 #include "usercfg/nodeEvents.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -29,22 +31,39 @@ struct NodeEventBuilder::Seen {
   bool flag = false;
   double number = 0.0;
   std::string text;
-  // An array's elements, counted up to three, and whether the first two are numbers.
-  int count = 0;
-  bool numeric[2] = {false, false};
+  // An array's elements, counted, and the first two's shapes and numbers.
+  std::size_t count = 0;
+  JsonShape shapes[2] = {JsonShape::kNull, JsonShape::kNull};
   double numbers[2] = {0.0, 0.0};
   NodeDraft node;                      // an object's node
   std::vector<ParamNodePtr> children;  // a list's nodes, null elements left out
+  std::vector<std::size_t> elementOf;  // each child's element, once a null element was seen
   bool childRefused = false;           // a list element would raise the lookup's error
+  // The builder's remarks made inside the value, by their numbers.
+  std::size_t remarksFrom = 0;
+  std::size_t remarksTo = 0;
 
   void reset() { *this = Seen(); }
 
+  bool numeric(int i) const { return shapes[i] == JsonShape::kNumber; }
+
   void countElement(JsonShape element, double value) {
     if (count < 2) {
-      numeric[count] = element == JsonShape::kNumber;
+      shapes[count] = element;
       numbers[count] = value;
     }
-    if (count < 3) ++count;
+    ++count;
+  }
+
+  // A list's element i made the child node.
+  void addChild(ParamNodePtr node, std::size_t i) {
+    if (elementOf.empty() && i != children.size()) {
+      for (std::size_t k = 0; k < children.size(); ++k) elementOf.push_back(k);
+      elementOf.push_back(i);
+    } else if (!elementOf.empty()) {
+      elementOf.push_back(i);
+    }
+    children.push_back(std::move(node));
   }
 };
 
@@ -52,9 +71,12 @@ struct NodeEventBuilder::Frame {
   std::uint8_t kind = kNodeFrame;
   int current = kNoSlot;  // kNodeFrame: the slot the coming value fills
   bool claimed[kSlots] = {};
-  std::string names[kSlots];  // the member name that each slot holds the value of
+  std::string names[kSlots];          // the member name that each slot holds the value of
+  std::size_t ordinals[kSlots] = {};  // its key's ordinal
   Seen seen[kSlots];
-  Seen own;  // kCountFrame, kListFrame: the array itself
+  Seen own;                     // kCountFrame, kListFrame: the array itself
+  std::size_t remarksFrom = 0;  // the builder's remarks made since the frame opened
+  std::size_t elements = 0;     // kListFrame: the elements begun so far, null ones too
 };
 
 namespace {
@@ -68,6 +90,8 @@ void noteMissing(ParamNode& node, const char* key, const Seen& member) {
   node.noValue =
       member.shape == JsonShape::kNull ? NoValue::kMemberAbsent : NoValue::kMemberWrongType;
   node.missingMember = key;
+  node.memberGiven = &member != &kNothing;
+  node.found = member.shape;
 }
 
 bool isArray(const Seen& seen) {
@@ -88,37 +112,49 @@ NodeDraft draftOf(Seen& seen) {
   }
 }
 
-// Whether the object held a member that a node of its kind does not read, or "ValueType"
-// names no kind.
-bool strayMembers(const Frame& frame, const NodeKind* kind, KindChoice choice) {
-  if (choice == KindChoice::kUnknownName) return true;
+// Whether a node of the kind reads the slot's member.
+bool reads(const NodeKind* kind, int slot) {
   const NodeKind* read = kind != nullptr ? kind : nodeKindOf(NodeType::kDouble);
-  for (int slot = 0; slot < kSlots; ++slot) {
-    if (!frame.claimed[slot]) continue;
-    bool known = false;
-    for (const char* member : read->members) known = known || answersKey(kSlotKeys[slot], member);
-    if (!known) return true;
+  for (const char* member : read->members) {
+    if (answersKey(kSlotKeys[slot], member)) return true;
   }
   return false;
 }
 
-// The node of an object from what its members were, by the node parser's rules; strays learns
-// whether the object held what a mistake-free node does not.
-NodeDraft compose(Frame& frame, bool& strays) {
-  auto member = [&frame](int slot) -> Seen& {
-    return frame.claimed[slot] ? frame.seen[slot] : const_cast<Seen&>(kNothing);
-  };
-  const Seen& valueType = member(kValueType);
-  const NodeKind* kind = nullptr;
-  KindChoice choice = KindChoice::kNamed;
+// The slots whose values the node of the kind takes its own nodes from.
+bool nodeTaken(NodeType type, int slot, const Frame& frame) {
+  switch (type) {
+    case NodeType::kSection:
+      return slot == kRange || (slot == kValue && frame.claimed[kRange] &&
+                                frame.seen[kRange].shape != JsonShape::kNull);
+    case NodeType::kArray:
+      return slot == kArray;
+    default:
+      return false;
+  }
+}
+
+// The kind that an object's "ValueType" names (null: a DOUBLE, for the reason in choice).
+const NodeKind* chosenKind(const Frame& frame, KindChoice& choice) {
+  choice = KindChoice::kNamed;
+  const Seen& valueType = frame.claimed[kValueType] ? frame.seen[kValueType] : kNothing;
   if (valueType.shape != JsonShape::kString) {
     choice = valueType.shape == JsonShape::kNull ? KindChoice::kNoValueType
                                                  : KindChoice::kValueTypeNotText;
-  } else {
-    kind = findNodeKind(valueType.text);
-    if (kind == nullptr) choice = KindChoice::kUnknownName;
+    return nullptr;
   }
-  if (strayMembers(frame, kind, choice)) strays = true;
+  const NodeKind* kind = findNodeKind(valueType.text);
+  if (kind == nullptr) choice = KindChoice::kUnknownName;
+  return kind;
+}
+
+// The node of an object from what its members were, by the node parser's rules.
+NodeDraft compose(Frame& frame) {
+  auto member = [&frame](int slot) -> Seen& {
+    return frame.claimed[slot] ? frame.seen[slot] : const_cast<Seen&>(kNothing);
+  };
+  KindChoice choice = KindChoice::kNamed;
+  const NodeKind* kind = chosenKind(frame, choice);
 
   std::shared_ptr<ParamNode> built;
   const Seen& value = member(kValue);
@@ -152,9 +188,14 @@ NodeDraft compose(Frame& frame, bool& strays) {
         noteMissing(*node, "Value", value);
       } else if (value.count != 2) {
         node->noValue = NoValue::kWrongCount;
-      } else if (!value.numeric[0] || !value.numeric[1]) {
+        node->memberGiven = true;
+        node->elementCount = static_cast<std::uint32_t>(
+            std::min<std::size_t>(value.count, std::numeric_limits<std::uint32_t>::max()));
+      } else if (!value.numeric(0) || !value.numeric(1)) {
         node->noValue = NoValue::kElementNotNumber;
-        node->badElement = value.numeric[0] ? 1 : 0;
+        node->memberGiven = true;
+        node->badElement = value.numeric(0) ? 1 : 0;
+        node->found = value.shapes[node->badElement];
       } else {
         node->low = value.numbers[0];
         node->high = value.numbers[1];
@@ -194,6 +235,7 @@ NodeDraft compose(Frame& frame, bool& strays) {
       } else {
         if (items.childRefused) return {nullptr, true};
         node->children = std::move(items.children);
+        node->elementOf = std::move(items.elementOf);
         node->valid = true;
       }
       built = std::move(node);
@@ -250,6 +292,8 @@ NodeEventBuilder::Frame& NodeEventBuilder::push(std::uint8_t kind) {
   Frame& frame = frames_[depth_++];
   frame.kind = kind;
   frame.current = kNoSlot;
+  frame.remarksFrom = noted_.size();
+  frame.elements = 0;
   if (kind == kNodeFrame) {
     for (bool& claimed : frame.claimed) claimed = false;
   } else {
@@ -258,13 +302,106 @@ NodeEventBuilder::Frame& NodeEventBuilder::push(std::uint8_t kind) {
   return frame;
 }
 
-bool NodeEventBuilder::skip() {
+std::vector<NotedRemark> NodeEventBuilder::takeRemarks() {
+  std::vector<NotedRemark> out;
+  for (NotedRemark& noted : noted_) {
+    if (!noted.dropped) out.push_back(std::move(noted));
+  }
+  noted_.clear();
+  notedDepth_.clear();
+  return out;
+}
+
+// A remark about the member spelt so in the object open at depth: its path runs through the
+// members and elements that hold that object.
+NotedRemark& NodeEventBuilder::remark(RemarkKind kind, const std::string& spelling,
+                                      std::size_t ordinal, std::size_t depth) {
+  NotedRemark noted;
+  noted.remark.kind = kind;
+  noted.ordinal = ordinal;
+  for (std::size_t i = 1; i <= depth; ++i) {
+    const Frame& parent = frames_[i - 1];
+    if (parent.kind == kNodeFrame) {
+      noted.remark.path.emplace_back(std::string(kSlotKeys[parent.current]));
+    } else {
+      noted.remark.path.emplace_back(parent.elements - 1);
+    }
+  }
+  noted.remark.path.emplace_back(spelling);
+  noted_.push_back(std::move(noted));
+  notedDepth_.push_back(depth);
+  return noted_.back();
+}
+
+void NodeEventBuilder::dropRemarks(std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to && i < noted_.size(); ++i) noted_[i].dropped = true;
+}
+
+// The value of a member that no slot takes, which a remark may be waiting for.
+void NodeEventBuilder::noteSkippedValue(JsonShape shape) {
+  if (pending_ == NotedRemark::kNoKey) return;
+  noted_[pending_].remark.found = shape;
+  pending_ = NotedRemark::kNoKey;
+}
+
+bool NodeEventBuilder::skip(JsonShape* probe) {
   skipping_ = 1;
+  probe_ = probe;
   return false;
 }
 
+// Whether a value that starts here lies inside a skipped one.
+bool NodeEventBuilder::skipped(bool opens) {
+  if (skipping_ == 0) return false;
+  if (skipping_ == 1 && probe_ != nullptr) {
+    *probe_ = JsonShape::kArray;
+    probe_ = nullptr;
+  }
+  if (opens) ++skipping_;
+  return true;
+}
+
+// What the reading of the object that closes at frame remarks on: a "ValueType" that names no
+// kind or is no string, the members that its kind does not read; nothing of what lies inside
+// a member whose node the kind does not take.
+void NodeEventBuilder::noteNode(Frame& frame, const NodeDraft& draft) {
+  KindChoice choice = KindChoice::kNamed;
+  const NodeKind* kind = chosenKind(frame, choice);
+  const NodeType type = kind == nullptr ? NodeType::kDouble : kind->type;
+  const std::size_t depth = depth_;
+  if (choice == KindChoice::kUnknownName) {
+    strays_ = true;
+    Remark& named = remark(RemarkKind::kUnknownValueType, frame.names[kValueType],
+                           frame.ordinals[kValueType], depth)
+                        .remark;
+    named.found = JsonShape::kString;
+    named.text = frame.seen[kValueType].text;
+  } else if (choice == KindChoice::kValueTypeNotText) {
+    remark(RemarkKind::kValueTypeNotText, frame.names[kValueType], frame.ordinals[kValueType],
+           depth)
+        .remark.found = frame.seen[kValueType].shape;
+  }
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (!frame.claimed[slot]) continue;
+    if (!reads(kind, slot)) {
+      strays_ = true;
+      remark(RemarkKind::kNotRead, frame.names[slot], frame.ordinals[slot], depth).remark.found =
+          frame.seen[slot].shape;
+    }
+    if (!nodeTaken(type, slot, frame)) {
+      dropRemarks(frame.seen[slot].remarksFrom, frame.seen[slot].remarksTo);
+    }
+  }
+  if (draft.refused) return;
+  for (std::size_t i = frame.remarksFrom; i < noted_.size(); ++i) {
+    if (notedDepth_[i] == depth && noted_[i].remark.node == nullptr) {
+      noted_[i].remark.node = draft.node.get();
+    }
+  }
+}
+
 bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::string* text) {
-  if (skipping_ > 0) return false;
+  if (skipped(false)) return false;
   if (depth_ == 0) {
     result_ =
         shape == JsonShape::kNull ? NodeDraft{nodeOfNothing(), false} : NodeDraft{nullptr, true};
@@ -273,7 +410,10 @@ bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::st
   Frame& frame = frames_[depth_ - 1];
   switch (frame.kind) {
     case kNodeFrame: {
-      if (frame.current == kNoSlot) return false;
+      if (frame.current == kNoSlot) {
+        noteSkippedValue(shape);
+        return false;
+      }
       Seen& seen = frame.seen[frame.current];
       seen.shape = shape;
       seen.flag = flag;
@@ -286,6 +426,7 @@ bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::st
       frame.own.countElement(shape, number);
       return false;
     default:  // kListFrame: a null element is left out, any other scalar cannot be searched
+      ++frame.elements;
       if (shape != JsonShape::kNull) frame.own.childRefused = true;
       return false;
   }
@@ -317,10 +458,7 @@ bool NodeEventBuilder::string(std::string& value) {
 }
 
 bool NodeEventBuilder::startObject() {
-  if (skipping_ > 0) {
-    ++skipping_;
-    return false;
-  }
+  if (skipped(true)) return false;
   if (depth_ == 0) {
     push(kNodeFrame);
     return false;
@@ -328,7 +466,10 @@ bool NodeEventBuilder::startObject() {
   Frame& frame = frames_[depth_ - 1];
   switch (frame.kind) {
     case kNodeFrame:
-      if (frame.current == kNoSlot) return skip();
+      if (frame.current == kNoSlot) {
+        noteSkippedValue(JsonShape::kObject);
+        return skip();
+      }
       if (frame.current != kValue && frame.current != kRange) {
         // "ValueType", "Rank" and "Array" are only read as what they are: an object.
         frame.seen[frame.current].shape = JsonShape::kObject;
@@ -340,7 +481,8 @@ bool NodeEventBuilder::startObject() {
     case kCountFrame:
       frame.own.countElement(JsonShape::kObject, 0.0);
       return skip();
-    default:                                      // kListFrame
+    default:  // kListFrame
+      ++frame.elements;
       if (frame.own.childRefused) return skip();  // the list is refused whatever follows
       push(kNodeFrame);
       return false;
@@ -348,10 +490,7 @@ bool NodeEventBuilder::startObject() {
 }
 
 bool NodeEventBuilder::startArray() {
-  if (skipping_ > 0) {
-    ++skipping_;
-    return false;
-  }
+  if (skipped(true)) return false;
   if (depth_ == 0) {
     push(kCountFrame);
     return false;
@@ -359,52 +498,88 @@ bool NodeEventBuilder::startArray() {
   Frame& frame = frames_[depth_ - 1];
   switch (frame.kind) {
     case kNodeFrame:
-      if (frame.current == kNoSlot) return skip();
+      if (frame.current == kNoSlot) {
+        if (pending_ == NotedRemark::kNoKey) return skip();
+        JsonShape& found = noted_[pending_].remark.found;
+        pending_ = NotedRemark::kNoKey;
+        found = JsonShape::kEmptyArray;
+        return skip(&found);
+      }
       push(frame.current == kArray ? kListFrame : kCountFrame);
       return false;
     case kCountFrame:
       frame.own.countElement(JsonShape::kArray, 0.0);
       return skip();
     default:  // kListFrame: an element that is an array is empty or refused
+      ++frame.elements;
       if (frame.own.childRefused) return skip();
       push(kCountFrame);
       return false;
   }
 }
 
-bool NodeEventBuilder::key(std::string& key) {
+bool NodeEventBuilder::key(std::string& key, std::size_t ordinal) {
   if (skipping_ > 0) return false;
-  Frame& frame = frames_[depth_ - 1];
+  const std::size_t depth = depth_ - 1;
+  Frame& frame = frames_[depth];
   frame.current = kNoSlot;
+  pending_ = NotedRemark::kNoKey;
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!answersKey(key, kSlotKeys[slot])) continue;
-    if (frame.claimed[slot] && frame.names[slot] != key) strays_ = true;
-    if (frame.claimed[slot] && !foundInstead(key, frame.names[slot])) return false;
+    Seen& seen = frame.seen[slot];
+    if (frame.claimed[slot]) {
+      const bool replaces = foundInstead(key, frame.names[slot]);
+      if (frame.names[slot] == key) {
+        NotedRemark& noted =
+            remark(RemarkKind::kDuplicate, frame.names[slot], frame.ordinals[slot], depth);
+        noted.readInstead = ordinal;
+        noted.remark.found = seen.shape;
+      } else {
+        strays_ = true;
+        if (replaces) {
+          NotedRemark& noted =
+              remark(RemarkKind::kCaseVariant, frame.names[slot], frame.ordinals[slot], depth);
+          noted.readInstead = ordinal;
+          noted.remark.found = seen.shape;
+        } else {
+          remark(RemarkKind::kCaseVariant, key, ordinal, depth).readInstead = frame.ordinals[slot];
+          pending_ = noted_.size() - 1;
+          return false;
+        }
+      }
+      // What was remarked inside the member hidden now is about nothing read.
+      dropRemarks(seen.remarksFrom, seen.remarksTo);
+    }
     frame.claimed[slot] = true;
     frame.names[slot] = key;
-    frame.seen[slot].reset();
+    frame.ordinals[slot] = ordinal;
+    seen.reset();
+    seen.remarksFrom = seen.remarksTo = noted_.size();
     frame.current = slot;
     return false;
   }
   strays_ = true;  // a member that no node reads
+  remark(RemarkKind::kNotRead, key, ordinal, depth);
+  pending_ = noted_.size() - 1;
   return false;
 }
 
 bool NodeEventBuilder::endObject() {
   if (skipping_ > 0) {
-    --skipping_;
+    if (--skipping_ == 0) probe_ = nullptr;
     return false;
   }
   Frame& frame = frames_[--depth_];
   Seen seen;
   seen.shape = JsonShape::kObject;
-  seen.node = compose(frame, strays_);
+  seen.node = compose(frame);
+  noteNode(frame, seen.node);
   return deliver(std::move(seen));
 }
 
 bool NodeEventBuilder::endArray() {
   if (skipping_ > 0) {
-    --skipping_;
+    if (--skipping_ == 0) probe_ = nullptr;
     return false;
   }
   Frame& frame = frames_[--depth_];
@@ -424,7 +599,11 @@ bool NodeEventBuilder::deliver(Seen&& seen) {
   }
   Frame& parent = frames_[depth_ - 1];
   if (parent.kind == kNodeFrame) {
-    parent.seen[parent.current] = std::move(seen);
+    Seen& slot = parent.seen[parent.current];
+    const std::size_t from = slot.remarksFrom;
+    slot = std::move(seen);
+    slot.remarksFrom = from;
+    slot.remarksTo = noted_.size();
     parent.current = kNoSlot;
     return false;
   }
@@ -433,7 +612,7 @@ bool NodeEventBuilder::deliver(Seen&& seen) {
   if (child.refused) {
     parent.own.childRefused = true;
   } else {
-    parent.own.children.push_back(std::move(child.node));
+    parent.own.addChild(std::move(child.node), parent.elements - 1);
   }
   return false;
 }

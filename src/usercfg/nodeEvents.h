@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "usercfg/ParamNode.h"
+#include "usercfg/remarks.h"
 
 // Parameter nodes built from a JSON parser's events instead of from a parsed document: what
 // parseParamNode builds from a value's document, or the refusal it would raise, without the
@@ -14,17 +15,6 @@
 // node is made by the same rules as the parser's. Everything else the value holds is skipped.
 
 namespace paramtrans::usercfg {
-
-// What a value is to the member lookup and the node parser.
-enum class JsonShape : std::uint8_t {
-  kNull,  // null, or no such member
-  kObject,
-  kEmptyArray,
-  kArray,  // an array with at least one element
-  kString,
-  kNumber,
-  kBoolean,
-};
 
 // The node that parseParamNode builds from a value, or the refusal it would raise instead: the
 // member lookup's error 207, met when the value, or a part of it that the parser searches, is
@@ -57,7 +47,8 @@ class NodeEventBuilder {
   bool number(double value);
   bool string(std::string& value);
   bool startObject();
-  bool key(std::string& key);
+  // ordinal: which key event of the whole text this is, for the places of the remarks.
+  bool key(std::string& key, std::size_t ordinal = 0);
   bool endObject();
   bool startArray();
   bool endArray();
@@ -70,6 +61,13 @@ class NodeEventBuilder {
   // mistakes before explaining it.
   bool sawStrayMembers() const { return strays_; }
 
+  // What the builder noticed inside the value it completed last, by the same rules as the
+  // flag above, and the exact duplicates: each with its path from the value (a node's
+  // members, elements by index), its spelling, its shape and its key's ordinal. Only what a
+  // reader of the node meets is kept: nothing inside a member that its kind does not read, or
+  // that a member of the same name given later hides. Handed out once.
+  std::vector<NotedRemark> takeRemarks();
+
   // What a node reads of one member, and what an array in a list or count context holds.
   struct Seen;
   struct Frame;
@@ -78,13 +76,23 @@ class NodeEventBuilder {
   bool scalar(JsonShape shape, bool flag, double number, std::string* text);
   bool deliver(Seen&& seen);
   Frame& push(std::uint8_t kind);
-  bool skip();
+  bool skip(JsonShape* probe = nullptr);
+  bool skipped(bool opens);
+  NotedRemark& remark(RemarkKind kind, const std::string& spelling, std::size_t ordinal,
+                      std::size_t depth);
+  void dropRemarks(std::size_t from, std::size_t to);
+  void noteSkippedValue(JsonShape shape);
+  void noteNode(Frame& frame, const NodeDraft& draft);
 
   std::vector<Frame> frames_;  // reused: only the first depth_ are open
   std::size_t depth_ = 0;
-  int skipping_ = 0;  // depth inside a value that no node reads
+  int skipping_ = 0;            // depth inside a value that no node reads
+  JsonShape* probe_ = nullptr;  // learns whether the skipped array holds an element
   NodeDraft result_;
   bool strays_ = false;
+  std::vector<NotedRemark> noted_;
+  std::vector<std::size_t> notedDepth_;        // the depth of the object each remark was made in
+  std::size_t pending_ = NotedRemark::kNoKey;  // the remark whose member's value comes next
 };
 
 }  // namespace paramtrans::usercfg

@@ -71,7 +71,7 @@ class StagingHandler {
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
     member.shape = JsonShape::kObject;
-    if (role.role == Role::kParam) return toNode(member).fed(builder_.startObject());
+    if (role.role == Role::kParam) return toNode(member, role.key).fed(builder_.startObject());
     if (role.role != Role::kPlace) return skip(nullptr);
     member.place = std::make_unique<StagedPlace>(*role.inner);
     member.remarksFrom = noted_.size();
@@ -88,12 +88,14 @@ class StagingHandler {
     }
     Frame& frame = places_.back();
     if (frame.current < 0) return skip(valueOfRemark(JsonShape::kEmptyArray));
-    const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
+    const PlaceSchema::Member& schemaMember =
+        frame.schema->members[static_cast<std::size_t>(frame.current)];
+    const Role role = schemaMember.role;
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
     if (role == Role::kParam) {
       member.shape = JsonShape::kArray;  // until the builder finds it empty
-      return toNode(member).fed(builder_.startArray());
+      return toNode(member, schemaMember.key).fed(builder_.startArray());
     }
     member.shape = JsonShape::kEmptyArray;
     return skip(&member.shape);
@@ -101,7 +103,7 @@ class StagingHandler {
 
   bool key(Json::string_t& key) {
     const std::size_t ordinal = keys_++;
-    if (inNode_) return fed(builder_.key(key));
+    if (inNode_) return fed(builder_.key(key, ordinal));
     if (skipping_ > 0) return true;
     Frame& frame = places_.back();
     frame.current = frame.schema->indexOf(key);
@@ -201,20 +203,15 @@ class StagingHandler {
     StagedMember* member;    // whose value the place is
   };
 
-  static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
-
-  // A remark whose keys are known by their ordinals only, until the text is parsed.
-  struct Noted {
-    Remark remark;
-    std::size_t ordinal;
-    std::size_t readInstead;
-    bool dropped = false;
-  };
+  static constexpr std::size_t kNoKey = NotedRemark::kNoKey;
+  using Noted = NotedRemark;
 
   // A remark about the member spelt so at the current place.
   Remark& remark(RemarkKind kind, const std::string& spelling, std::size_t ordinal,
                  std::size_t readInstead) {
-    Noted noted{{}, ordinal, readInstead, false};
+    Noted noted;
+    noted.ordinal = ordinal;
+    noted.readInstead = readInstead;
     noted.remark.kind = kind;
     for (const Frame& frame : places_) {
       if (frame.key != nullptr) noted.remark.path.push_back(*frame.key);
@@ -245,12 +242,14 @@ class StagingHandler {
       valueOfRemark(shape);
       return true;
     }
-    const Role role = frame.schema->members[static_cast<std::size_t>(frame.current)].role;
+    const PlaceSchema::Member& schemaMember =
+        frame.schema->members[static_cast<std::size_t>(frame.current)];
+    const Role role = schemaMember.role;
     StagedMember& member = frame.place->members[static_cast<std::size_t>(frame.current)];
     frame.current = -1;
     if (role == Role::kParam) {
       member.shape = shape;
-      toNode(member);
+      toNode(member, schemaMember.key);
       switch (shape) {
         case JsonShape::kNull:
           return fed(builder_.null());
@@ -268,15 +267,35 @@ class StagingHandler {
     return true;
   }
 
-  StagingHandler& toNode(StagedMember& member) {
+  StagingHandler& toNode(StagedMember& member, const std::string& key) {
     inNode_ = true;
     nodeTarget_ = &member;
+    nodeKey_ = &key;
+    member.remarksFrom = noted_.size();
     return *this;
+  }
+
+  // The builder's remarks on a parameter's value, under the parameter's path.
+  void takeNodeRemarks() {
+    std::vector<NotedRemark> inner = builder_.takeRemarks();
+    if (!inner.empty()) {
+      std::vector<PathStep> prefix;
+      for (const Frame& frame : places_) {
+        if (frame.key != nullptr) prefix.emplace_back(*frame.key);
+      }
+      prefix.emplace_back(*nodeKey_);
+      for (NotedRemark& noted : inner) {
+        noted.remark.path.insert(noted.remark.path.begin(), prefix.begin(), prefix.end());
+        noted_.push_back(std::move(noted));
+      }
+    }
+    nodeTarget_->remarksTo = noted_.size();
   }
 
   bool fed(bool completed) {
     if (completed) {
       nodeTarget_->node = builder_.take();
+      takeNodeRemarks();
       // Of the arrays, only an empty one gives a node; any other is refused.
       if (nodeTarget_->shape == JsonShape::kArray && !nodeTarget_->node.refused) {
         nodeTarget_->shape = JsonShape::kEmptyArray;
@@ -322,6 +341,7 @@ class StagingHandler {
   std::vector<Noted> noted_;
   std::size_t pending_ = kNoKey;  // the remark whose member's value comes next
   StagedMember* nodeTarget_ = nullptr;
+  const std::string* nodeKey_ = nullptr;
   NodeEventBuilder builder_;
 };
 

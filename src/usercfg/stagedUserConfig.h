@@ -10,6 +10,7 @@
 #include "jsonio/textPlace.h"
 #include "usercfg/ParamNode.h"
 #include "usercfg/nodeEvents.h"
+#include "usercfg/remarks.h"
 
 // A user config read from its text without building its document: what the import and both
 // variants' readers look up in it, staged from the parser's events, with every parameter's
@@ -55,26 +56,6 @@ struct PlaceSchema {
   void add(const char* key, Role role);
   // The place under key (a section or sub-section), added when it is not there yet.
   PlaceSchema& place(const char* key);
-};
-
-// What the staging noticed at the places of the schema while it read the text, for whoever
-// tells the user; the library itself reads no remark. Inside a parameter's node only the
-// builder's flag is kept (StagedUserConfig::hasStrayMembers).
-enum class RemarkKind : std::uint8_t {
-  kUnknownKey,   // a member the schema does not name at its place ("$schema" at the root aside)
-  kCaseVariant,  // a member hidden by one whose name differs only in letter case
-  kDuplicate,    // a member given again under the exact same name: the later one is read
-};
-
-struct Remark {
-  RemarkKind kind = RemarkKind::kUnknownKey;
-  // The keys from the root to the member: the places as the schema names them, the member
-  // itself as it is spelt in the text.
-  std::vector<std::string> path;
-  JsonShape found = JsonShape::kNull;  // the member's value
-  jsonio::TextPlace at;                // the start of its key
-  // kCaseVariant, kDuplicate: the key of the member read instead.
-  std::optional<jsonio::TextPlace> readInstead;
 };
 
 // One member of a staged object, as the member lookup would find it.
@@ -152,7 +133,8 @@ class StagedUserConfig {
   // are not counted here: they are given members of the schema (StagedValue::givenMembers).
   bool hasStrayMembers() const { return strays_; }
 
-  // What the staging noticed at the places, in the order of the text.
+  // What the staging noticed at the places and the node builder inside the parameters'
+  // values, in the order of the text.
   const std::vector<Remark>& remarks() const { return remarks_; }
 
  private:

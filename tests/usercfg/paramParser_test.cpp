@@ -503,3 +503,59 @@ TEST(ParamParser, RecordsHowItChoseTheKindAndWhyANodeHoldsNoValue) {
     EXPECT_EQ(node->badElement, c.badElement);
   }
 }
+
+// What a node without a value keeps of the member it lacks it for, for whoever tells the user
+// ("is null" or "is absent", the shape found, how many elements, the bad element's shape).
+TEST(ParamParser, KeepsWhatTheMemberHeldThatGaveNoValue) {
+  using paramtrans::usercfg::JsonShape;
+  const struct {
+    const char* json;
+    bool given;
+    JsonShape found;
+    std::uint32_t count;
+  } cases[] = {
+      {R"({"ValueType": "BOOL"})", false, JsonShape::kNull, 0},
+      {R"({"ValueType": "BOOL", "value": null})", true, JsonShape::kNull, 0},
+      {R"({"ValueType": "ENUM", "Value": {}})", true, JsonShape::kObject, 0},
+      {R"({"Value": []})", true, JsonShape::kEmptyArray, 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2, 3, 4, 5]})", true, JsonShape::kNull, 5},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": []})", true, JsonShape::kNull, 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [1, [2]]})", true, JsonShape::kArray, 0},
+      {R"({"ValueType": "DOUBLE_RANGE", "Value": [{}, 2]})", true, JsonShape::kObject, 0},
+      {R"({"ValueType": "SECTION", "Range": {}, "Value": null})", true, JsonShape::kNull, 0},
+      {R"({"ValueType": "ARRAY", "Array": "x"})", true, JsonShape::kString, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const ParamNodePtr node = parse(c.json);
+    ASSERT_TRUE(node);
+    EXPECT_FALSE(node->valid);
+    EXPECT_EQ(node->memberGiven, c.given);
+    EXPECT_EQ(node->found, c.found);
+    EXPECT_EQ(node->elementCount, c.count);
+  }
+}
+
+// A list's children name the elements they were made from once null elements stood before
+// one: the findings name an element by its index in the text.
+TEST(ParamParser, ListChildrenKnowTheirElements) {
+  const struct {
+    const char* array;
+    std::vector<std::size_t> elements;
+  } cases[] = {
+      {"[]", {}},
+      {"[{}, {}]", {0, 1}},
+      {"[{}, null, {}, null]", {0, 2}},
+      {"[null, null, {}, []]", {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.array);
+    const auto array =
+        asArrayNode(parse(std::string(R"({"ValueType": "ARRAY", "Array": )") + c.array + "}"));
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->children.size(), c.elements.size());
+    for (std::size_t i = 0; i < c.elements.size(); ++i) {
+      EXPECT_EQ(array->elementIndex(i), c.elements[i]);
+    }
+  }
+}

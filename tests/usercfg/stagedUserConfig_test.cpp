@@ -17,6 +17,7 @@
 #include "convert/userConfigPlaces.h"
 #include "repositoryDocuments.h"
 #include "testSupport.h"
+#include "usercfg/nodeKinds.h"
 
 using paramtrans::Json;
 using paramtrans::convert::readStagedPaperUserConfig;
@@ -270,7 +271,8 @@ TEST_F(StagedUserConfigTest, LongListsBuildTheSameChildren) {
 namespace {
 
 // The remarks of a staged text, one a line: kind, key path, the value's shape, the key's line
-// and column, and the line and column of the key read instead.
+// and column, the kind of the node that holds the member and a "ValueType"'s text, and the
+// line and column of the key read instead.
 std::string remarksOf(const std::string& text) {
   using paramtrans::usercfg::JsonShape;
   using paramtrans::usercfg::RemarkKind;
@@ -278,14 +280,22 @@ std::string remarksOf(const std::string& text) {
       paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
   std::string out;
   for (const paramtrans::usercfg::Remark& remark : staged.remarks()) {
-    static const char* const kKinds[] = {"unknown", "case", "duplicate"};
+    static const char* const kKinds[] = {"unknown",  "case",    "duplicate",
+                                         "not read", "no kind", "kind not text"};
     static const char* const kShapes[] = {"null",   "object", "[]",     "array",
                                           "string", "number", "boolean"};
     out += kKinds[static_cast<int>(remark.kind)];
     out += " ";
-    for (const std::string& key : remark.path) out += "/" + key;
+    for (const auto& step : remark.path) {
+      out += step.index() == 0 ? "/" + std::get<std::string>(step)
+                               : "[" + std::to_string(std::get<std::size_t>(step)) + "]";
+    }
     out += std::string(" ") + kShapes[static_cast<int>(remark.found)] + " " +
            std::to_string(remark.at.line) + ":" + std::to_string(remark.at.column);
+    if (remark.node != nullptr) {
+      out += std::string(" in ") + paramtrans::usercfg::nodeKindOf(remark.node->type)->name;
+    }
+    if (!remark.text.empty()) out += " \"" + remark.text + "\"";
     if (remark.readInstead) {
       out += " instead " + std::to_string(remark.readInstead->line) + ":" +
              std::to_string(remark.readInstead->column);
@@ -296,6 +306,49 @@ std::string remarksOf(const std::string& text) {
 }
 
 }  // namespace
+
+// What the node builder notices inside a parameter's value, each at its key and with the node
+// whose object holds it: members that no node or not its kind reads, names hidden by another
+// letter case or given twice, a "ValueType" that names no kind or is no string; nothing inside
+// a member that the node does not read as a node, or that a later member hides.
+TEST_F(StagedUserConfigTest, RemarksInsideParameterNodes) {
+  const struct {
+    const char* what;
+    std::string node;
+    std::string remarks;
+  } cases[] = {
+      {"a mistake-free node", R"({"ValueType": "ENUM", "Value": "a"})", ""},
+      {"a member no node reads", R"({"ValueType": "ENUM", "Value": "a", "Note": [1]})",
+       "not read /General/MergeType/Note array 1:63 in ENUM\n"},
+      {"a member its kind does not read", R"({"ValueType": "BOOL", "Rank": "A", "Value": true})",
+       "not read /General/MergeType/Rank string 1:49 in BOOL\n"},
+      {"a name in two letter cases", R"({"value": 1, "Value": 2})",
+       "case /General/MergeType/value number 1:28 in DOUBLE instead 1:40\n"},
+      {"a \"ValueType\" that names no kind", R"({"ValueType": "DOUBL", "Value": 1})",
+       "no kind /General/MergeType/ValueType string 1:28 in DOUBLE \"DOUBL\"\n"},
+      {"a \"ValueType\" that is no string", R"({"ValueType": 5, "Value": 1})",
+       "kind not text /General/MergeType/ValueType number 1:28 in DOUBLE\n"},
+      {"inside a list, elements counted with the null ones",
+       R"({"ValueType": "ARRAY", "Array": [null, {"Value": 1, "Bad": {}}]})",
+       "not read /General/MergeType/Array[1]/Bad object 1:79 in DOUBLE\n"},
+      {"inside a section's range",
+       R"({"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "X": 1}, "Value": {}})",
+       "not read /General/MergeType/Range/X number 1:91 in DOUBLE_RANGE\n"},
+      {"nothing inside a member the kind does not read as a node",
+       R"({"ValueType": "DOUBLE", "Value": {"Bad": 1}, "Range": {"Bad": 2}})",
+       "not read /General/MergeType/Range object 1:72 in DOUBLE\n"},
+      {"nothing inside a hidden member",
+       R"({"ValueType": "SECTION", "range": {"x": 1}, "Range": {}, "Value": {}})",
+       "case /General/MergeType/range object 1:52 in SECTION instead 1:71\n"},
+      {"a refused value's remarks without a node",
+       R"({"ValueType": "ARRAY", "Array": [1], "x": 2})",
+       "not read /General/MergeType/x number 1:64\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(remarksOf(R"({"General": {"MergeType": )" + c.node + "}}"), c.remarks);
+  }
+}
 
 // What the staging notices at the places of the trees, each at its key in the text: members
 // that no reader looks for, names hidden by another letter case, names given twice.
@@ -332,10 +385,11 @@ TEST_F(StagedUserConfigTest, RemarksAtTheirKeys) {
        "duplicate /Version number 1:25 instead 1:39\n"},
       {"after a byte-order mark", "\xEF\xBB\xBF{\"Version\": 1, \"Version\": 2}",
        "duplicate /Version number 1:2 instead 1:16\n"},
-      {"inside a skipped value nothing",
+      {"inside a skipped value nothing, inside a parameter's node its duplicates",
        R"({"Comments": {"Version": 1, "Version": 2}, "General": {"MergeType": {"Value": 1,
           "Value": 2}}})",
-       "unknown /Comments object 1:2\n"},
+       "unknown /Comments object 1:2\n"
+       "duplicate /General/MergeType/Value number 1:70 in DOUBLE instead 2:11\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

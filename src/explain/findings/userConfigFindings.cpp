@@ -724,7 +724,10 @@ void addRemarkFindings(const std::vector<usercfg::Remark>& remarks, std::vector<
   for (const usercfg::Remark& remark : remarks) {
     if (remark.kind != usercfg::RemarkKind::kDuplicate || !remark.readInstead) continue;
     Location where;
-    for (const std::string& key : remark.path) where = where.key(key);
+    for (const usercfg::PathStep& step : remark.path) {
+      where = step.index() == 0 ? where.key(std::get<std::string>(step))
+                                : where.index(std::get<std::size_t>(step));
+    }
     Finding finding;
     finding.parameter = where.segments;
     finding.reason = Reason::kDuplicateKey;
