@@ -42,6 +42,10 @@ enum class JsonShape : std::uint8_t {
   kBoolean,
 };
 
+// How the text wrote a number that a node holds: the JSON library keeps integers apart from the
+// other numbers and shows them so.
+enum class NumberForm : std::uint8_t { kFloat, kInteger, kUnsigned };
+
 // Why a node holds no value (valid is false), about the member `missingMember`.
 enum class NoValue : unsigned char {
   kNone,              // it holds one
@@ -55,6 +59,8 @@ struct ParamNode {
   bool valid = false;
   // Whether `missingMember` is in the text (as null, or of another type).
   bool memberGiven = false;
+  // A DOUBLE's value, a DOUBLE_RANGE's low and high: how the text wrote them.
+  NumberForm numberForms[2] = {NumberForm::kFloat, NumberForm::kFloat};
   NodeType type;
   // What the parser saw, kept for whoever explains a node: how it chose the kind and why the
   // node holds no value: the member's shape (kMemberWrongType) or the bad element's

@@ -30,11 +30,13 @@ struct NodeEventBuilder::Seen {
   JsonShape shape = JsonShape::kNull;
   bool flag = false;
   double number = 0.0;
+  NumberForm form = NumberForm::kFloat;
   std::string text;
   // An array's elements, counted, and the first two's shapes and numbers.
   std::size_t count = 0;
   JsonShape shapes[2] = {JsonShape::kNull, JsonShape::kNull};
   double numbers[2] = {0.0, 0.0};
+  NumberForm forms[2] = {NumberForm::kFloat, NumberForm::kFloat};
   NodeDraft node;                      // an object's node
   std::vector<ParamNodePtr> children;  // a list's nodes, null elements left out
   std::vector<std::size_t> elementOf;  // each child's element, once a null element was seen
@@ -47,10 +49,11 @@ struct NodeEventBuilder::Seen {
 
   bool numeric(int i) const { return shapes[i] == JsonShape::kNumber; }
 
-  void countElement(JsonShape element, double value) {
+  void countElement(JsonShape element, double value, NumberForm numberForm) {
     if (count < 2) {
       shapes[count] = element;
       numbers[count] = value;
+      forms[count] = numberForm;
     }
     ++count;
   }
@@ -199,6 +202,8 @@ NodeDraft compose(Frame& frame) {
       } else {
         node->low = value.numbers[0];
         node->high = value.numbers[1];
+        node->numberForms[0] = value.forms[0];
+        node->numberForms[1] = value.forms[1];
         node->valid = true;
         node->missingMember = nullptr;
       }
@@ -247,6 +252,7 @@ NodeDraft compose(Frame& frame) {
         noteMissing(*node, "Value", value);
       } else {
         node->value = value.number;
+        node->numberForms[0] = value.form;
         const Seen& rank = member(kRank);
         node->rank = rank.shape == JsonShape::kString ? rank.text : std::string("Default");
         node->valid = true;
@@ -314,8 +320,8 @@ std::vector<NotedRemark> NodeEventBuilder::takeRemarks() {
 
 // A remark about the member spelt so in the object open at depth: its path runs through the
 // members and elements that hold that object.
-NotedRemark& NodeEventBuilder::remark(RemarkKind kind, const std::string& spelling,
-                                      std::size_t ordinal, std::size_t depth) {
+NotedRemark& NodeEventBuilder::remark(RemarkKind kind, PathStep step, std::size_t ordinal,
+                                      std::size_t depth) {
   NotedRemark noted;
   noted.remark.kind = kind;
   noted.ordinal = ordinal;
@@ -327,7 +333,7 @@ NotedRemark& NodeEventBuilder::remark(RemarkKind kind, const std::string& spelli
       noted.remark.path.emplace_back(parent.elements - 1);
     }
   }
-  noted.remark.path.emplace_back(spelling);
+  noted.remark.path.push_back(std::move(step));
   noted_.push_back(std::move(noted));
   notedDepth_.push_back(depth);
   return noted_.back();
@@ -381,6 +387,19 @@ void NodeEventBuilder::noteNode(Frame& frame, const NodeDraft& draft) {
            depth)
         .remark.found = frame.seen[kValueType].shape;
   }
+  if (type == NodeType::kSection) {
+    // The parser searches "Range", then (once "Range" is there) "Value": either may refuse.
+    for (const int slot : {kRange, kValue}) {
+      if (!nodeTaken(type, slot, frame) || !frame.claimed[slot]) continue;
+      const JsonShape shape = frame.seen[slot].shape;
+      if (shape == JsonShape::kNull || shape == JsonShape::kObject ||
+          shape == JsonShape::kEmptyArray) {
+        continue;
+      }
+      remark(RemarkKind::kNotSearchable, std::string(kSlotKeys[slot]), NotedRemark::kNoKey, depth)
+          .remark.found = shape;
+    }
+  }
   for (int slot = 0; slot < kSlots; ++slot) {
     if (!frame.claimed[slot]) continue;
     if (!reads(kind, slot)) {
@@ -400,7 +419,8 @@ void NodeEventBuilder::noteNode(Frame& frame, const NodeDraft& draft) {
   }
 }
 
-bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::string* text) {
+bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::string* text,
+                              NumberForm form) {
   if (skipped(false)) return false;
   if (depth_ == 0) {
     result_ =
@@ -418,16 +438,21 @@ bool NodeEventBuilder::scalar(JsonShape shape, bool flag, double number, std::st
       seen.shape = shape;
       seen.flag = flag;
       seen.number = number;
+      seen.form = form;
       if (text != nullptr) seen.text = std::move(*text);
       frame.current = kNoSlot;
       return false;
     }
     case kCountFrame:
-      frame.own.countElement(shape, number);
+      frame.own.countElement(shape, number, form);
       return false;
     default:  // kListFrame: a null element is left out, any other scalar cannot be searched
       ++frame.elements;
-      if (shape != JsonShape::kNull) frame.own.childRefused = true;
+      if (shape != JsonShape::kNull) {
+        frame.own.childRefused = true;
+        remark(RemarkKind::kNotSearchable, frame.elements - 1, NotedRemark::kNoKey, depth_ - 1)
+            .remark.found = shape;
+      }
       return false;
   }
 }
@@ -442,11 +467,13 @@ bool NodeEventBuilder::boolean(bool value) {
 
 // Numbers become doubles as the node parser converts them: integers of any size and sign whole.
 bool NodeEventBuilder::number(std::int64_t value) {
-  return scalar(JsonShape::kNumber, false, static_cast<double>(value), nullptr);
+  return scalar(JsonShape::kNumber, false, static_cast<double>(value), nullptr,
+                NumberForm::kInteger);
 }
 
 bool NodeEventBuilder::number(std::uint64_t value) {
-  return scalar(JsonShape::kNumber, false, static_cast<double>(value), nullptr);
+  return scalar(JsonShape::kNumber, false, static_cast<double>(value), nullptr,
+                NumberForm::kUnsigned);
 }
 
 bool NodeEventBuilder::number(double value) {
@@ -479,11 +506,10 @@ bool NodeEventBuilder::startObject() {
       push(kNodeFrame);
       return false;
     case kCountFrame:
-      frame.own.countElement(JsonShape::kObject, 0.0);
+      frame.own.countElement(JsonShape::kObject, 0.0, NumberForm::kFloat);
       return skip();
-    default:  // kListFrame
+    default:  // kListFrame: the list may be refused already; its elements are still remarked on
       ++frame.elements;
-      if (frame.own.childRefused) return skip();  // the list is refused whatever follows
       push(kNodeFrame);
       return false;
   }
@@ -508,11 +534,10 @@ bool NodeEventBuilder::startArray() {
       push(frame.current == kArray ? kListFrame : kCountFrame);
       return false;
     case kCountFrame:
-      frame.own.countElement(JsonShape::kArray, 0.0);
+      frame.own.countElement(JsonShape::kArray, 0.0, NumberForm::kFloat);
       return skip();
     default:  // kListFrame: an element that is an array is empty or refused
       ++frame.elements;
-      if (frame.own.childRefused) return skip();
       push(kCountFrame);
       return false;
   }
@@ -608,10 +633,16 @@ bool NodeEventBuilder::deliver(Seen&& seen) {
     return false;
   }
   // kListFrame: a child drafted from an element.
+  const JsonShape shape = seen.shape;
   NodeDraft child = draftOf(seen);
   if (child.refused) {
     parent.own.childRefused = true;
-  } else {
+    // An object is refused for what it holds, which is remarked where it stands.
+    if (shape != JsonShape::kObject) {
+      remark(RemarkKind::kNotSearchable, parent.elements - 1, NotedRemark::kNoKey, depth_ - 1)
+          .remark.found = shape;
+    }
+  } else if (!parent.own.childRefused) {
     parent.own.addChild(std::move(child.node), parent.elements - 1);
   }
   return false;

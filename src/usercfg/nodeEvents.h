@@ -73,13 +73,13 @@ class NodeEventBuilder {
   struct Frame;
 
  private:
-  bool scalar(JsonShape shape, bool flag, double number, std::string* text);
+  bool scalar(JsonShape shape, bool flag, double number, std::string* text,
+              NumberForm form = NumberForm::kFloat);
   bool deliver(Seen&& seen);
   Frame& push(std::uint8_t kind);
   bool skip(JsonShape* probe = nullptr);
   bool skipped(bool opens);
-  NotedRemark& remark(RemarkKind kind, const std::string& spelling, std::size_t ordinal,
-                      std::size_t depth);
+  NotedRemark& remark(RemarkKind kind, PathStep step, std::size_t ordinal, std::size_t depth);
   void dropRemarks(std::size_t from, std::size_t to);
   void noteSkippedValue(JsonShape shape);
   void noteNode(Frame& frame, const NodeDraft& draft);

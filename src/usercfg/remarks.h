@@ -24,6 +24,9 @@ enum class RemarkKind : std::uint8_t {
   kNotRead,           // a member that no node reads, or that the node's kind does not read
   kUnknownValueType,  // a "ValueType" string that names no kind (its text in `text`)
   kValueTypeNotText,  // a "ValueType" that is not a string (its shape in `found`)
+  // A value that the node parser searches and cannot (a string, a number, a boolean or a
+  // non-empty array where a node must be): reading the parameter raises the lookup's error.
+  kNotSearchable,
 };
 
 // A key, or the index of an element (null elements count).
@@ -42,6 +45,9 @@ struct Remark {
   // its parameter is refused), whose kind says which members it reads.
   const ParamNode* node = nullptr;
   std::string text;  // kUnknownValueType: the "ValueType" as given
+  // How many steps of the path name the parameter whose value holds the member; 0 for a
+  // remark of the staging, at a place.
+  std::size_t paramSteps = 0;
 };
 
 // A remark whose keys are known by their ordinals only (which key events of the text they

@@ -29,26 +29,35 @@ class StagingHandler {
 
   bool null() {
     if (inNode_) return fed(builder_.null());
+    if (capturing()) return captured(Json());
     return scalar(JsonShape::kNull, false, nullptr);
   }
   bool boolean(bool value) {
     if (inNode_) return fed(builder_.boolean(value));
+    if (capturing()) return captured(Json(value));
     return scalar(JsonShape::kBoolean, value, nullptr);
   }
   bool number_integer(Json::number_integer_t value) {
     if (inNode_) return fed(builder_.number(static_cast<std::int64_t>(value)));
-    return scalar(JsonShape::kNumber, false, nullptr);
+    const Json number(value);
+    if (capturing()) return captured(number);
+    return scalar(JsonShape::kNumber, false, nullptr, &number);
   }
   bool number_unsigned(Json::number_unsigned_t value) {
     if (inNode_) return fed(builder_.number(static_cast<std::uint64_t>(value)));
-    return scalar(JsonShape::kNumber, false, nullptr);
+    const Json number(value);
+    if (capturing()) return captured(number);
+    return scalar(JsonShape::kNumber, false, nullptr, &number);
   }
   bool number_float(Json::number_float_t value, const Json::string_t&) {
     if (inNode_) return fed(builder_.number(static_cast<double>(value)));
-    return scalar(JsonShape::kNumber, false, nullptr);
+    const Json number(value);
+    if (capturing()) return captured(number);
+    return scalar(JsonShape::kNumber, false, nullptr, &number);
   }
   bool string(Json::string_t& value) {
     if (inNode_) return fed(builder_.string(value));
+    if (capturing()) return captured(Json(value));
     return scalar(JsonShape::kString, false, &value);
   }
   bool binary(Json::binary_t&) {
@@ -57,6 +66,7 @@ class StagingHandler {
 
   bool start_object(std::size_t) {
     if (inNode_) return fed(builder_.startObject());
+    if (capturing()) return captureOpens(Json::object());
     if (skipped(true)) return true;
     if (places_.empty()) {
       root_->shape = JsonShape::kObject;
@@ -72,7 +82,7 @@ class StagingHandler {
     frame.current = -1;
     member.shape = JsonShape::kObject;
     if (role.role == Role::kParam) return toNode(member, role.key).fed(builder_.startObject());
-    if (role.role != Role::kPlace) return skip(nullptr);
+    if (role.role != Role::kPlace) return capture(member, Json::object());
     member.place = std::make_unique<StagedPlace>(*role.inner);
     member.remarksFrom = noted_.size();
     places_.push_back({role.inner, member.place.get(), -1, &role.key, &member});
@@ -81,6 +91,7 @@ class StagingHandler {
 
   bool start_array(std::size_t) {
     if (inNode_) return fed(builder_.startArray());
+    if (capturing()) return captureOpens(Json::array());
     if (skipped(true)) return true;
     if (places_.empty()) {
       root_->shape = JsonShape::kEmptyArray;
@@ -98,12 +109,17 @@ class StagingHandler {
       return toNode(member, schemaMember.key).fed(builder_.startArray());
     }
     member.shape = JsonShape::kEmptyArray;
+    if (role == Role::kFlag || role == Role::kText) return capture(member, Json::array());
     return skip(&member.shape);
   }
 
   bool key(Json::string_t& key) {
     const std::size_t ordinal = keys_++;
     if (inNode_) return fed(builder_.key(key, ordinal));
+    if (capturing()) {
+      captureKey_ = key;
+      return true;
+    }
     if (skipping_ > 0) return true;
     Frame& frame = places_.back();
     frame.current = frame.schema->indexOf(key);
@@ -148,7 +164,7 @@ class StagingHandler {
     std::vector<std::size_t> ordinals;
     for (const Noted& noted : noted_) {
       if (noted.dropped) continue;
-      ordinals.push_back(noted.ordinal);
+      if (noted.ordinal != kNoKey) ordinals.push_back(noted.ordinal);
       if (noted.readInstead != kNoKey) ordinals.push_back(noted.readInstead);
     }
     std::sort(ordinals.begin(), ordinals.end());
@@ -163,7 +179,7 @@ class StagingHandler {
     out.reserve(noted_.size());
     for (Noted& noted : noted_) {
       if (noted.dropped) continue;
-      noted.remark.at = placeOf(noted.ordinal);
+      if (noted.ordinal != kNoKey) noted.remark.at = placeOf(noted.ordinal);
       if (noted.readInstead != kNoKey) noted.remark.readInstead = placeOf(noted.readInstead);
       out.push_back(std::move(noted.remark));
     }
@@ -174,6 +190,7 @@ class StagingHandler {
 
   bool end_object() {
     if (inNode_) return fed(builder_.endObject());
+    if (capturing()) return captureCloses();
     if (ended()) return true;
     places_.back().member->remarksTo = noted_.size();
     places_.pop_back();
@@ -182,6 +199,7 @@ class StagingHandler {
 
   bool end_array() {
     if (inNode_) return fed(builder_.endArray());
+    if (capturing()) return captureCloses();
     ended();
     return true;
   }
@@ -231,7 +249,7 @@ class StagingHandler {
     return shape == JsonShape::kEmptyArray ? found : nullptr;
   }
 
-  bool scalar(JsonShape shape, bool flag, std::string* text) {
+  bool scalar(JsonShape shape, bool flag, std::string* text, const Json* number = nullptr) {
     if (skipped(false)) return true;
     if (places_.empty()) {
       root_->shape = shape;
@@ -263,7 +281,49 @@ class StagingHandler {
     }
     member.shape = shape;
     member.flag = flag;
+    // A "Version" that is no string, an "Enable" that is no boolean: as the user is told it.
+    const JsonShape wanted = role == Role::kText ? JsonShape::kString : JsonShape::kBoolean;
+    if (shape != wanted && shape != JsonShape::kNull) {
+      member.dump = number != nullptr ? number->dump()
+                    : text != nullptr ? Json(*text).dump()
+                                      : Json(flag).dump();
+    }
     if (text != nullptr && role == Role::kText) member.text = std::move(*text);
+    return true;
+  }
+
+  // A container where a "Version" or an "Enable" is read, kept as the document would hold it
+  // until it closes, for the dump the user is told.
+  bool capture(StagedMember& member, Json opened) {
+    captureTarget_ = &member;
+    captured_ = std::move(opened);
+    captureStack_.assign(1, &captured_);
+    return true;
+  }
+  bool capturing() const { return !captureStack_.empty(); }
+  Json& captureSlot(Json value) {
+    Json& into = *captureStack_.back();
+    if (into.is_array()) {
+      into.push_back(std::move(value));
+      return into.back();
+    }
+    return into[captureKey_] = std::move(value);
+  }
+  bool captured(Json value) {
+    captureSlot(std::move(value));
+    return true;
+  }
+  bool captureOpens(Json opened) {
+    captureStack_.push_back(&captureSlot(std::move(opened)));
+    return true;
+  }
+  bool captureCloses() {
+    captureStack_.pop_back();
+    if (captureStack_.empty()) {
+      if (captured_.is_array() && !captured_.empty()) captureTarget_->shape = JsonShape::kArray;
+      captureTarget_->dump = captured_.dump();
+      captured_ = Json();
+    }
     return true;
   }
 
@@ -285,6 +345,7 @@ class StagingHandler {
       }
       prefix.emplace_back(*nodeKey_);
       for (NotedRemark& noted : inner) {
+        noted.remark.paramSteps = prefix.size();
         noted.remark.path.insert(noted.remark.path.begin(), prefix.begin(), prefix.end());
         noted_.push_back(std::move(noted));
       }
@@ -342,6 +403,10 @@ class StagingHandler {
   std::size_t pending_ = kNoKey;  // the remark whose member's value comes next
   StagedMember* nodeTarget_ = nullptr;
   const std::string* nodeKey_ = nullptr;
+  Json captured_;
+  std::vector<Json*> captureStack_;
+  std::string captureKey_;
+  StagedMember* captureTarget_ = nullptr;
   NodeEventBuilder builder_;
 };
 
@@ -383,6 +448,7 @@ void StagedMember::clear() {
   shape = JsonShape::kNull;
   flag = false;
   text.clear();
+  dump.clear();
   node = NodeDraft();
   place.reset();
 }
@@ -403,6 +469,15 @@ StagedValue StagedValue::find(std::string_view key) const {
   const StagedMember& member = member_->place->members[static_cast<std::size_t>(at)];
   if (!member.given) return StagedValue();
   return StagedValue(&member, schema_->members[static_cast<std::size_t>(at)].inner);
+}
+
+std::vector<std::string> StagedValue::givenNames() const {
+  std::vector<std::string> names;
+  if (member_ == nullptr || member_->shape != JsonShape::kObject) return names;
+  for (const StagedMember& member : member_->place->members) {
+    if (member.given) names.push_back(member.name);
+  }
+  return names;
 }
 
 std::size_t StagedValue::givenMembers() const {

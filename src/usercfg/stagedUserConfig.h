@@ -69,6 +69,8 @@ struct StagedMember {
   JsonShape shape = JsonShape::kNull;  // also of a parameter's value, whose node says the rest
   bool flag = false;
   std::string text;
+  // kFlag, kText: a value of another JSON type than the one read, as the JSON library dumps it.
+  std::string dump;
   NodeDraft node;                      // kParam
   std::unique_ptr<StagedPlace> place;  // kPlace, when the value is an object
 
@@ -94,6 +96,10 @@ class StagedValue {
   bool is_boolean() const { return member_ != nullptr && member_->shape == JsonShape::kBoolean; }
   const std::string& text() const { return member_->text; }
   bool flag() const { return member_->flag; }
+  // The member's name as the text spells it.
+  const std::string& name() const { return member_->name; }
+  // An "Enable" or "Version" of another type than the one read, as the JSON library dumps it.
+  const std::string& dump() const { return member_->dump; }
 
   // The member lookup: null on null and on an empty array, error 207 on any other value that
   // is no object. key must be one the schema names here.
@@ -104,6 +110,9 @@ class StagedValue {
 
   // Whether the member is in the text (null or not); false for a value that is no member.
   bool given() const { return member_ != nullptr && member_->given; }
+  // The names of the members of an object that the schema names here and the text gives, as
+  // spelt; none for any other value.
+  std::vector<std::string> givenNames() const;
   // How many members of an object the schema names here are given; 0 for any other value.
   std::size_t givenMembers() const;
 

@@ -280,8 +280,8 @@ std::string remarksOf(const std::string& text) {
       paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
   std::string out;
   for (const paramtrans::usercfg::Remark& remark : staged.remarks()) {
-    static const char* const kKinds[] = {"unknown",  "case",    "duplicate",
-                                         "not read", "no kind", "kind not text"};
+    static const char* const kKinds[] = {"unknown", "case",          "duplicate",     "not read",
+                                         "no kind", "kind not text", "not searchable"};
     static const char* const kShapes[] = {"null",   "object", "[]",     "array",
                                           "string", "number", "boolean"};
     out += kKinds[static_cast<int>(remark.kind)];
@@ -342,7 +342,18 @@ TEST_F(StagedUserConfigTest, RemarksInsideParameterNodes) {
        "case /General/MergeType/range object 1:52 in SECTION instead 1:71\n"},
       {"a refused value's remarks without a node",
        R"({"ValueType": "ARRAY", "Array": [1], "x": 2})",
+       "not searchable /General/MergeType/Array[0] number 0:0\n"
        "not read /General/MergeType/x number 1:64\n"},
+      {"every value the parser cannot search, however deep",
+       R"({"ValueType": "ARRAY", "Array": [null, true, [1], {"ValueType": "SECTION", "Range": "r",
+          "Value": 5}, {"ValueType": "ARRAY", "Array": ["x"]}]})",
+       "not searchable /General/MergeType/Array[1] boolean 0:0\n"
+       "not searchable /General/MergeType/Array[2] array 0:0\n"
+       "not searchable /General/MergeType/Array[3]/Range string 0:0\n"
+       "not searchable /General/MergeType/Array[3]/Value number 0:0\n"
+       "not searchable /General/MergeType/Array[4]/Array[0] string 0:0\n"},
+      {"a section's value is searched only with a range", R"({"ValueType": "SECTION", "Value": 5})",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -394,5 +405,41 @@ TEST_F(StagedUserConfigTest, RemarksAtTheirKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(remarksOf(c.text), c.remarks);
+  }
+}
+
+// A "Version" or an "Enable" of another JSON type than the one read is kept as the JSON
+// library dumps the parsed value, for the line that tells the user what was given.
+TEST_F(StagedUserConfigTest, KeepsTheDumpOfAVersionOrEnableOfAnotherType) {
+  const struct {
+    const char* member;  // "Version" at the root, or a sub-section's "Enable"
+    const char* value;
+    const char* dump;  // "" for a value of the type read, or null
+  } cases[] = {
+      {"Version", R"("Paper")", ""},
+      {"Version", "null", ""},
+      {"Version", "5", "5"},
+      {"Version", "-2", "-2"},
+      {"Version", "1.50", "1.5"},
+      {"Version", "1e2", "100.0"},
+      {"Version", "true", "true"},
+      {"Version", "[]", "[]"},
+      {"Version", R"([1, {"b": 2, "a": [null]}])", R"([1,{"a":[null],"b":2}])"},
+      {"Enable", "true", ""},
+      {"Enable", R"("jaä")", "\"ja\xC3\xA4\""},
+      {"Enable", "0", "0"},
+      {"Enable", "{}", "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.member) + " " + c.value);
+    const bool version = std::string(c.member) == "Version";
+    const std::string text =
+        version ? std::string(R"({"Version": )") + c.value + "}"
+                : std::string(R"({"Line": {"Width": {"Enable": )") + c.value + R"(, "x": 1}}})";
+    const auto staged =
+        paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
+    const auto member = version ? staged.root().find("Version")
+                                : staged.root().find("Line").find("Width").find("Enable");
+    EXPECT_EQ(member.dump(), c.dump);
   }
 }
