@@ -9,7 +9,7 @@ out="${PARAMTRANS_BENCH_DIR:-build-bench}"
 scripts/deps.sh
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARAMTRANS_BUILD_BENCH=ON \
   -DPARAMTRANS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$out" -j"$(nproc)" --target paramtrans_bench paramtrans_rss
+cmake --build "$out" -j"$(nproc)" --target paramtrans_bench paramtrans_rss paramtrans_stack
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
 "$out/bench/paramtrans_bench" --benchmark_color=false "$@"
 
@@ -43,6 +43,16 @@ for n in $sizes; do
     done
     rm -f "$config"
   done
+done
+
+# The stack of one call on a user config whose parameter is a chain of sections reaching level
+# 4, 1,000 and 10,000 of the document (bench/paramtransStack.cpp).
+echo
+echo "stack of a call, a chain of sections to level N:"
+for levels in 4 1000 10000; do
+  "$out/bench/paramtrans_stack" write "$levels" "$work/chain.json"
+  echo "  N = $levels: $(cd "$work" && "$root_out/bench/paramtrans_stack" call "$work/chain.json" \
+    "$settings" out)"
 done
 
 # ---- The driver against the call (whole processes) ------------------------------------------

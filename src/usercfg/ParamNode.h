@@ -9,6 +9,9 @@ namespace paramtrans::usercfg {
 
 // The typed parameter nodes of a user config. Plain records without virtual operations, told
 // apart by `type`, shared through reference-counted pointers and never changed after parsing.
+// A tree may be as deep as its document nests (10,000 levels): the kinds that hold other nodes
+// free what they were the last holder of one node at a time, not by a destructor call per
+// level. Nodes are never held by weak pointers, which that relies on.
 
 struct ParamNode;
 using ParamNodePtr = std::shared_ptr<const ParamNode>;
@@ -101,12 +104,14 @@ struct DoubleRangeNode : ParamNode {
 
 struct SectionNode : ParamNode {
   SectionNode() : ParamNode(NodeType::kSection) {}
+  ~SectionNode();
   ParamNodePtr range;
   ParamNodePtr value;
 };
 
 struct ArrayNode : ParamNode {
   ArrayNode() : ParamNode(NodeType::kArray) {}
+  ~ArrayNode();
   std::vector<ParamNodePtr> children;
   // The element of "Array" that each child was made from, when null elements (which make no
   // child) stood before some child; empty when child i is element i.

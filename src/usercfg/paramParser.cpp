@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,38 +17,69 @@ namespace {
 // Hands a parsed value to the node builder as the events its text would give: the document is
 // one more source of the same events, so a node is built by one set of rules whichever way the
 // user config was read. An object's members come in the document's sorted order, which the
-// member lookup's rule does not depend on.
-bool replay(const Json& value, NodeEventBuilder& builder) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return builder.null();
-    case Json::value_t::boolean:
-      return builder.boolean(value.get<bool>());
-    case Json::value_t::number_integer:
-      return builder.number(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-      return builder.number(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-      return builder.number(value.get<double>());
-    case Json::value_t::string: {
-      std::string text = value.get_ref<const std::string&>();
-      return builder.string(text);
-    }
-    case Json::value_t::object: {
-      builder.startObject();
-      for (const auto& [name, member] : value.get_ref<const Json::object_t&>()) {
-        std::string key = name;
-        builder.key(key);
-        replay(member, builder);
+// member lookup's rule does not depend on. The arrays and objects still open are kept on a
+// stack of their own, so a document nested as deep as the parser allows costs no call stack.
+void replay(const Json& root, NodeEventBuilder& builder) {
+  struct Open {
+    const Json* container;
+    Json::const_iterator next;
+  };
+  std::vector<Open> open;
+  // A scalar's event, or a container's start (it is then open).
+  const auto enter = [&](const Json& value) {
+    switch (value.type()) {
+      case Json::value_t::null:
+        builder.null();
+        return;
+      case Json::value_t::boolean:
+        builder.boolean(value.get<bool>());
+        return;
+      case Json::value_t::number_integer:
+        builder.number(value.get<std::int64_t>());
+        return;
+      case Json::value_t::number_unsigned:
+        builder.number(value.get<std::uint64_t>());
+        return;
+      case Json::value_t::number_float:
+        builder.number(value.get<double>());
+        return;
+      case Json::value_t::string: {
+        std::string text = value.get_ref<const std::string&>();
+        builder.string(text);
+        return;
       }
-      return builder.endObject();
+      case Json::value_t::object:
+        builder.startObject();
+        open.push_back({&value, value.cbegin()});
+        return;
+      case Json::value_t::array:
+        builder.startArray();
+        open.push_back({&value, value.cbegin()});
+        return;
+      default:  // binary values never come from a text; they are searched as a number is
+        builder.number(0.0);
+        return;
     }
-    case Json::value_t::array:
-      builder.startArray();
-      for (const Json& element : value) replay(element, builder);
-      return builder.endArray();
-    default:  // binary values never come from a text; they are searched as a number is
-      return builder.number(0.0);
+  };
+  enter(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.container->cend()) {
+      if (top.container->is_object()) {
+        builder.endObject();
+      } else {
+        builder.endArray();
+      }
+      open.pop_back();
+      continue;
+    }
+    const Json& item = *top.next;
+    if (top.container->is_object()) {
+      std::string key = top.next.key();
+      builder.key(key);
+    }
+    ++top.next;
+    enter(item);  // may grow the stack: top is not used after it
   }
 }
 

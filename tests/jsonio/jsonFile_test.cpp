@@ -366,16 +366,23 @@ TEST(WithoutWhitespaceRuns, AParseGivesTheDocumentOrTheErrorOfTheTextAsItStands)
                 "while parsing value - invalid literal; last read: '1,<U+000A><U+000A>    nul'");
 }
 
-// The document's writer and its comparison recurse, one call per level: 128 levels here, as
-// the translation never writes what it does not read.
-TEST_F(JsonFileTest, ADeepDocumentRoundTrips) {
-  writeFile("doc.json", nested(128));
+// A document nested to the limit reads back as it was written. The JSON library's writer and
+// its comparison call themselves once per level, more than a 1 MB stack holds at the limit,
+// so they run on a thread with a stack as large as the driver's (the translation never
+// writes a document it did not make).
+TEST_F(JsonFileTest, ADocumentOfTheLimitRoundTrips) {
+  writeFile("doc.json", nested(kMaxJsonDepth));
   Json value;
   ASSERT_TRUE(loadJsonFile("doc.json", value));
-  ASSERT_TRUE(saveJsonFile("copy.json", value));
-  Json copy;
-  ASSERT_TRUE(loadJsonFile("copy.json", copy));
-  EXPECT_EQ(copy, value);
+  bool saved = false;
+  bool same = false;
+  ASSERT_TRUE(testing_support::runOnStack(std::size_t{256} << 20, [&] {
+    saved = saveJsonFile("copy.json", value);
+    Json copy;
+    same = saved && loadJsonFile("copy.json", copy) && copy == value;
+  }));
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(same);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include <sys/utime.h>
 #else
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,5 +320,36 @@ void ChildProcess::kill() {
 }
 
 #endif
+
+bool runOnStack(std::size_t bytes, const std::function<void()>& body) {
+#if defined(_WIN32)
+  const HANDLE thread = ::CreateThread(
+      nullptr, bytes,
+      [](void* argument) -> DWORD {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return 0;
+      },
+      const_cast<std::function<void()>*>(&body), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == nullptr) return false;
+  ::WaitForSingleObject(thread, INFINITE);
+  ::CloseHandle(thread);
+  return true;
+#else
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return false;
+  pthread_t thread;
+  const bool made = ::pthread_attr_setstacksize(&attributes, bytes) == 0 &&
+                    ::pthread_create(
+                        &thread, &attributes,
+                        [](void* argument) -> void* {
+                          (*static_cast<const std::function<void()>*>(argument))();
+                          return nullptr;
+                        },
+                        const_cast<std::function<void()>*>(&body)) == 0;
+  ::pthread_attr_destroy(&attributes);
+  if (made) ::pthread_join(thread, nullptr);
+  return made;
+#endif
+}
 
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,5 +100,9 @@ class ChildProcess {
 
 // The role a child process was given; empty in the suite's own process.
 std::string childRole();
+
+// Runs body on a new thread whose stack holds bytes (reserved, taken only as used), and waits
+// for it; false when no such thread was made.
+bool runOnStack(std::size_t bytes, const std::function<void()>& body);
 
 }  // namespace testing_support

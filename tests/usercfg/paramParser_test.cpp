@@ -414,14 +414,9 @@ TEST(ParamParser, ParsesTheDeepestAcceptedDocument) {
 
   Json deepest;
   ASSERT_NO_THROW(parseJsonText(sectionChain(kMaxJsonDepth), deepest));
-  // This parser of a value's document calls itself once per level, which a 1 MB stack (a
-  // Windows program's main thread) does not hold at the limit; the translation stages its
-  // nodes without recursing. Its tree is built here from a chain of 1,000.
-  constexpr int kLevels = 1000;
-  ASSERT_NO_THROW(parseJsonText(sectionChain(kLevels), deepest));
   ParamNodePtr node;
   parseParamNode(deepest, node);
-  for (int level = 1; level < kLevels; ++level) {
+  for (int level = 1; level < kMaxJsonDepth; ++level) {
     const auto section = asSectionNode(node);
     ASSERT_TRUE(section) << "level " << level;
     ASSERT_TRUE(asDoubleNode(section->range));
@@ -431,11 +426,12 @@ TEST(ParamParser, ParsesTheDeepestAcceptedDocument) {
   ASSERT_TRUE(leaf);
   EXPECT_EQ(leaf->value, 7.0);
 
-  // Arrays take two levels per node: 63 nested arrays end in an empty one at level 128.
+  // Arrays take two levels per node: nested to the limit, the innermost one is empty.
+  constexpr int kArrays = kMaxJsonDepth / 2;
   std::string arrays;
-  for (int i = 0; i < 63; ++i) arrays += R"({"ValueType": "ARRAY", "Array": [)";
+  for (int i = 1; i < kArrays; ++i) arrays += R"({"ValueType": "ARRAY", "Array": [)";
   arrays += R"({"ValueType": "ARRAY", "Array": []})";
-  for (int i = 0; i < 63; ++i) arrays += "]}";
+  for (int i = 1; i < kArrays; ++i) arrays += "]}";
   Json arrayDoc;
   ASSERT_NO_THROW(parseJsonText(arrays, arrayDoc));
   parseParamNode(arrayDoc, node);
@@ -444,7 +440,7 @@ TEST(ParamParser, ParsesTheDeepestAcceptedDocument) {
     ++nested;
     node = array->children.empty() ? ParamNodePtr() : array->children.front();
   }
-  EXPECT_EQ(nested, 64);
+  EXPECT_EQ(nested, kArrays);
 }
 
 }  // namespace
