@@ -1,8 +1,11 @@
 // A translation's two saves take one turn in the output folder: another translation into the
-// same folder that starts between them waits until both are done.
+// same folder that starts between them, in this process or in another, waits until both are
+// done.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -15,6 +18,7 @@
 namespace fs = std::filesystem;
 using paramtrans::files::FileStep;
 using paramtrans::files::FileStepAction;
+using testing_support::ChildProcess;
 using testing_support::examplesPath;
 using testing_support::readFile;
 using testing_support::TempDirTest;
@@ -25,6 +29,15 @@ class TranslationPairTest : public TempDirTest {};
 
 std::string documents(const std::string& folder) {
   return readFile(folder + "/PCBOnlineSettings.json") + readFile(folder + "/PCBLearnSettings.json");
+}
+
+// Waits up to a few seconds for a file to appear; whether it did.
+bool appears(const std::string& file) {
+  for (int waited = 0; waited < 300; ++waited) {
+    if (fs::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 }  // namespace
@@ -61,5 +74,46 @@ TEST_F(TranslationPairTest, ATranslationStartedBetweenAnothersSavesWaitsForBoth)
   ASSERT_TRUE(paramtrans::runTranslation(copper.c_str(), settings.c_str(), "shared"));
   ASSERT_TRUE(other.joinable());
   other.join();
+  EXPECT_EQ(documents(path("shared")), documents(path("paper")));
+}
+
+// The child of the test below: translates the Paper example into "shared" in the working folder
+// of its parent, then says it is done.
+TEST(TranslationPairChild, DISABLED_TranslatesPaperIntoTheSharedFolder) {
+  if (testing_support::childRole() != "paper into shared") GTEST_SKIP();
+  const std::string paper = examplesPath("userconfig/paper.json");
+  const std::string settings = examplesPath("settings");
+  const bool translated = paramtrans::runTranslation(paper.c_str(), settings.c_str(), "shared");
+  testing_support::writeFile("paper-done", "");
+  std::exit(translated ? 0 : 1);
+}
+
+// As above, with the Paper translation in another process (a second host, or the driver beside
+// the application): the turn is the folder's, not the process's. The child is given a few
+// seconds; one that finished in that time did so between Copper's saves.
+TEST_F(TranslationPairTest, ATranslationOfAnotherProcessStartedBetweenTheSavesWaitsForBoth) {
+  const std::string copper = examplesPath("userconfig/copper.json");
+  const std::string paper = examplesPath("userconfig/paper.json");
+  const std::string settings = examplesPath("settings");
+  fs::create_directories("copper");
+  fs::create_directories("paper");
+  fs::create_directories("shared");
+  ASSERT_TRUE(paramtrans::runTranslation(copper.c_str(), settings.c_str(), "copper"));
+  ASSERT_TRUE(paramtrans::runTranslation(paper.c_str(), settings.c_str(), "paper"));
+
+  std::unique_ptr<ChildProcess> other;
+  bool finishedBetween = false;
+  bool firstSaved = false;
+  FileStepAction afterFirst(FileStep::kReplace, [&] { firstSaved = true; });
+  FileStepAction between(FileStep::kOpen, [&] {
+    if (!firstSaved || other) return;
+    other = std::make_unique<ChildProcess>(
+        "TranslationPairChild.DISABLED_TranslatesPaperIntoTheSharedFolder", "paper into shared");
+    finishedBetween = appears("paper-done");
+  });
+  ASSERT_TRUE(paramtrans::runTranslation(copper.c_str(), settings.c_str(), "shared"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->wait(), 0);
+  EXPECT_FALSE(finishedBetween) << "the other process translated between the two saves";
   EXPECT_EQ(documents(path("shared")), documents(path("paper")));
 }
