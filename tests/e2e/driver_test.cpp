@@ -73,7 +73,7 @@ class DriverTest : public testing_support::DriverRunTest {
 
   Lines errLines() { return linesOf(err()); }
 
-  std::string logLine() const {
+  std::string whereTheLogIs() const {
     return "paramtrans: the log is " + (dir() / "DebugMessage" / "Quarvel.log").string();
   }
   bool logged() const { return fs::exists(dir() / "DebugMessage"); }
@@ -306,7 +306,7 @@ TEST_F(DriverTest, NotWrittenNamesEachCauseThenTheLog) {
     c.prepare();
     EXPECT_EQ(run(c.arguments), 1);
     Lines expected = c.causes;
-    expected.push_back(logLine());
+    expected.push_back(whereTheLogIs());
     EXPECT_EQ(errLines(), expected);
     EXPECT_EQ(out(), c.printed);
     EXPECT_EQ(entries(c.folder), c.folderHolds);
@@ -363,7 +363,7 @@ TEST_F(DriverTest, OutputsThatAreNoFilesAreNamedByWhatTheyAre) {
     c.prepare();
     EXPECT_EQ(run(std::string("paper.json in ") + c.outputDir), 1);
     Lines expected = c.causes;
-    expected.push_back(logLine());
+    expected.push_back(whereTheLogIs());
     EXPECT_EQ(errLines(), expected);
     EXPECT_EQ(out(), c.printed);
   }
@@ -614,7 +614,7 @@ TEST_F(DriverTest, NotWrittenForWantOfPermission) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(run(c.arguments), 1);
     Lines expected = c.causes;
-    expected.push_back(logLine());
+    expected.push_back(whereTheLogIs());
     EXPECT_EQ(errLines(), expected);
     EXPECT_TRUE(entries("out").empty());
     EXPECT_TRUE(entries("locked").empty());
@@ -970,7 +970,7 @@ TEST_F(DriverTest, ExplainJsonAlwaysPrintsOneDocument) {
        true,
        {"save nothere\\\\PCBOnlineSettings.json failed!",
         "save nothere\\\\PCBLearnSettings.json failed!",
-        "paramtrans: the output folder nothere does not exist", logLine()}},
+        "paramtrans: the output folder nothere does not exist", whereTheLogIs()}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

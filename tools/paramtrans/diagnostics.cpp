@@ -478,7 +478,7 @@ bool LogWatch::written() const {
   return files::fileIdentity(kLogFile) == identity_ ? size > size_ : size > 0;
 }
 
-std::string logLine() {
+std::string whereTheLogIs() {
   return kPrefix + std::string("the log is ") + absoluteLogPath();
 }
 

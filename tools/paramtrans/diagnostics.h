@@ -83,7 +83,8 @@ std::string errorText(const std::exception& error);
 std::vector<FileFailure> readFailures(const std::string& path);
 
 // One line for each cause of a run that did not write both documents, then none more: the
-// caller adds logLine(). Failures on the settings documents that were only read are left out.
+// caller adds whereTheLogIs(). Failures on the settings documents that were only read are left
+// out.
 Lines failureLines(const RunPaths& paths, const std::vector<FileFailure>& failures);
 
 // Whether a run of the library wrote its log, told by the log file before and after the run:
@@ -100,7 +101,7 @@ class LogWatch {
 };
 
 // "paramtrans: the log is <absolute path>".
-std::string logLine();
+std::string whereTheLogIs();
 
 // The one warning for a run whose log could not be written, with what is in its way when that
 // can be told.

@@ -153,7 +153,7 @@ int afterRun(const driver::LogWatch& log, int status) {
 int notWritten(const RunPaths& paths, const std::vector<driver::FileFailure>& failures,
                const driver::LogWatch& log) {
   printLines(driver::failureLines(paths, failures));
-  std::cerr << (log.written() ? driver::logLine() : driver::logNotWritten()) << '\n';
+  std::cerr << (log.written() ? driver::whereTheLogIs() : driver::logNotWritten()) << '\n';
   return kNotWritten;
 }
 
