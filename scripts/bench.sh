@@ -9,9 +9,17 @@ out="${PARAMTRANS_BENCH_DIR:-build-bench}"
 scripts/deps.sh
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARAMTRANS_BUILD_BENCH=ON \
   -DPARAMTRANS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$out" -j"$(nproc)" --target paramtrans_bench paramtrans_rss paramtrans_stack
+cmake --build "$out" -j"$(nproc)" --target paramtrans_bench paramtrans_rss paramtrans_stack \
+  paramtrans_silent_logger
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
 "$out/bench/paramtrans_bench" --benchmark_color=false "$@"
+
+# The ratios again with the logging stand-in replaced by one that does nothing (a preloaded
+# library): what the log costs a call is the difference.
+echo
+echo "the ratios with a logger that does nothing (bench/silentLogger.cpp, preloaded):"
+LD_PRELOAD="$(cd "$out" && pwd -P)/bench/libparamtrans_silent_logger.so" \
+  "$out/bench/paramtrans_bench" --benchmark_color=false --benchmark_filter='^ratio/'
 
 # Whole processes: peak resident memory and time of one call against its floor, on the examples
 # with every list holding N children, three runs each: N = 10,000 and 100,000
