@@ -64,12 +64,17 @@ for levels in 4 1000 10000; do
 done
 
 # ---- The driver against the call (whole processes) ------------------------------------------
-# The normal run of tools/paramtrans against transParamsToSettings alone, on user configs in
-# which every list holds N children (1,000, 10,000 and 100,000): wall time and peak resident
-# memory (bench/driverScale.sh; PARAMTRANS_DRIVER_SCALE_N and PARAMTRANS_DRIVER_SCALE_RUNS choose
-# the sizes and runs).
+# The driver's modes (the normal run, --check, --check --json, --explain) against
+# transParamsToSettings alone, on user configs in which every list holds N children (1,000 and
+# 10,000) and on the Paper config with two million children of one rank in one list; then the
+# normal run alone at 100,000 children, where the other modes would take several times its 4 GB:
+# wall time and peak resident memory (bench/driverScale.sh; PARAMTRANS_DRIVER_SCALE_N,
+# PARAMTRANS_DRIVER_SCALE_ONE_RANK, PARAMTRANS_DRIVER_SCALE_MODES and PARAMTRANS_DRIVER_SCALE_RUNS
+# choose the sizes, modes and runs of the first).
 cmake --build "$out" -j"$(nproc)" --target paramtrans_cli paramtrans_driver_scale
 echo
-echo "driver against the call, every list with N children (median of runs, range in brackets):"
-PARAMTRANS_DRIVER_SCALE_N="${PARAMTRANS_DRIVER_SCALE_N:-1000 10000 100000}" bench/driverScale.sh "$out"
+echo "driver against the call (median of runs, range in brackets):"
+bench/driverScale.sh "$out"
+PARAMTRANS_DRIVER_SCALE_N=100000 PARAMTRANS_DRIVER_SCALE_ONE_RANK=0 PARAMTRANS_DRIVER_SCALE_MODES=run \
+  bench/driverScale.sh "$out" | tail -n +2
 # ---- end of the driver against the call -----------------------------------------------------
