@@ -88,7 +88,7 @@ measureConfig() {
   for mode in $modes; do
     : >"$work/mode.txt"
     for _ in $(seq "$runs"); do runMode "$mode" "$config" >>"$work/mode.txt"; done
-    printf '%-14s %8s %7s %-10s | %-22s %-22s %6s | %-22s %-22s %6s | %8s\n' "$name" "$n" "$size" \
+    printf '%-14s %8s %7s %-10s | %-22s %-24s %7s | %-22s %-24s %6s | %8s\n' "$name" "$n" "$size" \
       "$mode" "$(cut -d' ' -f1 "$work/call.txt" | summary)" \
       "$(cut -d' ' -f1 "$work/mode.txt" | summary)" "$(ratio "$work/mode.txt" "$work/call.txt" 1)" \
       "$(mb "$work/call.txt" | summary)" "$(mb "$work/mode.txt" | summary)" \
@@ -97,7 +97,7 @@ measureConfig() {
   rm -f "$config" "$work/stdout.txt"
 }
 
-printf '%-14s %8s %7s %-10s | %-22s %-22s %6s | %-22s %-22s %6s | %8s\n' config N "text MB" mode \
+printf '%-14s %8s %7s %-10s | %-22s %-24s %7s | %-22s %-24s %6s | %8s\n' config N "text MB" mode \
   "call s" "mode s" ratio "call MB" "mode MB" ratio lines
 for variant in copper paper; do
   for n in $sizes; do
