@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@
 #include "store/settingsStore.h"
 #include "text/asciiCase.h"
 #include "usercfg/ParamNode.h"
+#include "usercfg/nodeEvents.h"
+#include "usercfg/nodeKinds.h"
 #include "usercfg/paramParser.h"
 #include "usercfg/stagedUserConfig.h"
 
@@ -82,7 +85,13 @@ using paramtrans::usercfg::DoubleNode;
 using paramtrans::usercfg::DoubleRangeNode;
 using paramtrans::usercfg::EnumNode;
 using paramtrans::usercfg::findMemberIgnoreCase;
+using paramtrans::usercfg::findNodeKind;
+using paramtrans::usercfg::KindChoice;
+using paramtrans::usercfg::NodeKind;
+using paramtrans::usercfg::nodeKindOf;
 using paramtrans::usercfg::NodeType;
+using paramtrans::usercfg::NoValue;
+using paramtrans::usercfg::ParamNode;
 using paramtrans::usercfg::ParamNodePtr;
 using paramtrans::usercfg::parseParamNode;
 using paramtrans::usercfg::readEnableFlag;
@@ -413,6 +422,174 @@ inline bool operator==(const BuilderOutcomes& a, const BuilderOutcomes& b) {
   return a.parse == b.parse && a.copper == b.copper && a.paper == b.paper && a.import == b.import;
 }
 
+// The parse events of a text handed to the node builder, as the staging hands it a parameter's
+// value; the draft of the value once it is complete.
+class EventsToNodeBuilder {
+ public:
+  bool null() { return feed(builder_.null()); }
+  bool boolean(bool value) { return feed(builder_.boolean(value)); }
+  bool number_integer(std::int64_t value) { return feed(builder_.number(value)); }
+  bool number_unsigned(std::uint64_t value) { return feed(builder_.number(value)); }
+  bool number_float(double value, const std::string&) { return feed(builder_.number(value)); }
+  bool string(std::string& value) { return feed(builder_.string(value)); }
+  bool binary(Json::binary_t&) { return false; }
+  bool start_object(std::size_t) { return feed(builder_.startObject()); }
+  bool key(std::string& value) { return feed(builder_.key(value)); }
+  bool end_object() { return feed(builder_.endObject()); }
+  bool start_array(std::size_t) { return feed(builder_.startArray()); }
+  bool end_array() { return feed(builder_.endArray()); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    throw error;
+  }
+
+  paramtrans::usercfg::NodeDraft draft;
+
+ private:
+  bool feed(bool completed) {
+    if (completed) draft = builder_.take();
+    return true;
+  }
+  paramtrans::usercfg::NodeEventBuilder builder_;
+};
+
+// The kind a value's "ValueType" names, and how: what the kind table gives for the text, a
+// DOUBLE for anything else.
+struct KindNamed {
+  NodeType type;
+  KindChoice choice;
+};
+
+inline KindNamed kindNamedBy(const Json& object) {
+  const Json& named = findMemberIgnoreCase(object, "ValueType");
+  if (named.is_null()) return {NodeType::kDouble, KindChoice::kNoValueType};
+  if (!named.is_string()) return {NodeType::kDouble, KindChoice::kValueTypeNotText};
+  const NodeKind* kind = findNodeKind(named.get_ref<const std::string&>());
+  if (kind == nullptr) return {NodeType::kDouble, KindChoice::kUnknownName};
+  return {kind->type, KindChoice::kNamed};
+}
+
+// Whether everything the node parser searches of a value can be searched: the value itself
+// (null, an object or an empty array), a section's "Range" and, when that is given, its
+// "Value", and each element of a list's "Array" but null ones. A value of which any part it
+// searches cannot be searched is refused with the member lookup's error 207. Walked with a
+// list of its own, as a value may nest as deep as a document.
+inline bool searchableAsNode(const Json& root) {
+  std::vector<const Json*> work{&root};
+  while (!work.empty()) {
+    const Json& value = *work.back();
+    work.pop_back();
+    if (value.is_null() || (value.is_array() && value.empty())) continue;
+    if (!value.is_object()) return false;
+    const NodeType type = kindNamedBy(value).type;
+    if (type == NodeType::kSection) {
+      const Json& range = findMemberIgnoreCase(value, "Range");
+      if (range.is_null()) continue;
+      work.push_back(&range);
+      const Json& sub = findMemberIgnoreCase(value, "Value");
+      if (!sub.is_null()) work.push_back(&sub);
+    } else if (type == NodeType::kArray) {
+      const Json& items = findMemberIgnoreCase(value, "Array");
+      if (!items.is_array()) continue;
+      for (const Json& item : items) {
+        if (!item.is_null()) work.push_back(&item);
+      }
+    }
+  }
+  return true;
+}
+
+// The node built from a searchable value holds what the kind table says of it, and so does
+// every node under it: its kind as "ValueType" names it, valid exactly when the members its
+// kind reads are there and of their types (then with their values), and otherwise naming one
+// of those members as the one missing; a section's and a list's nodes those of its members.
+inline void checkNodeOf(const Json& root, const ParamNodePtr& rootNode) {
+  std::vector<std::pair<const Json*, const ParamNode*>> work{{&root, rootNode.get()}};
+  while (!work.empty()) {
+    const auto [value, node] = work.back();
+    work.pop_back();
+    require(node != nullptr, "a value that can be searched gave no node");
+    require(node->valid == (node->noValue == NoValue::kNone),
+            "a node's validity disagrees with its reason for holding no value");
+    if (!value->is_object()) {
+      require(node->type == NodeType::kDouble && !node->valid &&
+                  node->kindChoice == KindChoice::kNoValueType &&
+                  node->noValue == NoValue::kMemberAbsent,
+              "a null or empty value gave another node than a DOUBLE without a value");
+      continue;
+    }
+    const KindNamed kind = kindNamedBy(*value);
+    require(node->type == kind.type && node->kindChoice == kind.choice,
+            "a node's kind is not the one its \"ValueType\" names");
+    if (!node->valid) {
+      bool read = false;
+      for (const char* member : nodeKindOf(node->type)->members) {
+        read = read || (node->missingMember != nullptr &&
+                        equalsIgnoreCaseAscii(member, node->missingMember));
+      }
+      require(read, "a node without a value names no member its kind reads");
+    }
+    const Json& given = findMemberIgnoreCase(*value, "Value");
+    bool valid = false;
+    switch (kind.type) {
+      case NodeType::kBool:
+        valid = given.is_boolean();
+        require(!valid || static_cast<const BoolNode&>(*node).value == given.get<bool>(),
+                "a BOOL holds another value than its \"Value\"");
+        break;
+      case NodeType::kEnum:
+        valid = given.is_string();
+        require(!valid || static_cast<const EnumNode&>(*node).value == given.get<std::string>(),
+                "an ENUM holds another value than its \"Value\"");
+        break;
+      case NodeType::kDouble: {
+        valid = given.is_number();
+        const Json& rank = findMemberIgnoreCase(*value, "Rank");
+        const auto& number = static_cast<const DoubleNode&>(*node);
+        require(!valid || (number.value == given.get<double>() &&
+                           number.rank == (rank.is_string() ? rank.get<std::string>()
+                                                            : std::string("Default"))),
+                "a DOUBLE holds another value or rank than its members");
+        break;
+      }
+      case NodeType::kDoubleRange: {
+        valid =
+            given.is_array() && given.size() == 2 && given[0].is_number() && given[1].is_number();
+        const auto& range = static_cast<const DoubleRangeNode&>(*node);
+        require(
+            !valid || (range.low == given[0].get<double>() && range.high == given[1].get<double>()),
+            "a DOUBLE_RANGE holds other bounds than its \"Value\"");
+        break;
+      }
+      case NodeType::kSection: {
+        const Json& range = findMemberIgnoreCase(*value, "Range");
+        valid = !range.is_null() && !given.is_null();
+        const auto& section = static_cast<const SectionNode&>(*node);
+        require(
+            (section.range != nullptr) == !range.is_null() && (section.value != nullptr) == valid,
+            "a SECTION holds other nodes than its \"Range\" and \"Value\" give");
+        if (section.range) work.emplace_back(&range, section.range.get());
+        if (section.value) work.emplace_back(&given, section.value.get());
+        break;
+      }
+      case NodeType::kArray: {
+        const Json& items = findMemberIgnoreCase(*value, "Array");
+        valid = items.is_array();
+        const auto& children = static_cast<const ArrayNode&>(*node).children;
+        std::size_t next = 0;
+        for (std::size_t i = 0; valid && i < items.size(); ++i) {
+          if (items[i].is_null()) continue;
+          require(next < children.size(), "an ARRAY holds fewer nodes than its elements");
+          work.emplace_back(&items[i], children[next++].get());
+        }
+        require(next == children.size(), "an ARRAY holds more nodes than its elements");
+        break;
+      }
+    }
+    require(node->valid == valid, "a node's validity is not what its kind's members give");
+  }
+}
+
 }  // namespace detail
 
 // The parameter tree: the bytes as a document, the node built from it, and every typed cast
@@ -531,19 +708,77 @@ inline void runUserConfig(const std::uint8_t* data, std::size_t size) {
   detail::writeBack(learn, learnSettingsToJson, learnSettingsText, learnSettingsFromJson);
 }
 
-// The user config's node tree built by both builders over the same bytes: from the parsed
-// document and from the parse's events. The parse, both variants' records and the import must
-// agree, errors alike. The bytes are also tried as the value of one parameter, so that every
-// shape of node meets both builders where a reader parses it.
-inline void runNodeTreeBuilders(const std::uint8_t* data, std::size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  for (const std::string& text :
-       {bytes,
-        "{\"Version\": \"Paper\", \"General\": {\"ContourizeMiddleThreshold\": " + bytes + "}}"}) {
-    require(detail::byEvents(text) == detail::byDocument(text),
-            "the node tree built from the parse's events differs from the one built from the "
-            "document");
+// The node builder over a value: the text's events handed to it as the staging hands them,
+// the parsed document replayed into it, and the text as the value of a parameter of a staged
+// Paper config read by the variant's reader. Each of them refuses the value exactly when a part
+// of it that the node parser searches cannot be searched, and otherwise builds a tree that
+// holds what the kind table says of the value.
+inline void runNodeTreeBuilder(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  Json document;
+  try {
+    parseJsonText(text, document);
+  } catch (const nlohmann::json::exception& error) {  // not JSON, or a number out of range
+    int raised = 0;
+    try {
+      detail::EventsToNodeBuilder events;
+      paramtrans::jsonio::parseJsonWith(text, events);
+    } catch (const nlohmann::json::exception& eventsError) {
+      raised = eventsError.id;
+    }
+    require(raised == error.id,
+            "the events of a text that does not parse gave a value or another error");
+    return;
   }
+  const bool searchable = detail::searchableAsNode(document);
+  const auto check = [&](bool refused, const ParamNodePtr& node, const char* what) {
+    require(refused == !searchable, what);
+    if (!refused) detail::checkNodeOf(document, node);
+  };
+  // Each source refuses by the member lookup's error 207 and nothing else.
+  const auto refusedBy = [](const auto& read) {
+    try {
+      read();
+    } catch (const nlohmann::json::invalid_iterator& error) {
+      require(error.id == 207, "a value was refused with another error than 207");
+      return true;
+    }
+    return false;
+  };
+
+  detail::EventsToNodeBuilder events;
+  paramtrans::jsonio::parseJsonWith(text, events);
+  check(events.draft.refused, events.draft.node,
+        "the builder over the text's events refused a value that can be searched, or took one "
+        "that cannot");
+
+  ParamNodePtr replayed;
+  check(refusedBy([&] { parseParamNode(document, replayed); }), replayed,
+        "the builder over the document refused a value that can be searched, or took one that "
+        "cannot");
+
+  // As a parameter, when the text holds one value alone, and nothing that ends the text for the
+  // parser before the config around it closes (a NUL byte, which the parser takes for the end
+  // of its input) or belongs only at its start (a byte-order mark), and nests shallow enough for
+  // the config around it.
+  if (!Json::accept(text) || text.find('\0') != std::string::npos ||
+      text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    return;
+  }
+  paramtrans::usercfg::StagedUserConfig staged;
+  try {
+    staged = paramtrans::usercfg::StagedUserConfig::stage(
+        "{\"Version\": \"Paper\", \"General\": {\"ContourizeMiddleThreshold\": " + text + "}}",
+        paramtrans::convert::userConfigPlaces());
+  } catch (const nlohmann::json::parse_error& error) {
+    require(std::string(error.what()).find("nested deeper than") != std::string::npos,
+            "a config around a value that parses does not parse");
+    return;
+  }
+  paramtrans::convert::PaperUserConfig record;
+  check(refusedBy([&] { record = readStagedPaperUserConfig(staged); }),
+        record.general.contourizeMiddleThreshold,
+        "the staged reader refused a parameter that can be searched, or took one that cannot");
 }
 
 // What the driver's screen says of a user config's staged parse, and what the explanation

@@ -43,7 +43,7 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
     FuzzInput run;
   } targets[] = {
       {"mistakeScreen", fuzzing::runMistakeScreen},
-      {"nodeTreeBuilder", fuzzing::runNodeTreeBuilders},
+      {"nodeTreeBuilder", fuzzing::runNodeTreeBuilder},
       {"paramTree", fuzzing::runParamTree},
       {"settingsDocument", fuzzing::runSettingsDocument},
       {"stagedReader", fuzzing::runStagedReading},
@@ -77,9 +77,9 @@ TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck)
     testing_support::collectParamNodes(Json::parse(bytes), nodes);
     for (const std::string& node : nodes) {
       EXPECT_NO_THROW(runBytes(fuzzing::runParamTree, node));
-      EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, node));
+      EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilder, node));
     }
-    EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilders, bytes));
+    EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilder, bytes));
     EXPECT_NO_THROW(runBytes(fuzzing::runMistakeScreen, bytes));
   }
 }
