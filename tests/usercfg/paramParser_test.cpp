@@ -1,13 +1,14 @@
 #include "usercfg/paramParser.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "../../fuzz/fuzzInputs.h"
 #include "jsonio/jsonFile.h"
+#include "nodeText.h"
 #include "usercfg/nodeEvents.h"
 
 using paramtrans::jsonio::kMaxJsonDepth;
@@ -30,53 +31,11 @@ using paramtrans::usercfg::ParamNodePtr;
 using paramtrans::usercfg::parseParamNode;
 using paramtrans::usercfg::readEnableFlag;
 using paramtrans::usercfg::SectionNode;
+using testing_support::nodeText;
 
 namespace {
 
 using Json = nlohmann::json;
-
-std::string number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
-
-// A node and everything under it as one line: the kind, "!" when not valid, then its fields.
-std::string describe(const ParamNodePtr& node) {
-  if (!node) return "-";
-  const std::string bang = node->valid ? "" : "!";
-  switch (node->type) {
-    case NodeType::kBool: {
-      const auto& n = static_cast<const BoolNode&>(*node);
-      return "bool" + bang + "(" + (n.value ? "true" : "false") + ")";
-    }
-    case NodeType::kEnum: {
-      const auto& n = static_cast<const EnumNode&>(*node);
-      return "enum" + bang + "(" + n.value + ")";
-    }
-    case NodeType::kDouble: {
-      const auto& n = static_cast<const DoubleNode&>(*node);
-      return "double" + bang + "(" + number(n.value) + "," + n.rank + ")";
-    }
-    case NodeType::kDoubleRange: {
-      const auto& n = static_cast<const DoubleRangeNode&>(*node);
-      return "range" + bang + "(" + number(n.low) + "," + number(n.high) + ")";
-    }
-    case NodeType::kSection: {
-      const auto& n = static_cast<const SectionNode&>(*node);
-      return "section" + bang + "(" + describe(n.range) + ";" + describe(n.value) + ")";
-    }
-    case NodeType::kArray: {
-      const auto& n = static_cast<const ArrayNode&>(*node);
-      std::string out = "array" + bang + "[";
-      for (size_t i = 0; i < n.children.size(); ++i) {
-        out += (i ? "," : "") + describe(n.children[i]);
-      }
-      return out + "]";
-    }
-  }
-  return "unknown type " + std::to_string(static_cast<int>(node->type));
-}
 
 ParamNodePtr parse(const std::string& text) {
   ParamNodePtr node;
@@ -84,43 +43,13 @@ ParamNodePtr parse(const std::string& text) {
   return node;
 }
 
-// The parser's events of a text, in text order, handed to the node builder as the staging
-// hands them: the other source of the same nodes.
-class ToNodeBuilder : public nlohmann::json_sax<Json> {
- public:
-  bool null() override { return feed(builder.null()); }
-  bool boolean(bool value) override { return feed(builder.boolean(value)); }
-  bool number_integer(std::int64_t value) override { return feed(builder.number(value)); }
-  bool number_unsigned(std::uint64_t value) override { return feed(builder.number(value)); }
-  bool number_float(double value, const std::string&) override {
-    return feed(builder.number(value));
-  }
-  bool string(std::string& value) override { return feed(builder.string(value)); }
-  bool binary(binary_t&) override { return false; }
-  bool start_object(std::size_t) override { return feed(builder.startObject()); }
-  bool key(std::string& value) override { return feed(builder.key(value)); }
-  bool end_object() override { return feed(builder.endObject()); }
-  bool start_array(std::size_t) override { return feed(builder.startArray()); }
-  bool end_array() override { return feed(builder.endArray()); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
-  paramtrans::usercfg::NodeEventBuilder builder;
-  paramtrans::usercfg::NodeDraft draft;
-
- private:
-  bool feed(bool completed) {
-    if (completed) draft = builder.take();
-    return true;
-  }
-};
-
 // The node built from the text's events; "refused" for a value that parsing raises 207 on.
+// The events are the parser's, in text order, handed to the node builder as the staging hands
+// them: the other source of the same nodes.
 std::string describeFromEvents(const std::string& text) {
-  ToNodeBuilder sax;
-  Json::sax_parse(text, &sax);
-  return sax.draft.refused ? "refused" : describe(sax.draft.node);
+  fuzzing::detail::EventsToNodeBuilder events;
+  paramtrans::jsonio::parseJsonWith(text, events);
+  return events.draft.refused ? "refused" : nodeText(events.draft.node);
 }
 
 struct NodeCase {
@@ -212,7 +141,7 @@ TEST(ParamParser, BuildsEachKindFromItsValidAndInvalidForms) {
   };
   for (const NodeCase& c : cases) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(describe(parse(c.json)), c.expected);
+    EXPECT_EQ(nodeText(parse(c.json)), c.expected);
     EXPECT_EQ(describeFromEvents(c.json), c.expected);
   }
 }
@@ -222,8 +151,8 @@ TEST(ParamParser, ReplacesWhatThePointerHeld) {
   const ParamNodePtr previous = node;
   parseParamNode(Json(), node);
   EXPECT_NE(node, previous);
-  EXPECT_EQ(describe(node), "double!(0,)");
-  EXPECT_EQ(describe(previous), "enum(High)");
+  EXPECT_EQ(nodeText(node), "double!(0,)");
+  EXPECT_EQ(nodeText(previous), "enum(High)");
 }
 
 TEST(ParamParser, IntegersBecomeTheNearestDoubleWhateverTheirSize) {
@@ -268,8 +197,8 @@ TEST(FindMemberIgnoreCase, TheFirstInSortedOrderWinsBetweenKeysDifferingInCase) 
   EXPECT_EQ(findMemberIgnoreCase(two, "value"), 1);
 
   // The node parser sees the same member.
-  EXPECT_EQ(describe(parse(R"({"rank": "b", "Rank": "a", "Value": 1})")), "double(1,a)");
-  EXPECT_EQ(describe(parse(R"({"valueType": "ENUM", "ValueType": "BOOL", "Value": true})")),
+  EXPECT_EQ(nodeText(parse(R"({"rank": "b", "Rank": "a", "Value": 1})")), "double(1,a)");
+  EXPECT_EQ(nodeText(parse(R"({"valueType": "ENUM", "ValueType": "BOOL", "Value": true})")),
             "bool(true)");
 }
 

@@ -1,9 +1,10 @@
 // The call stages the user config from the parse's events, without its document: the places
 // of both variants' trees, their members found by the member lookup in text order, the
 // "Version" text and the switches, and each parameter's events handed to the node builder.
-// What it stages must read as the parsed document reads, on every text: the parse error, each
-// variant's record (every switch and every node, field by field) or the error its reading
-// raises, and the whole import. Each case is read both ways from the same bytes.
+// A parameter's node is held to what the node rules give it (a table of values and the nodes
+// they make); the places are held to what the parsed document reads, on every text: the parse
+// error, each variant's record (every switch and every node, field by field) or the error its
+// reading raises, and the whole import, each case read both ways from the same bytes.
 #include "usercfg/stagedUserConfig.h"
 
 #include <algorithm>
@@ -15,11 +16,13 @@
 
 #include "../../fuzz/fuzzInputs.h"
 #include "convert/userConfigPlaces.h"
+#include "nodeText.h"
 #include "repositoryDocuments.h"
 #include "testSupport.h"
 #include "usercfg/nodeKinds.h"
 
 using paramtrans::Json;
+using paramtrans::convert::readStagedCopperUserConfig;
 using paramtrans::convert::readStagedPaperUserConfig;
 using paramtrans::jsonio::kMaxJsonDepth;
 using paramtrans::jsonio::parseJsonText;
@@ -28,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::examplesPath;
+using testing_support::nodeText;
 using testing_support::readFile;
 using testing_support::TempDirTest;
 using testing_support::testDataPath;
@@ -89,55 +93,86 @@ TEST_F(StagedUserConfigTest, EveryRepositoryConfigBuildsTheTreeTheDocumentGives)
   }
 }
 
-// The nodes are built by one builder from either source (the rules are the parser's tables,
-// tests/usercfg); what differs is the order the members come in and what a text holds that a
-// document cannot: one name given twice, in text order, and values the staging skips.
-TEST_F(StagedUserConfigTest, NodesMeetTheirMembersInTextOrderAsTheDocumentHoldsThem) {
+// The node a staged config's parameter holds, by the rules of the node parser's tables
+// (tests/usercfg/paramParser_test.cpp), whatever order the members come in and whatever a text
+// holds that a document cannot: one name given twice, in text order, and values the staging
+// skips. Read by each variant's reader; "refused" for a value the reading raises 207 on.
+TEST_F(StagedUserConfigTest, NodesMeetTheirMembersInTextOrder) {
+  std::string deepSections = "double(2,Default)";
+  for (int i = 0; i < 20; ++i) deepSections = "section(double(1,Default);" + deepSections + ")";
   const struct {
     const char* what;
     std::string node;
+    std::string built;
   } cases[] = {
-      {"kind after its value", R"({"Value": [1, 2], "ValueType": "DOUBLE_RANGE"})"},
-      {"nested sections", nestedSections(20)},
+      {"kind after its value", R"({"Value": [1, 2], "ValueType": "DOUBLE_RANGE"})", "range(1,2)"},
+      {"nested sections", nestedSections(20), deepSections},
       {"section in a list in a section", R"({"ValueType": "SECTION", "Range": {"ValueType":
           "ARRAY", "Array": [{"ValueType": "SECTION", "Range": {}, "Value": {"Value": 1}}]},
-          "Value": {"ValueType": "ARRAY", "Array": [[], null]}})"},
-      // Member names as the lookup finds them.
-      {"names in other cases", R"({"valuetype": "DOUBLE", "VALUE": 3, "rank": "c"})"},
-      {"two cases of one name", R"({"value": 2, "Value": 1})"},
-      {"two cases, first sorts first", R"({"Value": 1, "value": 2})"},
-      {"three cases", R"({"vALUE": 3, "value": 2, "VaLuE": 1})"},
-      {"repeated name", R"({"Value": 1, "Value": 2})"},
-      {"repeated name around another case", R"({"Value": 1, "value": 2, "Value": 3})"},
-      {"repeated kind", R"({"ValueType": "ENUM", "Value": "a", "ValueType": "DOUBLE"})"},
-      {"kinds in two cases", R"({"VALUETYPE": "ENUM", "ValueType": "BOOL", "Value": "a"})"},
-      {"refused list replaced", R"({"ValueType": "ARRAY", "Array": [1], "Array": [{}]})"},
+          "Value": {"ValueType": "ARRAY", "Array": [[], null]}})",
+       "section(array[section(double!(0,);double(1,Default))];array[double!(0,)])"},
+      // Member names as the lookup finds them: letter case ignored, the name that sorts first,
+      // the later of one name given twice.
+      {"names in other cases", R"({"valuetype": "DOUBLE", "VALUE": 3, "rank": "c"})",
+       "double(3,c)"},
+      {"two cases of one name", R"({"value": 2, "Value": 1})", "double(1,Default)"},
+      {"two cases, first sorts first", R"({"Value": 1, "value": 2})", "double(1,Default)"},
+      {"three cases", R"({"vALUE": 3, "value": 2, "VaLuE": 1})", "double(1,Default)"},
+      {"repeated name", R"({"Value": 1, "Value": 2})", "double(2,Default)"},
+      {"repeated name around another case", R"({"Value": 1, "value": 2, "Value": 3})",
+       "double(3,Default)"},
+      {"repeated kind", R"({"ValueType": "ENUM", "Value": "a", "ValueType": "DOUBLE"})",
+       "double!(0,)"},
+      {"kinds in two cases", R"({"VALUETYPE": "ENUM", "ValueType": "BOOL", "Value": "a"})",
+       "enum(a)"},
+      {"refused list replaced", R"({"ValueType": "ARRAY", "Array": [1], "Array": [{}]})",
+       "array[double!(0,)]"},
       {"list replaced by a refused one", R"({"ValueType": "ARRAY", "Array": [{}],
-                                             "Array": [1]})"},
+                                             "Array": [1]})",
+       "refused"},
       {"refused list in the other case", R"({"ValueType": "ARRAY", "array": [1],
-                                             "Array": [{"Value": 1}]})"},
+                                             "Array": [{"Value": 1}]})",
+       "array[double(1,Default)]"},
       {"refused list that sorts first", R"({"ValueType": "ARRAY", "array": [{}],
-                                            "Array": [1]})"},
+                                            "Array": [1]})",
+       "refused"},
       {"range replaced by an object", R"({"ValueType": "DOUBLE_RANGE", "Value": [1, 2],
-                                          "Value": {}})"},
-      {"empty name", R"({"": 1, "Value": 2})"},
-      {"names of other lengths", R"({"Values": 1, "Valu": 2, "ValueTypes": "ENUM"})"},
+                                          "Value": {}})",
+       "range!(0,0)"},
+      {"empty name", R"({"": 1, "Value": 2})", "double(2,Default)"},
+      {"names of other lengths", R"({"Values": 1, "Valu": 2, "ValueTypes": "ENUM"})",
+       "double!(0,)"},
       {"other members skipped", R"({"Extra": [[[{"Value": 1}]]], "Value": 1, "More": {
-                                    "ValueType": "ARRAY", "Array": [1]}})"},
-      {"escaped names", R"({"V\u0061lue": 4, "\u0056alueType": "DOUBLE"})"},
-      {"text of any bytes", "{\"ValueType\": \"ENUM\", \"Value\": \"\\u00e9\\ud83d\\ude00\"}"},
+                                    "ValueType": "ARRAY", "Array": [1]}})",
+       "double(1,Default)"},
+      {"escaped names", R"({"V\u0061lue": 4, "\u0056alueType": "DOUBLE"})", "double(4,Default)"},
+      {"text of any bytes", "{\"ValueType\": \"ENUM\", \"Value\": \"\\u00e9\\ud83d\\ude00\"}",
+       "enum(\xC3\xA9\xF0\x9F\x98\x80)"},
       // Values that are no object.
-      {"number", "3"},
-      {"text", "\"x\""},
-      {"boolean", "true"},
-      {"null", "null"},
-      {"empty array", "[]"},
-      {"array", "[{}]"},
+      {"number", "3", "refused"},
+      {"text", "\"x\"", "refused"},
+      {"boolean", "true", "refused"},
+      {"null", "null", "double!(0,)"},
+      {"empty array", "[]", "double!(0,)"},
+      {"array", "[{}]", "refused"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    expectSameTree(withParam(c.node));
-    expectSameTree(withParam(c.node, "Copper"));
+    for (const char* variant : {"Paper", "Copper"}) {
+      SCOPED_TRACE(variant);
+      const auto staged = paramtrans::usercfg::StagedUserConfig::stage(
+          withParam(c.node, variant), paramtrans::convert::userConfigPlaces());
+      std::string built = "refused";
+      try {
+        built =
+            std::string(variant) == "Paper"
+                ? nodeText(readStagedPaperUserConfig(staged).general.contourizeMiddleThreshold)
+                : nodeText(readStagedCopperUserConfig(staged).general.contourizeMiddleThreshold);
+      } catch (const nlohmann::json::invalid_iterator& error) {
+        EXPECT_EQ(error.id, 207);
+      }
+      EXPECT_EQ(built, c.built);
+    }
   }
 }
 
