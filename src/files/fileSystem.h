@@ -4,9 +4,8 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "files/fileSteps.h"
+#include "files/fileFailures.h"
 
 // The one seam between the translator and the operating system's files. Everything above it
 // is portable C++17. fileSystem.cpp implements it: the replace algorithm, the same on every
@@ -17,54 +16,6 @@
 // process's ANSI code page and goes to the system as it stands. Logged and compared texts are
 // never changed by this.
 namespace paramtrans::files {
-
-// What the system said when one step of a file operation failed.
-struct FileFailure {
-  FileStep step = FileStep::kOpen;
-  std::string path;    // the path that step worked on, as given to the system
-  int code = 0;        // errno on POSIX, GetLastError() on Windows; 0 for a file that is
-                       // there but is no regular file
-  std::string reason;  // the system's own text for code ("No such file or directory"), or
-                       // what the file is instead of a regular file ("is a FIFO")
-};
-
-// What a save did besides replacing its document as a whole, worth telling a user.
-struct FileNote {
-  enum class Kind {
-    kKeptUnread,      // the old document, which was not read whole, was kept as copy
-    kWrittenInPlace,  // no temporary file could be made in the folder: the document itself
-                      // was emptied and written, so a save cut short leaves it torn
-  };
-  Kind kind = Kind::kKeptUnread;
-  std::string path;  // the document, as given to the system
-  std::string copy;  // kKeptUnread: the copy's path, as given to the system
-};
-
-// Collects the failures and notes of file operations made on this thread while it lives;
-// nothing is kept when no collector is installed, which is how the library runs inside a
-// host. The driver installs one around a translation to tell its user which step failed and
-// why. Collectors nest: the innermost one receives the failures and the notes.
-class FileFailureCollector {
- public:
-  FileFailureCollector();
-  ~FileFailureCollector();
-  FileFailureCollector(const FileFailureCollector&) = delete;
-  FileFailureCollector& operator=(const FileFailureCollector&) = delete;
-
-  const std::vector<FileFailure>& failures() const { return failures_; }
-  const std::vector<FileNote>& notes() const { return notes_; }
-
- private:
-  friend void noteFileFailure(FileFailure failure);
-  friend void noteFile(FileNote note);
-  std::vector<FileFailure> failures_;
-  std::vector<FileNote> notes_;
-  FileFailureCollector* outer_;
-};
-
-// Hands a failure, or a note, to this thread's innermost collector, if there is one.
-void noteFileFailure(FileFailure failure);
-void noteFile(FileNote note);
 
 // Which file a path led to when it was asked: the device (volume) and the file's number on it.
 // Two paths lead to the same file when both are known and equal.
@@ -141,10 +92,6 @@ class FolderLock {
   int error_ = 0;      // why the folder could not be opened (errno, GetLastError())
   FolderLock* outer_;
 };
-
-// The name of a temporary file of a save of the document named document: "." + document + "."
-// + four groups of four hex digits + ".tmp".
-bool isTemporaryNameOf(const std::string& name, const std::string& document);
 
 // True when code, as a FileFailure gives it, says that there is nothing under the path: no
 // such file, or no folder, drive or network share on the way to it. A name that the system

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+// The names of a save's temporary files: drawing one, and telling one from any other name.
 namespace paramtrans::files {
 
 // The name of a temporary file to create exclusively: prefix, then four groups of four random
@@ -33,5 +34,9 @@ inline std::string temporaryName(const std::string& prefix, bool afterClash) {
   name += ".tmp";
   return name;
 }
+
+// The name of a temporary file of a save of the document named document: "." + document + "."
+// + four groups of four hex digits + ".tmp".
+bool isTemporaryNameOf(const std::string& name, const std::string& document);
 
 }  // namespace paramtrans::files

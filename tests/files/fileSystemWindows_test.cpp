@@ -22,6 +22,7 @@
 
 #include "files/fileFaults.h"
 #include "files/fileSystem.h"
+#include "files/temporaryName.h"
 #include "jsonio/jsonFile.h"
 #include "testSupport.h"
 
