@@ -71,9 +71,11 @@ ReplaceOutcome replaceFileDurably(const std::string& path, std::string_view text
 // takes: the saves this thread makes into it meanwhile share the lock, and no save of another
 // thread or process comes between them. A translation holds it around its two saves, so the
 // pair it leaves is one translation's. On POSIX the lock is on the folder itself (no lock file
-// is made); on Windows it is a named mutex of the session, one per folder. A folder that cannot
-// be opened, or whose file system has no locks, is not held, and each save then takes its own
-// turn. Locks nest; their folders are matched as the system is given them.
+// is made); a folder that cannot be opened, or whose file system has no locks, is not held, and
+// each save then takes its own turn. On Windows it is a named mutex of the session, named after
+// the folder's volume and file index, so that every spelling of the folder (letter case, short
+// name, junction, subst drive) takes the same one; a folder that gives no handle is locked by
+// its full path in capitals. Locks nest; their folders are matched as the system is given them.
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder);

@@ -1,7 +1,7 @@
 // The file seam on Windows: text-mode line breaks and Ctrl-Z, each step of a replace failing
 // in turn, what a replace keeps (attributes, access list) and refuses (a read-only document,
 // one another handle keeps from being replaced), status queries and the code page 936
-// spelling.
+// spelling, and the lock of a folder under its spellings.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -12,10 +12,14 @@
 
 #include <sddl.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,7 @@ using paramtrans::jsonio::loadJsonFile;
 namespace fs = std::filesystem;
 using paramtrans::files::FileFailureCollector;
 using paramtrans::files::FileStep;
+using paramtrans::files::FolderLock;
 using paramtrans::files::InjectedFileFault;
 using testing_support::hex;
 using testing_support::readFile;
@@ -358,5 +363,117 @@ TEST_F(WindowsFileTest, TheTemporaryFileIsFlushedBeforeTheMove) {
     EXPECT_EQ(calls[1].step, FileStep::kReplace);
     EXPECT_EQ(calls[1].path, "doc.json");
     fs::remove("doc.json");
+  }
+}
+
+namespace {
+
+// Whether a FolderLock of other is taken on another thread within patience while this thread
+// holds one of held. Either way the other one gets its lock once this one lets go.
+bool takenWhileHeld(const std::string& held, const std::string& other,
+                    std::chrono::milliseconds patience) {
+  std::optional<FolderLock> first;
+  first.emplace(held);
+  EXPECT_TRUE(first->held()) << held;
+  std::atomic<bool> taken{false};
+  std::thread second([&] {
+    const FolderLock lock(other);
+    taken = lock.held();
+  });
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!taken && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool whileHeld = taken;
+  first.reset();
+  second.join();
+  EXPECT_TRUE(taken) << other << " was never locked";
+  return whileHeld;
+}
+
+// The full path of a folder under another drive letter, for as long as it lives. Windows gets a
+// subst drive for it (DefineDosDevice), the first free letter from Z: down. Wine keeps such
+// drives out of file names, but its Z: is the Unix root, under which every folder is too.
+class OtherDrive {
+ public:
+  explicit OtherDrive(const std::string& folder) : target_(fs::absolute(folder).wstring()) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName != nullptr) {
+      char* name = unixName(target_.c_str());
+      if (name == nullptr) return;
+      path_ = "Z:";
+      for (const char* c = name; *c != '\0'; ++c) path_ += *c == '/' ? '\\' : *c;
+      ::HeapFree(::GetProcessHeap(), 0, name);
+      return;
+    }
+    for (wchar_t letter = L'Z'; letter >= L'M'; --letter) {
+      const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+      if (::GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) continue;
+      drive_ = std::wstring(root, 2);
+      if (!::DefineDosDeviceW(0, drive_.c_str(), target_.c_str())) {
+        drive_.clear();
+        return;
+      }
+      path_ = std::string(1, static_cast<char>(letter)) + ":\\";
+      return;
+    }
+  }
+  ~OtherDrive() {
+    if (!drive_.empty()) {
+      ::DefineDosDeviceW(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE, drive_.c_str(),
+                         target_.c_str());
+    }
+  }
+  OtherDrive(const OtherDrive&) = delete;
+  OtherDrive& operator=(const OtherDrive&) = delete;
+
+  const std::string& path() const { return path_; }  // empty when none could be had
+
+ private:
+  std::wstring target_;
+  std::wstring drive_;  // the subst drive made, "Y:"
+  std::string path_;
+};
+
+}  // namespace
+
+// Two saves into one folder under two spellings of it take turns: the folder's lock is the
+// folder's, not its spelling's. A folder that cannot be opened is locked by its path, in any
+// letter case; another folder is not locked by it.
+TEST_F(WindowsFileTest, EverySpellingOfAFolderTakesItsOneLock) {
+  fs::create_directories("Out");
+  fs::create_directories("Other");
+  fs::create_directories("a folder with a long name");
+  char shortName[MAX_PATH] = {};
+  const DWORD shortLength =
+      ::GetShortPathNameA("a folder with a long name", shortName, sizeof shortName);
+  ASSERT_GT(shortLength, 0u) << ::GetLastError();
+  ASSERT_LT(shortLength, sizeof shortName);
+  ASSERT_NE(std::string(shortName), "a folder with a long name") << "no short name";
+  const OtherDrive otherDrive("Out");
+  ASSERT_FALSE(otherDrive.path().empty()) << "no other drive letter for the folder";
+  struct Case {
+    const char* name;
+    std::string held;
+    std::string other;
+    bool oneFolder;
+  };
+  const Case cases[] = {
+      {"another letter case", "Out", "OUT", true},
+      {"the full path, closed by a separator", "Out", fs::absolute("Out").string() + "\\", true},
+      {"the short name", "a folder with a long name", shortName, true},
+      {"another drive letter", "Out", otherDrive.path(), true},
+      {"a missing folder in another letter case", "Gone", "GONE", true},
+      {"another folder", "Out", "Other", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": " + c.held + " and " + c.other);
+    if (c.oneFolder) {
+      EXPECT_FALSE(takenWhileHeld(c.held, c.other, std::chrono::milliseconds(300)));
+    } else {
+      EXPECT_TRUE(takenWhileHeld(c.held, c.other, std::chrono::seconds(5)));
+    }
   }
 }
