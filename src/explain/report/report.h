@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "explain/report/enumNames.h"
 #include "explain/source/sourceMap.h"
 
 // What `paramtrans --explain` finds, as fields: the version recognised, how each settings
@@ -59,6 +60,27 @@ enum class Reason {
   kUnknownVersion,    // a "Version" that names no variant: nothing is translated
   kClamped,           // a number past the range of its setting, which holds the range's end
   kDuplicateKey,      // given again under the same name, and the later one read (harmless)
+  kLast = kDuplicateKey,
+};
+
+// The report's name of each reason.
+inline constexpr EnumName<Reason> kReasonNames[] = {
+    {Reason::kUnknownKey, "unknown-key"},
+    {Reason::kShadowed, "shadowed"},
+    {Reason::kNotSearchable, "not-searchable"},
+    {Reason::kNoValue, "no-value"},
+    {Reason::kWrongKind, "wrong-kind"},
+    {Reason::kUnknownValueType, "unknown-value-type"},
+    {Reason::kUnknownWord, "unknown-word"},
+    {Reason::kUnknownRank, "unknown-rank"},
+    {Reason::kEnableNotBoolean, "enable-not-boolean"},
+    {Reason::kNeverUsed, "never-used"},
+    {Reason::kDisabled, "disabled"},
+    {Reason::kOverwritten, "overwritten"},
+    {Reason::kNoVersion, "no-version"},
+    {Reason::kUnknownVersion, "unknown-version"},
+    {Reason::kClamped, "clamped"},
+    {Reason::kDuplicateKey, "duplicate-key"},
 };
 
 // The report's name of a reason: "unknown-key", "not-searchable", ...
@@ -98,7 +120,14 @@ struct Finding {
 };
 
 // How a settings document loaded.
-enum class LoadState { kMissing, kUnreadable, kInvalid, kStopped, kLoaded };
+enum class LoadState { kMissing, kUnreadable, kInvalid, kStopped, kLoaded, kLast = kLoaded };
+
+// The report's name of each state.
+inline constexpr EnumName<LoadState> kLoadStateNames[] = {
+    {LoadState::kMissing, "missing"}, {LoadState::kUnreadable, "unreadable"},
+    {LoadState::kInvalid, "invalid"}, {LoadState::kStopped, "stopped"},
+    {LoadState::kLoaded, "loaded"},
+};
 
 // Why a member of a settings document is not carried as it stands.
 enum class NotCarriedReason {
@@ -109,6 +138,18 @@ enum class NotCarriedReason {
   kNeverRead,      // written, but never read
   kNotAList,       // a list that is not a non-empty array
   kNotRead,        // a section under the name it is written as, which is not read
+  kLast = kNotRead,
+};
+
+// The report's name of each reason.
+inline constexpr EnumName<NotCarriedReason> kNotCarriedReasonNames[] = {
+    {NotCarriedReason::kUnknownMember, "unknown-member"},
+    {NotCarriedReason::kNoRank, "no-rank"},
+    {NotCarriedReason::kOtherName, "other-name"},
+    {NotCarriedReason::kNotAnObject, "not-an-object"},
+    {NotCarriedReason::kNeverRead, "never-read"},
+    {NotCarriedReason::kNotAList, "not-a-list"},
+    {NotCarriedReason::kNotRead, "not-read"},
 };
 
 const char* reasonName(NotCarriedReason reason);
@@ -168,7 +209,14 @@ struct Use {
   std::string line;
 };
 
-enum class ChangeKind { kValue, kEntry, kList, kRemoved, kDocument };
+enum class ChangeKind { kValue, kEntry, kList, kRemoved, kDocument, kLast = kDocument };
+
+// The report's name of each kind of change.
+inline constexpr EnumName<ChangeKind> kChangeKindNames[] = {
+    {ChangeKind::kValue, "value"},       {ChangeKind::kEntry, "entry"},
+    {ChangeKind::kList, "list"},         {ChangeKind::kRemoved, "removed"},
+    {ChangeKind::kDocument, "document"},
+};
 
 const char* changeKindName(ChangeKind kind);
 

@@ -7,41 +7,7 @@
 namespace paramtrans::explain {
 
 const char* reasonName(Reason reason) {
-  switch (reason) {
-    case Reason::kUnknownKey:
-      return "unknown-key";
-    case Reason::kShadowed:
-      return "shadowed";
-    case Reason::kNotSearchable:
-      return "not-searchable";
-    case Reason::kNoValue:
-      return "no-value";
-    case Reason::kWrongKind:
-      return "wrong-kind";
-    case Reason::kUnknownValueType:
-      return "unknown-value-type";
-    case Reason::kUnknownWord:
-      return "unknown-word";
-    case Reason::kUnknownRank:
-      return "unknown-rank";
-    case Reason::kEnableNotBoolean:
-      return "enable-not-boolean";
-    case Reason::kNeverUsed:
-      return "never-used";
-    case Reason::kDisabled:
-      return "disabled";
-    case Reason::kOverwritten:
-      return "overwritten";
-    case Reason::kNoVersion:
-      return "no-version";
-    case Reason::kUnknownVersion:
-      return "unknown-version";
-    case Reason::kClamped:
-      return "clamped";
-    case Reason::kDuplicateKey:
-      return "duplicate-key";
-  }
-  return "";
+  return nameIn(kReasonNames, reason);
 }
 
 bool isMistake(Reason reason) {
@@ -55,39 +21,11 @@ bool isRunWarning(Reason reason) {
 }
 
 const char* reasonName(NotCarriedReason reason) {
-  switch (reason) {
-    case NotCarriedReason::kUnknownMember:
-      return "unknown-member";
-    case NotCarriedReason::kNoRank:
-      return "no-rank";
-    case NotCarriedReason::kOtherName:
-      return "other-name";
-    case NotCarriedReason::kNotAnObject:
-      return "not-an-object";
-    case NotCarriedReason::kNeverRead:
-      return "never-read";
-    case NotCarriedReason::kNotAList:
-      return "not-a-list";
-    case NotCarriedReason::kNotRead:
-      return "not-read";
-  }
-  return "";
+  return nameIn(kNotCarriedReasonNames, reason);
 }
 
 const char* changeKindName(ChangeKind kind) {
-  switch (kind) {
-    case ChangeKind::kValue:
-      return "value";
-    case ChangeKind::kEntry:
-      return "entry";
-    case ChangeKind::kList:
-      return "list";
-    case ChangeKind::kRemoved:
-      return "removed";
-    case ChangeKind::kDocument:
-      return "document";
-  }
-  return "";
+  return nameIn(kChangeKindNames, kind);
 }
 
 namespace {
@@ -104,19 +42,7 @@ Json toJson(const Use& use);
 Json toJson(const TranslationOutcome& translation);
 
 const char* stateName(LoadState state) {
-  switch (state) {
-    case LoadState::kMissing:
-      return "missing";
-    case LoadState::kUnreadable:
-      return "unreadable";
-    case LoadState::kInvalid:
-      return "invalid";
-    case LoadState::kStopped:
-      return "stopped";
-    case LoadState::kLoaded:
-      return "loaded";
-  }
-  return "";
+  return nameIn(kLoadStateNames, state);
 }
 
 Json toJson(const SourcePlace& place) {

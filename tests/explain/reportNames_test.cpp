@@ -1,0 +1,55 @@
+// The names the reports give their enumerations' values, over each table: every enumerator has
+// exactly one name, and no two enumerators share one, so a reader of the JSON report or of the
+// driver's codes can tell every value from every other.
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "explain/report/report.h"
+
+using paramtrans::explain::EnumName;
+
+namespace {
+
+template <typename Enum, std::size_t N>
+void expectOneNameEach(const EnumName<Enum> (&table)[N]) {
+  const auto last = static_cast<std::size_t>(Enum::kLast);
+  for (std::size_t value = 0; value <= last; ++value) {
+    std::size_t entries = 0;
+    for (const EnumName<Enum>& entry : table) {
+      if (static_cast<std::size_t>(entry.value) == value) ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "enumerator " << value;
+  }
+  EXPECT_EQ(N, last + 1) << "entries for values past the last enumerator";
+  std::map<std::string, std::size_t> values;
+  for (const EnumName<Enum>& entry : table) {
+    EXPECT_STRNE(entry.name, "") << "enumerator " << static_cast<std::size_t>(entry.value);
+    const auto [at, added] = values.emplace(entry.name, static_cast<std::size_t>(entry.value));
+    EXPECT_TRUE(added) << "\"" << entry.name << "\" names enumerators " << at->second << " and "
+                       << static_cast<std::size_t>(entry.value);
+  }
+}
+
+}  // namespace
+
+TEST(ReportNames, EveryEnumeratorHasOneNameOfItsOwn) {
+  {
+    SCOPED_TRACE("Reason");
+    expectOneNameEach(paramtrans::explain::kReasonNames);
+  }
+  {
+    SCOPED_TRACE("NotCarriedReason");
+    expectOneNameEach(paramtrans::explain::kNotCarriedReasonNames);
+  }
+  {
+    SCOPED_TRACE("LoadState");
+    expectOneNameEach(paramtrans::explain::kLoadStateNames);
+  }
+  {
+    SCOPED_TRACE("ChangeKind");
+    expectOneNameEach(paramtrans::explain::kChangeKindNames);
+  }
+}
