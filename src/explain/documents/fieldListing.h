@@ -190,12 +190,13 @@ class FieldLister {
 
   template <typename Field>
   ListedItem& add(const char* key, const Field& value, bool read) {
-    using FloatPair = std::optional<std::pair<float, float>>;
+    using OptionalFloatPair = std::optional<std::pair<float, float>>;
     ListedItem& item = push(ListedItem::Kind::kField, key);
     item.read = read;
-    item.single = std::is_same_v<Field, std::optional<float>> || std::is_same_v<Field, FloatPair>;
+    item.single =
+        std::is_same_v<Field, std::optional<float>> || std::is_same_v<Field, OptionalFloatPair>;
     // A pair of floats is never read.
-    if constexpr (!std::is_same_v<Field, FloatPair>) {
+    if constexpr (!std::is_same_v<Field, OptionalFloatPair>) {
       if (read) item.reread = &rereadAs<Field>;
     }
     if (paramtrans::settings::FieldRule<Field>::present(value)) {
