@@ -22,6 +22,10 @@ struct UserConfigVariant {
   std::string name;
 };
 
+// The ids of the variants.
+inline constexpr std::int32_t kCopperVariant = 1;
+inline constexpr std::int32_t kPaperVariant = 2;
+
 // The variants, in the order they are matched: built once when the library is loaded.
 const std::vector<UserConfigVariant>& userConfigVariants();
 

@@ -10,6 +10,10 @@
 
 namespace paramtrans::usercfg {
 
+// findMemberIgnoreCase, parseParamNode and readEnableFlag over a parsed document are defined in
+// documentNodes.cpp, an object of paramtrans_document_readers: explain, the driver and the tests
+// link them, the library (which reads the staged config) does not. The casts are the library's.
+
 // The member of value whose name equals key ignoring ASCII case (the first in the library's
 // sorted member order), or a null value. Null and empty arrays hold no members; any other
 // non-object raises the library's invalid-iterator error 207. The result refers into value

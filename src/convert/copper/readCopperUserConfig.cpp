@@ -133,12 +133,6 @@ const TreeSpec<CopperUserConfig>& copperUserConfigTree() {
   return tree;
 }
 
-CopperUserConfig readCopperUserConfig(const nlohmann::json& userConfig) {
-  CopperUserConfig config;
-  readTree(userConfig, copperUserConfigTree(), config);
-  return config;
-}
-
 CopperUserConfig readStagedCopperUserConfig(
     const paramtrans::usercfg::StagedUserConfig& userConfig) {
   CopperUserConfig config;

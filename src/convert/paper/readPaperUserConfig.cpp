@@ -100,12 +100,6 @@ const TreeSpec<PaperUserConfig>& paperUserConfigTree() {
   return tree;
 }
 
-PaperUserConfig readPaperUserConfig(const nlohmann::json& userConfig) {
-  PaperUserConfig config;
-  readTree(userConfig, paperUserConfigTree(), config);
-  return config;
-}
-
 PaperUserConfig readStagedPaperUserConfig(const paramtrans::usercfg::StagedUserConfig& userConfig) {
   PaperUserConfig config;
   readTree(userConfig.root(), paperUserConfigTree(), config);
