@@ -282,25 +282,44 @@ TEST_F(StagedUserConfigTest, ATextThatIsNotJsonRaisesItsParseErrorBeforeAnyRefus
   EXPECT_THROW(readStagedPaperUserConfig(staged), nlohmann::json::invalid_iterator);
 }
 
-// Long lists, with every kind of child, built both ways.
+// Long lists, with every kind of child: each child in its place, and read as the document reads
+// them.
 TEST_F(StagedUserConfigTest, LongListsBuildTheSameChildren) {
   std::string ranked = R"({"ValueType": "ARRAY", "Array": [)";
   std::string bands = R"({"ValueType": "ARRAY", "Array": [)";
+  std::string rankedNodes = "array[";
+  std::string bandNodes = "array[";
   for (int i = 0; i < 3000; ++i) {
     const std::string comma = i == 0 ? "" : ", ";
+    const std::string rank = i % 3 == 0 ? "critical" : "cosmetic";
     ranked += comma + R"({"ValueType": "DOUBLE", "Value": )" + std::to_string(i) +
-              R"(, "Rank": ")" + (i % 3 == 0 ? "critical" : "cosmetic") + "\"}";
+              R"(, "Rank": ")" + rank + "\"}";
     bands += comma +
              R"({"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [)" +
              std::to_string(i) + ", " + std::to_string(i + 1) +
              R"(]}, "Value": {"ValueType": "DOUBLE_RANGE", "Value": [0.8, 1.2]}})";
+    rankedNodes +=
+        (i == 0 ? "" : ",") + std::string("double(") + std::to_string(i) + "," + rank + ")";
+    bandNodes += (i == 0 ? "" : ",") + std::string("section(range(") + std::to_string(i) + "," +
+                 std::to_string(i + 1) + ");range(0.80000000000000004,1.2))";
   }
   ranked += "]}";
   bands += "]}";
-  expectSameTree(R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": )" + ranked +
-                 "}}}");
-  expectSameTree(R"({"Version": "Copper", "Line": {"Width": {"Enable": true, "Widths": )" + bands +
-                 "}}}");
+  const std::string paper =
+      R"({"Version": "Paper", "DRC": {"Island": {"Enable": true, "Size": )" + ranked + "}}}";
+  const std::string copper =
+      R"({"Version": "Copper", "Line": {"Width": {"Enable": true, "Widths": )" + bands + "}}}";
+  const auto& places = paramtrans::convert::userConfigPlaces();
+  EXPECT_EQ(nodeText(readStagedPaperUserConfig(
+                         paramtrans::usercfg::StagedUserConfig::stage(paper, places))
+                         .drc.island.size),
+            rankedNodes + "]");
+  EXPECT_EQ(nodeText(readStagedCopperUserConfig(
+                         paramtrans::usercfg::StagedUserConfig::stage(copper, places))
+                         .line.width.widths),
+            bandNodes + "]");
+  expectSameTree(paper);
+  expectSameTree(copper);
 }
 
 namespace {
