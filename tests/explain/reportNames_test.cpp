@@ -9,23 +9,22 @@
 
 #include "explain/report/report.h"
 
-using paramtrans::explain::EnumName;
-
 namespace {
 
-template <typename Enum, std::size_t N>
-void expectOneNameEach(const EnumName<Enum> (&table)[N]) {
+template <typename Entry, std::size_t N>
+void expectOneNameEach(const Entry (&table)[N]) {
+  using Enum = decltype(Entry::value);
   const auto last = static_cast<std::size_t>(Enum::kLast);
   for (std::size_t value = 0; value <= last; ++value) {
     std::size_t entries = 0;
-    for (const EnumName<Enum>& entry : table) {
+    for (const Entry& entry : table) {
       if (static_cast<std::size_t>(entry.value) == value) ++entries;
     }
     EXPECT_EQ(entries, 1u) << "enumerator " << value;
   }
   EXPECT_EQ(N, last + 1) << "entries for values past the last enumerator";
   std::map<std::string, std::size_t> values;
-  for (const EnumName<Enum>& entry : table) {
+  for (const Entry& entry : table) {
     EXPECT_STRNE(entry.name, "") << "enumerator " << static_cast<std::size_t>(entry.value);
     const auto [at, added] = values.emplace(entry.name, static_cast<std::size_t>(entry.value));
     EXPECT_TRUE(added) << "\"" << entry.name << "\" names enumerators " << at->second << " and "
@@ -51,5 +50,20 @@ TEST(ReportNames, EveryEnumeratorHasOneNameOfItsOwn) {
   {
     SCOPED_TRACE("ChangeKind");
     expectOneNameEach(paramtrans::explain::kChangeKindNames);
+  }
+  {
+    SCOPED_TRACE("Severity");
+    expectOneNameEach(paramtrans::explain::kSeverityNames);
+  }
+}
+
+// Each reason's rule in a SARIF log is described by a text of its own.
+TEST(ReportNames, EveryReasonHasASummaryOfItsOwn) {
+  std::map<std::string, std::string> names;
+  for (const paramtrans::explain::ReasonEntry& entry : paramtrans::explain::kReasonNames) {
+    EXPECT_STRNE(entry.summary, "") << entry.name;
+    const auto [at, added] = names.emplace(entry.summary, entry.name);
+    EXPECT_TRUE(added) << "\"" << entry.summary << "\" describes " << at->second << " and "
+                       << entry.name;
   }
 }

@@ -12,6 +12,7 @@ using paramtrans::explain::Finding;
 using paramtrans::explain::Reason;
 using paramtrans::explain::Report;
 using paramtrans::explain::Severity;
+using paramtrans::explain::severityName;
 using paramtrans::explain::SourcePlace;
 namespace files = paramtrans::files;
 using Json = nlohmann::json;
@@ -21,36 +22,25 @@ namespace {
 const char kSettingsDefaults[] = "settings-defaults";
 
 // What each code says, for the rules of a SARIF log.
+// The description of each rule in a SARIF log: the findings' reasons as their table describes
+// them, and the driver's own codes.
 const std::map<std::string, const char*>& ruleTexts() {
-  static const std::map<std::string, const char*> texts = {
-      {"unknown-key", "A key that the variant's reader does not look at there"},
-      {"shadowed", "A key hidden by the same key in another letter case"},
-      {"not-searchable", "A value where an object must be: the translation stops"},
-      {"no-value", "A node that holds no value"},
-      {"wrong-kind", "A node of another kind than its parameter needs"},
-      {"unknown-value-type", "A \"ValueType\" that names no node kind"},
-      {"unknown-word", "An enum's text that matches none of its words"},
-      {"unknown-rank", "A child's rank that RankOptions does not name"},
-      {"enable-not-boolean", "A sub-section's \"Enable\" that is not a boolean"},
-      {"never-used", "A parameter read but never used by the variant"},
-      {"disabled", "A sub-section disabled: its parameters are not applied"},
-      {"overwritten", "A child overwritten by a later one of the same rank"},
-      {"no-version", "No \"Version\": nothing is translated"},
-      {"unknown-version", "A \"Version\" that names no variant: nothing is translated"},
-      {"clamped", "A number past the range of its setting, which holds the range's end"},
-      {kSettingsDefaults, "A settings document that fell back to its defaults"},
-      {"not-json", "A user config that is not JSON: nothing is translated"},
-      {"unreadable", "A user config that cannot be read"},
-      {"refused",
-       "A user config that is no regular file, or a settings folder that is missing or no "
-       "folder"},
-      {"stopped", "The check stopped with an error"},
-  };
+  static const std::map<std::string, const char*> texts = [] {
+    std::map<std::string, const char*> made = {
+        {kSettingsDefaults, "A settings document that fell back to its defaults"},
+        {"not-json", "A user config that is not JSON: nothing is translated"},
+        {"unreadable", "A user config that cannot be read"},
+        {"refused",
+         "A user config that is no regular file, or a settings folder that is missing or no "
+         "folder"},
+        {"stopped", "The check stopped with an error"},
+    };
+    for (const paramtrans::explain::ReasonEntry& reason : paramtrans::explain::kReasonNames) {
+      made.emplace(reason.name, reason.summary);
+    }
+    return made;
+  }();
   return texts;
-}
-
-const char* severityName(Severity severity) {
-  return severity == Severity::kError ? "error" : "warning";
 }
 
 // A byte column of a text's line as a column of Unicode code points (UTF-8 continuation

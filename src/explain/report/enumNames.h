@@ -13,13 +13,21 @@ struct EnumName {
   const char* name;
 };
 
-// The name of value in table; "" for a value the table lacks.
-template <typename Enum, std::size_t N>
-constexpr const char* nameIn(const EnumName<Enum> (&table)[N], Enum value) {
-  for (const EnumName<Enum>& entry : table) {
-    if (entry.value == value) return entry.name;
+// The entry of value in table (of EnumName or of any entry with a value and a name), or
+// nullptr for a value the table lacks.
+template <typename Entry, std::size_t N, typename Enum>
+constexpr const Entry* entryIn(const Entry (&table)[N], Enum value) {
+  for (const Entry& entry : table) {
+    if (entry.value == value) return &entry;
   }
-  return "";
+  return nullptr;
+}
+
+// The name of value in table; "" for a value the table lacks.
+template <typename Entry, std::size_t N, typename Enum>
+constexpr const char* nameIn(const Entry (&table)[N], Enum value) {
+  const Entry* entry = entryIn(table, value);
+  return entry == nullptr ? "" : entry->name;
 }
 
 }  // namespace paramtrans::explain

@@ -63,24 +63,41 @@ enum class Reason {
   kLast = kDuplicateKey,
 };
 
-// The report's name of each reason.
-inline constexpr EnumName<Reason> kReasonNames[] = {
-    {Reason::kUnknownKey, "unknown-key"},
-    {Reason::kShadowed, "shadowed"},
-    {Reason::kNotSearchable, "not-searchable"},
-    {Reason::kNoValue, "no-value"},
-    {Reason::kWrongKind, "wrong-kind"},
-    {Reason::kUnknownValueType, "unknown-value-type"},
-    {Reason::kUnknownWord, "unknown-word"},
-    {Reason::kUnknownRank, "unknown-rank"},
-    {Reason::kEnableNotBoolean, "enable-not-boolean"},
-    {Reason::kNeverUsed, "never-used"},
-    {Reason::kDisabled, "disabled"},
-    {Reason::kOverwritten, "overwritten"},
-    {Reason::kNoVersion, "no-version"},
-    {Reason::kUnknownVersion, "unknown-version"},
-    {Reason::kClamped, "clamped"},
-    {Reason::kDuplicateKey, "duplicate-key"},
+// Each reason: its name in the reports, whether a finding of it is a mistake of the user config
+// (an error) or harmless (a warning), and what such a finding is in a few words (the
+// description of its rule in a SARIF log).
+struct ReasonEntry {
+  Reason value;
+  const char* name;
+  bool mistake;
+  const char* summary;
+};
+inline constexpr ReasonEntry kReasonNames[] = {
+    {Reason::kUnknownKey, "unknown-key", true,
+     "A key that the variant's reader does not look at there"},
+    {Reason::kShadowed, "shadowed", true, "A key hidden by the same key in another letter case"},
+    {Reason::kNotSearchable, "not-searchable", true,
+     "A value where an object must be: the translation stops"},
+    {Reason::kNoValue, "no-value", true, "A node that holds no value"},
+    {Reason::kWrongKind, "wrong-kind", true, "A node of another kind than its parameter needs"},
+    {Reason::kUnknownValueType, "unknown-value-type", true,
+     "A \"ValueType\" that names no node kind"},
+    {Reason::kUnknownWord, "unknown-word", true, "An enum's text that matches none of its words"},
+    {Reason::kUnknownRank, "unknown-rank", true, "A child's rank that RankOptions does not name"},
+    {Reason::kEnableNotBoolean, "enable-not-boolean", true,
+     "A sub-section's \"Enable\" that is not a boolean"},
+    {Reason::kNeverUsed, "never-used", false, "A parameter read but never used by the variant"},
+    {Reason::kDisabled, "disabled", false,
+     "A sub-section disabled: its parameters are not applied"},
+    {Reason::kOverwritten, "overwritten", false,
+     "A child overwritten by a later one of the same rank"},
+    {Reason::kNoVersion, "no-version", true, "No \"Version\": nothing is translated"},
+    {Reason::kUnknownVersion, "unknown-version", true,
+     "A \"Version\" that names no variant: nothing is translated"},
+    {Reason::kClamped, "clamped", false,
+     "A number past the range of its setting, which holds the range's end"},
+    {Reason::kDuplicateKey, "duplicate-key", false,
+     "A key given again under the same name: the later one is read"},
 };
 
 // The report's name of a reason: "unknown-key", "not-searchable", ...
@@ -95,7 +112,15 @@ bool isMistake(Reason reason);
 // clamped), not only a harmless finding that --check and --explain list.
 bool isRunWarning(Reason reason);
 
-enum class Severity { kError, kWarning };
+enum class Severity { kError, kWarning, kLast = kWarning };
+
+inline constexpr EnumName<Severity> kSeverityNames[] = {
+    {Severity::kError, "error"},
+    {Severity::kWarning, "warning"},
+};
+
+// "error", "warning".
+const char* severityName(Severity severity);
 
 // One member of the user config that is not used as given, and why.
 struct Finding {

@@ -11,9 +11,12 @@ const char* reasonName(Reason reason) {
 }
 
 bool isMistake(Reason reason) {
-  return reason != Reason::kNeverUsed && reason != Reason::kDisabled &&
-         reason != Reason::kOverwritten && reason != Reason::kClamped &&
-         reason != Reason::kDuplicateKey;
+  const ReasonEntry* entry = entryIn(kReasonNames, reason);
+  return entry == nullptr || entry->mistake;
+}
+
+const char* severityName(Severity severity) {
+  return nameIn(kSeverityNames, severity);
 }
 
 bool isRunWarning(Reason reason) {
@@ -60,7 +63,7 @@ Json toJson(const Finding& finding) {
   Json out = {{"parameter", toJson(finding.parameter)},
               {"reason", reasonName(finding.reason)},
               {"line", finding.line},
-              {"severity", finding.severity == Severity::kError ? "error" : "warning"}};
+              {"severity", severityName(finding.severity)}};
   if (finding.nearest) out["nearest"] = *finding.nearest;
   if (finding.at) out["at"] = toJson(*finding.at);
   if (finding.readInsteadAt) out["readInsteadAt"] = toJson(*finding.readInsteadAt);
