@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -27,7 +28,6 @@
 #include "convert/userConfigPlaces.h"
 #include "entry/importUserConfig.h"
 #include "explain/explainTranslation.h"
-#include "explain/findings/mistakeScreen.h"
 #include "jsonio/jsonFile.h"
 #include "jsonio/jsonInternals.h"
 #include "jsonio/jsonSax.h"
@@ -73,6 +73,7 @@ using paramtrans::settings::learnSettingsToJson;
 using paramtrans::settings::mapInspectSettings;
 using paramtrans::settings::mapLearnSettings;
 using paramtrans::store::loadInspectSettings;
+using paramtrans::store::loadLearnSettings;
 using paramtrans::text::equalsIgnoreCaseAscii;
 using paramtrans::usercfg::ArrayNode;
 using paramtrans::usercfg::asArrayNode;
@@ -781,56 +782,46 @@ inline void runNodeTreeBuilder(const std::uint8_t* data, std::size_t size) {
         "the staged reader refused a parameter that can be searched, or took one that cannot");
 }
 
-// What the driver's screen says of a user config's staged parse, and what the explanation
-// finds in it, over the settings documents of settingsDir; the text is written to path first,
-// for the explanation to read. The staging's parse errors pass to the caller.
-struct ScreenOutcome {
-  bool screened = false;  // the screen says the config may hold a mistake
-  // The lines of the mistakes the explanation finds, and of the findings that the driver warns
-  // of on every run (a number clamped).
-  std::vector<std::string> mistakes;
-  bool stopped = false;  // the explanation's translation stops with an error
-};
-
-inline ScreenOutcome screenAndExplain(const std::string& text, const std::string& settingsDir,
-                                      const std::string& path) {
-  ScreenOutcome outcome;
-  const auto staged =
-      paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
-  InspectSettings loaded;
-  loadInspectSettings(loaded, settingsDir.c_str());
-  outcome.screened = paramtrans::explain::mayHoldMistakes(staged, loaded);
+// The driver's own warnings, explained from the library's staged config at its hook, against
+// --check's findings, explained from the text, over the bytes as a user config (in the working
+// folder) and the settings' defaults: every mistake that --check lists one by one is among the
+// driver's, and both stop the translation alike. Needs explain's objects besides the library's.
+inline void runExplanation(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string path = "explanation-userConfig.json";
+  const std::string settingsDir = "explanation-settings";  // no such folder: the defaults
   {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     require(static_cast<bool>(file), "the user config could not be written for the explanation");
   }
-  const paramtrans::explain::Explanation explanation = paramtrans::explain::explainTranslation(
-      path, settingsDir, paramtrans::explain::Detail::kMistakes);
-  outcome.stopped = explanation.stopped;
-  for (const paramtrans::explain::Finding& finding : explanation.model.notUsed) {
-    if (paramtrans::explain::isMistake(finding.reason) ||
-        paramtrans::explain::isRunWarning(finding.reason)) {
-      outcome.mistakes.push_back(finding.line);
-    }
-  }
-  return outcome;
-}
-
-// The screen against the explanation over the bytes as a user config (in the working folder)
-// and the settings' defaults: a config in which the explanation finds a mistake, or which stops
-// the translation, is never screened clean. Needs explain's objects besides the library's.
-inline void runMistakeScreen(const std::uint8_t* data, std::size_t size) {
-  ScreenOutcome outcome;
+  paramtrans::explain::Explanation checked;
   try {
-    outcome = screenAndExplain(std::string(reinterpret_cast<const char*>(data), size),
-                               "mistakeScreen-settings",  // no such folder: the defaults
-                               "mistakeScreen-userConfig.json");
+    checked = paramtrans::explain::explainTranslation(path, settingsDir,
+                                                      paramtrans::explain::Detail::kFindings);
   } catch (const nlohmann::json::exception&) {
-    return;  // not JSON: the translation stops before any screen
+    return;  // not JSON: the translation stops before its hook
   }
-  require(outcome.screened || (outcome.mistakes.empty() && !outcome.stopped),
-          "the screen passed a user config in which the explanation finds a mistake");
+  const auto staged =
+      paramtrans::usercfg::StagedUserConfig::stage(text, paramtrans::convert::userConfigPlaces());
+  InspectSettings inspect;
+  LearnSettings learn;
+  loadInspectSettings(inspect, settingsDir.c_str());
+  loadLearnSettings(learn, settingsDir.c_str());
+  paramtrans::explain::Explanation warned = paramtrans::explain::explainTranslation(
+      path, settingsDir, paramtrans::explain::Detail::kLoads);
+  paramtrans::explain::explainStaged(warned, staged, inspect, learn);
+  require(warned.stopped == checked.stopped,
+          "the driver's explanation and --check's do not stop the translation alike");
+  std::multiset<std::string> lines;
+  for (const paramtrans::explain::Finding& finding : warned.model.notUsed) {
+    lines.insert(finding.line);
+  }
+  for (const paramtrans::explain::Finding& finding : checked.model.notUsed) {
+    if (!paramtrans::explain::isMistake(finding.reason) || finding.leftOut != 0) continue;
+    require(lines.count(finding.line) != 0,
+            "a mistake that --check lists is not among the driver's own findings");
+  }
 }
 
 }  // namespace fuzzing

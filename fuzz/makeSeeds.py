@@ -4,7 +4,7 @@
 usage: makeSeeds.py REPO_ROOT OUT_DIR
 
 paramTreeFuzzer gets every parameter node found in any document (an object with a
-"ValueType"), nodeTreeBuilderFuzzer every document and every such node, mistakeScreenFuzzer every document, settingsDocumentFuzzer and stagedReaderFuzzer every document, userConfigFuzzer every document behind
+"ValueType"), nodeTreeBuilderFuzzer every document and every such node, explanationFuzzer every document, settingsDocumentFuzzer and stagedReaderFuzzer every document, userConfigFuzzer every document behind
 each of its selector bytes ("0" as it is, "1" as Copper, "2" as Paper). The inputs kept from
 earlier findings (tests/data/fuzz/TARGET) join their target's seeds as they are.
 """
@@ -47,7 +47,7 @@ def main():
     root = pathlib.Path(sys.argv[1]).resolve()
     out = pathlib.Path(sys.argv[2])
     seeds = {name: out / name for name in
-             ("mistakeScreenFuzzer", "nodeTreeBuilderFuzzer", "paramTreeFuzzer", "settingsDocumentFuzzer", "stagedReaderFuzzer",
+             ("explanationFuzzer", "nodeTreeBuilderFuzzer", "paramTreeFuzzer", "settingsDocumentFuzzer", "stagedReaderFuzzer",
               "userConfigFuzzer")}
     for folder in seeds.values():
         shutil.rmtree(folder, ignore_errors=True)
@@ -57,7 +57,7 @@ def main():
     for content in documents(root):
         write(seeds["settingsDocumentFuzzer"], content)
         write(seeds["stagedReaderFuzzer"], content)
-        write(seeds["mistakeScreenFuzzer"], content)
+        write(seeds["explanationFuzzer"], content)
         write(seeds["nodeTreeBuilderFuzzer"], content)
         for selector in (b"0", b"1", b"2"):
             write(seeds["userConfigFuzzer"], selector + content)
@@ -70,7 +70,7 @@ def main():
         write(seeds["nodeTreeBuilderFuzzer"], node)
 
     kept = root / "tests" / "data" / "fuzz"
-    for target, folder in (("mistakeScreen", "mistakeScreenFuzzer"),
+    for target, folder in (("explanation", "explanationFuzzer"),
                            ("nodeTreeBuilder", "nodeTreeBuilderFuzzer"),
                            ("paramTree", "paramTreeFuzzer"),
                            ("settingsDocument", "settingsDocumentFuzzer"),

@@ -65,7 +65,7 @@ bool runTranslation(const char* userConfigPath, const char* settingsDir, const c
     }
     log(std::string("Load json file ") + userConfigPath + " success.");
 
-    if (hooks != nullptr) hooks->staged(userConfig, inspectSettings);
+    if (hooks != nullptr) hooks->staged(userConfig, inspectSettings, learnSettings);
     importStagedUserConfigToSettings(userConfig, inspectSettings, learnSettings);
   }
   if (hooks != nullptr) hooks->beforeSaves();

@@ -4,6 +4,7 @@ namespace paramtrans {
 
 namespace settings {
 struct InspectSettings;
+struct LearnSettings;
 }
 namespace usercfg {
 class StagedUserConfig;
@@ -15,10 +16,11 @@ class StagedUserConfig;
 class TranslationHooks {
  public:
   virtual ~TranslationHooks() = default;
-  // The user config staged from its text, with the inspect settings as loaded: called once,
+  // The user config staged from its text, with both settings documents as loaded: called once,
   // before the user config is imported, and only when it parsed.
   virtual void staged(const usercfg::StagedUserConfig& /*userConfig*/,
-                      const settings::InspectSettings& /*loaded*/) {}
+                      const settings::InspectSettings& /*inspect*/,
+                      const settings::LearnSettings& /*learn*/) {}
   // The user config imported and its staged values freed; no document has been saved yet.
   virtual void beforeSaves() {}
 };

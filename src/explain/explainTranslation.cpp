@@ -21,6 +21,7 @@ namespace paramtrans::explain {
 using convert::CopperUserConfig;
 using convert::PaperUserConfig;
 using jsonio::loadJsonFile;
+using jsonio::loadJsonText;
 using settings::InspectSettings;
 using settings::inspectSettingsToJson;
 using settings::LearnSettings;
@@ -37,12 +38,6 @@ std::optional<std::string> textOf(const std::string& userConfigPath) {
   std::string text;
   if (paramtrans::jsonio::readUnderEitherSpelling(userConfigPath, text)) return text;
   return std::nullopt;
-}
-
-std::optional<SourceMap> sourceOf(const std::string& userConfigPath) {
-  const std::optional<std::string> text = textOf(userConfigPath);
-  if (!text) return std::nullopt;
-  return SourceMap(*text);
 }
 
 Json readBack(const std::string& path) {
@@ -62,12 +57,84 @@ Explanation& rendered(Explanation& ex) {
   return ex;
 }
 
+// The findings on a staged user config and the translation over after and afterLearn (the
+// settings as loaded, inspect among them): false when it stops with an error. A config the
+// caller hands over (owned) is freed once read, before the text is read again for the places.
+bool explainUserConfig(Explanation& ex, const usercfg::StagedUserConfig& userConfig,
+                       const InspectSettings& inspect, InspectSettings& afterInspect,
+                       LearnSettings& afterLearn, Detail detail,
+                       usercfg::StagedUserConfig* owned = nullptr) {
+  const bool full = detail == Detail::kFull;
+  const bool mistakesOnly = detail == Detail::kMistakes;
+  Report& r = ex.model;
+  const std::string& userConfigPath = r.userConfig;
+  std::string variant;
+  std::string lowerVersion;
+  // Without places but the version's and those of values that stop the translation, the
+  // findings of the driver's own warnings are neither sorted nor summarised.
+  FindingList findings(!mistakesOnly);
+  bool rootRefused = false;
+  try {
+    r.version = explainVersion(userConfig, variant, lowerVersion, findings);
+  } catch (const std::exception& e) {
+    ex.stopped = true;
+    ex.error = e.what();
+    rootRefused = true;
+    r.version.emplace();
+    r.version->rootIs = describeShape(userConfig.root().shape());
+    r.version->line = std::string("the user config is ") + r.version->rootIs +
+                      ", not an object: the member lookup cannot search it";
+  }
+  if (!variant.empty()) {
+    afterInspect.version = lowerVersion;
+    bool converted = true;
+    if (variant == VariantTables<CopperUserConfig>::kName) {
+      converted = explainVariant<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn, r,
+                                                   findings, full, !mistakesOnly, ex.error);
+    } else if (variant == VariantTables<PaperUserConfig>::kName) {
+      converted = explainVariant<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn, r,
+                                                  findings, full, !mistakesOnly, ex.error);
+    } else {
+      // A variant without tables here cannot be explained; say so rather than report a run
+      // that did not happen.
+      converted = false;
+      ex.error = "no explanation for the " + variant + " variant";
+    }
+    ex.stopped = !converted;
+  }
+  if (!mistakesOnly) addDuplicateFindings(userConfig.remarks(), findings);
+  if (owned != nullptr) *owned = usercfg::StagedUserConfig();  // freed before the text is read
+
+  // The driver's own warnings place only a version that names no variant and the values that
+  // stop the translation (their text is read only then).
+  const bool stopped = ex.stopped;
+  const auto placed = [mistakesOnly, stopped](const Finding& finding) {
+    return !mistakesOnly || finding.aboutVersion() ||
+           (stopped && finding.reason == Reason::kNotSearchable);
+  };
+  std::optional<std::string> text;
+  if (!mistakesOnly || rootRefused || ex.stopped || !r.version->recognised) {
+    text = textOf(userConfigPath);
+  }
+  if (rootRefused && text) r.version->rootAt = locatePlaces(*text, {PlaceQuery()})[0].value;
+  findings.finish(text ? &*text : nullptr, r.notUsed, placed);
+  text.reset();
+
+  r.translation.emplace();
+  if (ex.stopped) {
+    r.translation->stopped = true;
+    r.translation->error = ex.error;
+    r.translation->line = "the translation stops with an error and writes nothing: " + ex.error;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
                                Detail detail) {
   const bool full = detail == Detail::kFull;
-  const bool mistakesOnly = detail == Detail::kMistakes;
   Explanation ex;
   Report& r = ex.model;
   r.userConfig = userConfigPath;
@@ -81,21 +148,16 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   const InspectSettings& inspect = loaded.inspect;
   const LearnSettings& learn = loaded.learn;
 
-  Json userConfig;
-  ex.userConfigOpened =
-      readable(userConfigPath) && loadJsonFile(userConfigPath.c_str(), userConfig);
-  // The text again, for the places of the findings. Without places but the version's, a text is
-  // scanned only for a version finding, which comes before any other.
-  // What the staging of the text remarks, which the document cannot show (a key given twice).
-  std::optional<SourceMap> source;
-  std::vector<usercfg::Remark> remarks;
-  if (ex.userConfigOpened && !mistakesOnly) {
-    if (const std::optional<std::string> text = textOf(userConfigPath)) {
-      source.emplace(*text);
-      remarks = usercfg::StagedUserConfig::stage(*text, convert::userConfigPlaces()).remarks();
+  // The user config staged from its text as the translation stages it; the text is read again
+  // at the end for the places of the findings, once the staged values are gone.
+  usercfg::StagedUserConfig userConfig;
+  {
+    std::string text;
+    ex.userConfigOpened = readable(userConfigPath) && loadJsonText(userConfigPath.c_str(), text);
+    if (ex.userConfigOpened) {
+      userConfig = usercfg::StagedUserConfig::stage(text, convert::userConfigPlaces());
     }
   }
-  const SourceMap* places = source ? &*source : nullptr;
   if (!ex.userConfigOpened) {
     r.version.emplace();
     r.version->line = "the user config " + userConfigPath +
@@ -105,68 +167,9 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 
   InspectSettings afterInspect = inspect;
   LearnSettings afterLearn = learn;
-  std::string variant;
-  std::string lowerVersion;
-  try {
-    r.version = explainVersion(userConfig, variant, lowerVersion, r.notUsed, places);
-  } catch (const std::exception& e) {
-    ex.stopped = true;
-    ex.error = e.what();
-    r.version.emplace();
-    r.version->rootIs = describeType(userConfig);
-    r.version->line = std::string("the user config is ") + r.version->rootIs +
-                      ", not an object: the member lookup cannot search it";
-    if (!source) source = sourceOf(userConfigPath);
-    if (source) r.version->rootAt = source->valueAt(Json::array());
-  }
-  if (mistakesOnly && !r.notUsed.empty()) {
-    source = sourceOf(userConfigPath);
-    for (Finding& finding : r.notUsed) {
-      placeFinding(finding, source ? &*source : nullptr, finding.parameter.empty() ? nullptr : "");
-    }
-  }
-  if (!variant.empty()) {
-    afterInspect.version = lowerVersion;
-    bool converted = true;
-    if (variant == VariantTables<CopperUserConfig>::kName) {
-      converted = explainVariant<CopperUserConfig>(userConfig, inspect, afterInspect, afterLearn, r,
-                                                   full, !mistakesOnly, places, ex.error);
-    } else if (variant == VariantTables<PaperUserConfig>::kName) {
-      converted = explainVariant<PaperUserConfig>(userConfig, inspect, afterInspect, afterLearn, r,
-                                                  full, !mistakesOnly, places, ex.error);
-    } else {
-      // A variant without tables here cannot be explained; say so rather than report a run
-      // that did not happen.
-      converted = false;
-      ex.error = "no explanation for the " + variant + " variant";
-    }
-    ex.stopped = !converted;
-  }
-  // A value the member lookup cannot search stops the translation: its place is told also when
-  // no other finding is placed.
-  if (mistakesOnly && ex.stopped) {
-    if (!source) source = sourceOf(userConfigPath);
-    for (Finding& finding : r.notUsed) {
-      if (finding.reason == Reason::kNotSearchable && !finding.at) {
-        placeFinding(finding, source ? &*source : nullptr, "");
-      }
-    }
-  }
-
-  addRemarkFindings(remarks, r.notUsed);
-  if (places != nullptr) {
-    sortByPlace(r.notUsed);
-    summariseAlike(r.notUsed);
-  }
-
-  r.translation.emplace();
-  if (ex.stopped) {
-    r.translation->stopped = true;
-    r.translation->error = ex.error;
-    r.translation->line = "the translation stops with an error and writes nothing: " + ex.error;
+  if (!explainUserConfig(ex, userConfig, inspect, afterInspect, afterLearn, detail, &userConfig)) {
     return rendered(ex);
   }
-  userConfig = Json();  // read no more: freed before the documents written are made
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
   if (!full) return rendered(ex);
@@ -179,6 +182,19 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
       {kLearnSettingsFileName, diffWithFile(loaded.learnFile, r.documents[1], listFields(learn),
                                             listFields(afterLearn), ex.learnDocument)});
   return rendered(ex);
+}
+
+void explainStaged(Explanation& ex, const usercfg::StagedUserConfig& userConfig,
+                   const InspectSettings& inspect, const LearnSettings& learn) {
+  ex.userConfigOpened = true;
+  ex.model.translation.reset();
+  InspectSettings afterInspect = inspect;
+  LearnSettings afterLearn = learn;
+  if (explainUserConfig(ex, userConfig, inspect, afterInspect, afterLearn, Detail::kMistakes)) {
+    inspectSettingsToJson(afterInspect, ex.inspectDocument);
+    learnSettingsToJson(afterLearn, ex.learnDocument);
+  }
+  rendered(ex);
 }
 
 void noteOutput(Explanation& ex, const std::string& outputDir, bool written) {

@@ -6,6 +6,14 @@
 
 #include "explain/report/report.h"
 
+namespace paramtrans::settings {
+struct InspectSettings;
+struct LearnSettings;
+}  // namespace paramtrans::settings
+namespace paramtrans::usercfg {
+class StagedUserConfig;
+}
+
 // `paramtrans --explain`: runs the translation of a user config over the settings documents of
 // a folder in memory, exactly as transParamsToSettings would, without writing a file or a log
 // line, and tells the user what happened: the version recognised, how each document loaded,
@@ -34,12 +42,19 @@ struct Explanation {
 // kMistakes is less again, for the driver's own warnings: the findings that are mistakes, none
 // placed in the text but the version's (its text is scanned only when there is one), and none of
 // the harmless ones (a parameter never used, a sub-section disabled, a child overwritten).
-// kLoads is only how both settings documents load, for a user config that the driver's screen
-// (mistakeScreen.h) found without mistakes: the user config is not opened.
+// kLoads is only how both settings documents load: the user config is not opened (the driver
+// explains the translation's own staged config at once: explainStaged).
 enum class Detail { kFull, kFindings, kMistakes, kLoads };
 
 Explanation explainTranslation(const std::string& userConfigPath, const std::string& settingsDir,
                                Detail detail = Detail::kFull);
+
+// What explainTranslation(…, Detail::kMistakes) adds to an explanation of Detail::kLoads,
+// from the user config as the translation staged it over the settings documents as it loaded
+// them: the driver's own warnings without a second parse. The text is read again only for the
+// place of a version that names no variant or of a value that stops the translation.
+void explainStaged(Explanation& explanation, const usercfg::StagedUserConfig& userConfig,
+                   const settings::InspectSettings& inspect, const settings::LearnSettings& learn);
 
 // Records the outcome of the real run into outputDir and checks that the documents written
 // there are the ones explained.

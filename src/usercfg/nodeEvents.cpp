@@ -566,8 +566,11 @@ bool NodeEventBuilder::key(std::string& key, std::size_t ordinal) {
               remark(RemarkKind::kCaseVariant, frame.names[slot], frame.ordinals[slot], depth);
           noted.readInstead = ordinal;
           noted.remark.found = seen.shape;
+          noted.remark.text = key;
         } else {
-          remark(RemarkKind::kCaseVariant, key, ordinal, depth).readInstead = frame.ordinals[slot];
+          NotedRemark& noted = remark(RemarkKind::kCaseVariant, key, ordinal, depth);
+          noted.readInstead = frame.ordinals[slot];
+          noted.remark.text = frame.names[slot];
           pending_ = noted_.size() - 1;
           return false;
         }

@@ -44,7 +44,8 @@ struct Remark {
   // Inside a parameter's value: the node made of the object that holds the member (null when
   // its parameter is refused), whose kind says which members it reads.
   const ParamNode* node = nullptr;
-  std::string text;  // kUnknownValueType: the "ValueType" as given
+  // kUnknownValueType: the "ValueType" as given; kCaseVariant: the name read instead.
+  std::string text;
   // How many steps of the path name the parameter whose value holds the member; 0 for a
   // remark of the staging, at a place.
   std::size_t paramSteps = 0;

@@ -139,10 +139,11 @@ class StagingHandler {
     } else if (member.given) {
       strays_ = true;
       if (replaces) {
-        remark(RemarkKind::kCaseVariant, member.name, member.keyOrdinal, ordinal).found =
-            member.shape;
+        Remark& hidden = remark(RemarkKind::kCaseVariant, member.name, member.keyOrdinal, ordinal);
+        hidden.found = member.shape;
+        hidden.text = key;
       } else {
-        remark(RemarkKind::kCaseVariant, key, ordinal, member.keyOrdinal);
+        remark(RemarkKind::kCaseVariant, key, ordinal, member.keyOrdinal).text = member.name;
         pending_ = noted_.size() - 1;
       }
     }

@@ -42,7 +42,7 @@ TEST_F(FuzzRegressionTest, EveryKeptInputRunsCleanThroughItsTarget) {
     const char* folder;
     FuzzInput run;
   } targets[] = {
-      {"mistakeScreen", fuzzing::runMistakeScreen},
+      {"explanation", fuzzing::runExplanation},
       {"nodeTreeBuilder", fuzzing::runNodeTreeBuilder},
       {"paramTree", fuzzing::runParamTree},
       {"settingsDocument", fuzzing::runSettingsDocument},
@@ -80,6 +80,6 @@ TEST_F(FuzzRegressionTest, EveryDocumentOfTheRepositoryHoldsWhatTheFuzzersCheck)
       EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilder, node));
     }
     EXPECT_NO_THROW(runBytes(fuzzing::runNodeTreeBuilder, bytes));
-    EXPECT_NO_THROW(runBytes(fuzzing::runMistakeScreen, bytes));
+    EXPECT_NO_THROW(runBytes(fuzzing::runExplanation, bytes));
   }
 }

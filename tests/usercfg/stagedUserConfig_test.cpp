@@ -325,8 +325,8 @@ TEST_F(StagedUserConfigTest, LongListsBuildTheSameChildren) {
 namespace {
 
 // The remarks of a staged text, one a line: kind, key path, the value's shape, the key's line
-// and column, the kind of the node that holds the member and a "ValueType"'s text, and the
-// line and column of the key read instead.
+// and column, the kind of the node that holds the member, a "ValueType"'s text or the name read
+// instead, and the line and column of the key read instead.
 std::string remarksOf(const std::string& text) {
   using paramtrans::usercfg::JsonShape;
   using paramtrans::usercfg::RemarkKind;
@@ -377,7 +377,7 @@ TEST_F(StagedUserConfigTest, RemarksInsideParameterNodes) {
       {"a member its kind does not read", R"({"ValueType": "BOOL", "Rank": "A", "Value": true})",
        "not read /General/MergeType/Rank string 1:49 in BOOL\n"},
       {"a name in two letter cases", R"({"value": 1, "Value": 2})",
-       "case /General/MergeType/value number 1:28 in DOUBLE instead 1:40\n"},
+       "case /General/MergeType/value number 1:28 in DOUBLE \"Value\" instead 1:40\n"},
       {"a \"ValueType\" that names no kind", R"({"ValueType": "DOUBL", "Value": 1})",
        "no kind /General/MergeType/ValueType string 1:28 in DOUBLE \"DOUBL\"\n"},
       {"a \"ValueType\" that is no string", R"({"ValueType": 5, "Value": 1})",
@@ -393,7 +393,7 @@ TEST_F(StagedUserConfigTest, RemarksInsideParameterNodes) {
        "not read /General/MergeType/Range object 1:72 in DOUBLE\n"},
       {"nothing inside a hidden member",
        R"({"ValueType": "SECTION", "range": {"x": 1}, "Range": {}, "Value": {}})",
-       "case /General/MergeType/range object 1:52 in SECTION instead 1:71\n"},
+       "case /General/MergeType/range object 1:52 in SECTION \"Range\" instead 1:71\n"},
       {"a refused value's remarks without a node",
        R"({"ValueType": "ARRAY", "Array": [1], "x": 2})",
        "not searchable /General/MergeType/Array[0] number 0:0\n"
@@ -439,9 +439,9 @@ TEST_F(StagedUserConfigTest, RemarksAtTheirKeys) {
        "unknown /Comments [] 1:2\nunknown /General/Other array 1:30\n"
        "unknown /General/x null 1:44\nunknown /Line/Nick/y boolean 1:74\n"},
       {"a later name in another case hidden", "{\"General\": {},\n\t\"general\": 5}",
-       "case /general number 2:2 instead 1:2\n"},
+       "case /general number 2:2 \"General\" instead 1:2\n"},
       {"an earlier name in another case hidden", R"({"general": {"a": 1}, "General": {}})",
-       "case /general object 1:2 instead 1:23\n"},
+       "case /general object 1:2 \"General\" instead 1:23\n"},
       {"keys after white space runs and escapes",
        "{\"Version\"  \n :\n\n  \"Paper\", \"Ver\\u0073ion\"\n: \"Copper\"}",
        "duplicate /Version string 1:2 instead 4:12\n"},

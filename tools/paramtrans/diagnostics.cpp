@@ -12,7 +12,6 @@
 
 #include "explain/documents/documentLoad.h"
 #include "explain/documents/settingsExplain.h"
-#include "explain/findings/mistakeScreen.h"
 #include "explain/source/sourceMap.h"
 #include "jsonio/jsonFile.h"
 #include "logging/log.h"
@@ -251,7 +250,7 @@ paramtrans::explain::TextProblem textProblem(const std::string& path) {
   const files::FileFailureCollector probe;  // its failures are no failures of the run
   std::string text;
   if (!paramtrans::jsonio::readUnderEitherSpelling(path, text)) return {};
-  return paramtrans::explain::SourceMap(text).problem();
+  return paramtrans::explain::textProblemOf(text);
 }
 
 // What a scan of a file's text finds that keeps it from being JSON, after the file's name:
@@ -326,12 +325,24 @@ RunWatch::RunWatch(const RunPaths& paths)
 }
 
 void RunWatch::staged(const paramtrans::usercfg::StagedUserConfig& userConfig,
-                      const InspectSettings& loaded) {
-  mayHoldMistakes_ = paramtrans::explain::mayHoldMistakes(userConfig, loaded);
-}
-
-void RunWatch::beforeSaves() {
-  if (mayHoldMistakes_) explainInFull();
+                      const InspectSettings& inspect, const LearnSettings& learn) {
+  // The translation's own staged config explained as it stands: its remarks, its values and the
+  // trace of its conversion, without a second parse.
+  if (!explanation_) return;
+  explainedInFull_ = true;
+  try {
+    paramtrans::explain::explainStaged(*explanation_, userConfig, inspect, learn);
+  } catch (const std::bad_alloc&) {
+    explanation_.reset();
+    outOfMemory_ = true;
+    keepRoomForOutOfMemory();
+    return;
+  } catch (const std::exception&) {
+    explanation_.reset();
+    return;  // the run itself raises the same error and the driver reports it
+  }
+  // The documents written are held through the run only for the warnings of a run in place.
+  keepRenamedSections(*explanation_, inPlace_);
 }
 
 void RunWatch::explainAfterError() {

@@ -19,6 +19,7 @@
 namespace driver {
 
 using paramtrans::settings::InspectSettings;
+using paramtrans::settings::LearnSettings;
 
 using Lines = std::vector<std::string>;
 using paramtrans::files::FileFailure;
@@ -41,8 +42,7 @@ class RunWatch : public paramtrans::TranslationHooks {
   explicit RunWatch(const RunPaths& paths);
 
   void staged(const paramtrans::usercfg::StagedUserConfig& userConfig,
-              const InspectSettings& loaded) override;
-  void beforeSaves() override;
+              const InspectSettings& inspect, const LearnSettings& learn) override;
 
   // After the run raised an error, before which nothing was saved: the explanation made now.
   void explainAfterError();
@@ -63,7 +63,6 @@ class RunWatch : public paramtrans::TranslationHooks {
 
   RunPaths paths_;
   bool inPlace_ = false;
-  bool mayHoldMistakes_ = false;
   bool explainedInFull_ = false;
   bool outOfMemory_ = false;
   std::optional<paramtrans::explain::Explanation> explanation_;

@@ -11,8 +11,8 @@
 
 // A user's number past the range of the setting that takes it: the conversion writes the
 // nearest end of the range (the largest float, the largest or smallest 32-bit integer), which
-// the user did not give. The findings (userConfigFindings.cpp) and the driver's screen
-// (mistakeScreen.cpp) both find such numbers here, as each write is told.
+// the user did not give. The findings (userConfigFindings.cpp) find such numbers here, as each
+// write is told.
 
 namespace paramtrans::explain {
 

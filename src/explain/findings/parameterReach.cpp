@@ -1,6 +1,8 @@
 #include "explain/findings/parameterReach.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "convert/targetPaths.h"
 #include "explain/documents/documentDiff.h"
@@ -73,14 +75,46 @@ const ListedItem* findListed(const Listing& listing, const std::string& path) {
   return nullptr;
 }
 
+// A number of a node as the document held it: the JSON library shows an integer as one.
+Json numberAsGiven(double number, usercfg::NumberForm form) {
+  switch (form) {
+    case usercfg::NumberForm::kInteger:
+      return static_cast<std::int64_t>(number);
+    case usercfg::NumberForm::kUnsigned:
+      // The largest integers round up to 2^64, which no 64-bit integer holds.
+      return number < 18446744073709551615.0 ? Json(static_cast<std::uint64_t>(number))
+                                             : Json(std::numeric_limits<std::uint64_t>::max());
+    default:
+      return number;
+  }
+}
+
+// A usable node's "Value" as the document held it: a boolean, a string, a number or two.
+Json givenValue(const ParamNode& node) {
+  switch (node.type) {
+    case NodeType::kBool:
+      return static_cast<const usercfg::BoolNode&>(node).value;
+    case NodeType::kEnum:
+      return static_cast<const usercfg::EnumNode&>(node).value;
+    case NodeType::kDoubleRange: {
+      const auto& range = static_cast<const usercfg::DoubleRangeNode&>(node);
+      return Json::array({numberAsGiven(range.low, node.numberForms[0]),
+                          numberAsGiven(range.high, node.numberForms[1])});
+    }
+    default:
+      return numberAsGiven(static_cast<const usercfg::DoubleNode&>(node).value,
+                           node.numberForms[0]);
+  }
+}
+
 // "DOUBLE 75", "ENUM \"High\"", "ARRAY of 3".
-std::string describeNode(const Json& value, const ParamNode& node) {
+std::string describeNode(const ParamNode& node) {
   const std::string kind = kindName(node.type);
   if (node.type == NodeType::kArray) {
     return kind + " of " + std::to_string(static_cast<const ArrayNode&>(node).children.size());
   }
   if (node.type == NodeType::kSection) return kind;
-  return kind + " " + findMemberIgnoreCase(value, "Value").dump();
+  return kind + " " + givenValue(node).dump();
 }
 
 }  // namespace
@@ -108,13 +142,13 @@ ParameterReach<Record>::ParameterReach(const Record& record, const InspectSettin
       afterLearnListing_(listFields(afterLearn)) {}
 
 template <class Record>
-void ParameterReach<Record>::switchUse(const Location& at, const Json& enable,
+void ParameterReach<Record>::switchUse(const Location& at, bool enable,
                                        const SubSectionSpec<Record>& sub,
                                        const std::vector<std::string>& switches) {
   // Besides its switches, what the flag reaches beyond its own parameters' settings and the
   // criterion entries (such as the topology switches that two island flags decide).
   std::vector<std::string> reached;
-  if (enable.get<bool>()) {
+  if (enable) {
     std::vector<std::string> own;
     for (const auto& param : sub.params) {
       const ParamRole role = Tables::role(param);
@@ -126,11 +160,11 @@ void ParameterReach<Record>::switchUse(const Location& at, const Json& enable,
       reached.push_back(key);
     }
   }
-  addUsed(at, enable.dump(), switches, reached, false, "");
+  addUsed(at, enable ? "true" : "false", switches, reached, false, "");
 }
 
 template <class Record>
-void ParameterReach<Record>::paramUse(const Location& at, const Json& value, const ParamNode& node,
+void ParameterReach<Record>::paramUse(const Location& at, const ParamNode& node,
                                       const ParamSpec<Record>& param, const ParamRole& role) {
   // What the walker told it wrote for the parameter, each setting once.
   std::vector<std::string> keys;
@@ -143,8 +177,8 @@ void ParameterReach<Record>::paramUse(const Location& at, const Json& value, con
   // what the run without it does not write.
   std::vector<std::string> reached;
   if (role.paths.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
-  const Json& given = findMemberIgnoreCase(value, "Value");
-  addUsed(at, describeNode(value, node), keys, reached, role.learn, role.procedure, &given);
+  const Json given = givenValue(node);
+  addUsed(at, describeNode(node), keys, reached, role.learn, role.procedure, &given);
 }
 
 // What the settings hold at the paths that a change of the record reaches: the run compared

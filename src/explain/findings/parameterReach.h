@@ -72,12 +72,12 @@ class ParameterReach {
 
   // What a sub-section's "Enable" (a boolean) set: its switches and, when true, what the flag
   // reaches beyond its own parameters' settings and the criterion entries.
-  void switchUse(const Location& at, const Json& enable, const SubSectionSpec<Record>& sub,
+  void switchUse(const Location& at, bool enable, const SubSectionSpec<Record>& sub,
                  const std::vector<std::string>& switches);
 
-  // What a usable parameter set, value being its node in the user config.
-  void paramUse(const Location& at, const Json& value, const ParamNode& node,
-                const ParamSpec<Record>& param, const ParamRole& role);
+  // What a usable parameter set, node being its node.
+  void paramUse(const Location& at, const ParamNode& node, const ParamSpec<Record>& param,
+                const ParamRole& role);
 
  private:
   template <class Change>

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "entry/importUserConfig.h"
@@ -32,23 +32,25 @@ using convert::SubSectionSpec;
 using convert::wordValue;
 using settings::InspectSettings;
 using settings::LearnSettings;
-using text::equalsIgnoreCaseAscii;
 using text::toLowerAscii;
 using usercfg::ArrayNode;
 using usercfg::asArrayNode;
 using usercfg::asEnumNode;
 using usercfg::DoubleNode;
-using usercfg::findMemberIgnoreCase;
+using usercfg::JsonShape;
 using usercfg::KindChoice;
 using usercfg::NodeType;
 using usercfg::NoValue;
 using usercfg::ParamNode;
 using usercfg::ParamNodePtr;
+using usercfg::Remark;
+using usercfg::RemarkKind;
 using usercfg::SectionNode;
+using usercfg::StagedUserConfig;
+using usercfg::StagedValue;
 
 namespace {
 
-using paramtrans::usercfg::findNodeKind;
 using paramtrans::usercfg::NodeKind;
 using paramtrans::usercfg::nodeKindOf;
 
@@ -61,8 +63,9 @@ std::string wordList(const std::vector<EnumWord>& words) {
 }
 
 // The member lookup searches objects, null and empty arrays; anything else raises its error.
-bool searchable(const Json& value) {
-  return value.is_object() || value.is_null() || (value.is_array() && value.empty());
+bool searchable(JsonShape shape) {
+  return shape == JsonShape::kObject || shape == JsonShape::kNull ||
+         shape == JsonShape::kEmptyArray;
 }
 
 // The members a node of a kind reads, from the node-kind table.
@@ -73,32 +76,10 @@ std::vector<std::string> nodeKeys(NodeType type) {
 }
 
 // The node kind a "ValueType" text that names none most likely meant, if any is close.
-std::optional<std::string> nearestKind(const Json& valueType) {
-  if (!valueType.is_string()) return std::nullopt;
+std::optional<std::string> nearestKind(const std::string& valueType) {
   std::vector<std::string> names;
   for (const NodeKind& kind : paramtrans::usercfg::nodeKinds()) names.emplace_back(kind.name);
-  return nearestKey(valueType.get<std::string>(), names);
-}
-
-// How the parser came to a node's kind, as it recorded it.
-std::string kindOrigin(const Json& value, const ParamNode& node) {
-  const std::string made = withArticle(kindName(node.type)) + " node";
-  const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-  switch (node.kindChoice) {
-    case KindChoice::kNamed:
-      break;
-    case KindChoice::kUnknownName: {
-      const std::optional<std::string> nearest = nearestKind(valueType);
-      return "\"ValueType\" " + valueType.dump() + " names no kind" +
-             (nearest ? " (nearest: " + inQuotes(*nearest) + ")" : std::string()) + ", so it is " +
-             made;
-    }
-    case KindChoice::kNoValueType:
-      return "no \"ValueType\", so it is " + made;
-    case KindChoice::kValueTypeNotText:
-      return std::string("\"ValueType\" is ") + describeType(valueType) + ", so it is " + made;
-  }
-  return made;
+  return nearestKey(valueType, names);
 }
 
 // What a member of a node of each kind must be to give the node its value.
@@ -117,33 +98,23 @@ const char* memberNeeds(NodeType type) {
   }
 }
 
-// Whether an object has a member of this key, in any letter case.
-bool holdsMember(const Json& object, const char* key) {
-  if (!object.is_object()) return false;
-  for (const auto& member : object.items()) {
-    if (equalsIgnoreCaseAscii(member.key(), key)) return true;
-  }
-  return false;
-}
-
 // Why the parser left a node without a value, as it recorded it.
-std::string whyNoValue(const Json& value, const ParamNode& node) {
+std::string whyNoValue(const ParamNode& node) {
   if (node.missingMember == nullptr) return "it holds no value";
   const std::string member = inQuotes(node.missingMember);
-  const Json& v = findMemberIgnoreCase(value, node.missingMember);
   switch (node.noValue) {
     case NoValue::kNone:
       break;
     case NoValue::kMemberAbsent:
       // The parser finds no value in a member that is null, as in one that is not there.
-      return member + (holdsMember(value, node.missingMember) ? " is null" : " is absent");
+      return member + (node.memberGiven ? " is null" : " is absent");
     case NoValue::kMemberWrongType:
-      return member + " is " + describeType(v) + ", not " + memberNeeds(node.type);
+      return member + " is " + describeShape(node.found) + ", not " + memberNeeds(node.type);
     case NoValue::kWrongCount:
-      return member + " has " + std::to_string(v.size()) + " elements, needs 2";
+      return member + " has " + std::to_string(node.elementCount) + " elements, needs 2";
     case NoValue::kElementNotNumber:
-      return member + "[" + std::to_string(node.badElement) + "] is " +
-             describeType(v[node.badElement]) + ", not a number";
+      return member + "[" + std::to_string(node.badElement) + "] is " + describeShape(node.found) +
+             ", not a number";
   }
   return "it holds no value";
 }
@@ -156,28 +127,76 @@ std::string numberText(double number) {
   return Json(number).dump();
 }
 
+// The key of an object by the steps of its path, letter case aside: the remarks on its
+// members are found under it.
+std::string objectKey(const KeyPath& path, std::size_t steps) {
+  std::string key;
+  for (std::size_t i = 0; i < steps && i < path.size(); ++i) {
+    if (path[i].index() == 0) {
+      key += '\x1f' + toLowerAscii(std::get<std::string>(path[i]));
+    } else {
+      key += '\x1e' + std::to_string(std::get<std::size_t>(path[i]));
+    }
+  }
+  return key;
+}
+
+// The reading's remarks, by the object that holds their member and by the node whose
+// "ValueType" they are about; what the values the node parser cannot search are, by the
+// parameter that holds them.
+class RemarkIndex {
+ public:
+  explicit RemarkIndex(const std::vector<Remark>& remarks) {
+    for (const Remark& remark : remarks) {
+      if (remark.kind == RemarkKind::kNotSearchable) {
+        refusedIn_[objectKey(remark.path, remark.paramSteps)].push_back(&remark);
+        continue;
+      }
+      if (remark.kind == RemarkKind::kUnknownValueType ||
+          remark.kind == RemarkKind::kValueTypeNotText) {
+        if (remark.node != nullptr) valueType_[remark.node] = &remark;
+        continue;
+      }
+      if (remark.kind != RemarkKind::kDuplicate) {
+        byObject_[objectKey(remark.path, remark.path.size() - 1)].push_back(&remark);
+      }
+    }
+  }
+
+  const std::vector<const Remark*>& in(const KeyPath& object) const {
+    return lookup(byObject_, objectKey(object, object.size()));
+  }
+  const std::vector<const Remark*>& refusedIn(const KeyPath& param) const {
+    return lookup(refusedIn_, objectKey(param, param.size()));
+  }
+  const Remark* valueTypeOf(const ParamNode* node) const {
+    const auto it = valueType_.find(node);
+    return it == valueType_.end() ? nullptr : it->second;
+  }
+
+ private:
+  using ByKey = std::unordered_map<std::string, std::vector<const Remark*>>;
+  static const std::vector<const Remark*>& lookup(const ByKey& map, const std::string& key) {
+    static const std::vector<const Remark*> kNone;
+    const auto it = map.find(key);
+    return it == map.end() ? kNone : it->second;
+  }
+
+  ByKey byObject_;
+  ByKey refusedIn_;
+  std::unordered_map<const ParamNode*, const Remark*> valueType_;
+};
+
+const std::string& stepKey(const Remark& remark) {
+  return std::get<std::string>(remark.path.back());
+}
+
 // A reason and the text of the line.
 struct Problem {
   std::optional<Reason> reason;  // none: usable
   std::string text;
-  const char* focus = nullptr;  // the member whose value is at fault (see finding)
+  const char* focus = nullptr;  // the member whose value is at fault (see FindingList::add)
 };
-
-// Whether the typed cast to the kind needed yields the node, and if not, why not.
-Problem usability(const ParamNodePtr& node, const Json& value, NodeType needed) {
-  if (!node) return {Reason::kNoValue, "holds no value"};
-  if (node->type != needed) {
-    return {Reason::kWrongKind,
-            kindOrigin(value, *node) + ", needs " + withArticle(kindName(needed)), "ValueType"};
-  }
-  if (!node->valid) {
-    return {Reason::kNoValue,
-            withArticle(kindName(node->type)) +
-                " node that holds no value: " + whyNoValue(value, *node),
-            node->missingMember};
-  }
-  return {};
-}
 
 // The walk of a user config as the variant's reader reads it: every key, node, rank, word or
 // sub-section that is not used and why, and (through ParameterReach) what each given parameter
@@ -188,23 +207,23 @@ class VariantExplainer {
   using Skip = paramtrans::convert::Skip;
 
  public:
-  VariantExplainer(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
-                   LearnSettings& afterLearn, Report& report, bool withUses, bool withHarmless,
-                   const SourceMap* source)
+  VariantExplainer(const StagedUserConfig& userConfig, const InspectSettings& loaded,
+                   InspectSettings& after, LearnSettings& afterLearn, Report& report,
+                   FindingList& findings, bool withUses, bool withHarmless)
       : withUses_(withUses),
         withHarmless_(withHarmless),
-        source_(source),
         user_(userConfig),
+        remarks_(userConfig.remarks()),
         loaded_(loaded),
         after_(after),
         afterLearn_(afterLearn),
         used_(report.used),
-        notUsed_(report.notUsed) {}
+        findings_(findings) {}
 
   // Reads and converts as the import does; false, with the error, when the reader raises.
   bool run(std::string& error) {
     try {
-      record_ = Tables::read(user_);
+      record_ = Tables::readStaged(user_);
     } catch (const std::exception& e) {
       error = e.what();
     }
@@ -224,58 +243,107 @@ class VariantExplainer {
                        [&](const Told& t) { return !t.wrote && t.why == why; });
   }
 
-  // focus: nullptr when the finding is about the member itself (its key), "" when about its
-  // value, else the member of its value that is at fault ("Enable", "ValueType").
-  // The finding added, or nullptr when it is harmless and not wanted.
-  Finding* finding(const Location& where, Reason reason, const std::string& what,
-                   const char* focus = nullptr) {
-    if (!withHarmless_ && !isMistake(reason) && !isRunWarning(reason)) return nullptr;
-    notUsed_.push_back(makeFinding(where, reason, what));
-    placeFinding(notUsed_.back(), source_, focus);
-    return &notUsed_.back();
+  // Whether a finding of this reason is wanted: the harmless ones only withHarmless.
+  bool wanted(Reason reason) const {
+    return withHarmless_ || isMistake(reason) || isRunWarning(reason);
   }
 
-  static Finding makeFinding(const Location& where, Reason reason, const std::string& what) {
+  void finding(const Location& where, Reason reason, const std::string& what,
+               const char* focus = nullptr, const char* found = nullptr,
+               const std::optional<std::string>& nearest = std::nullopt) {
+    if (!wanted(reason)) return;
     Finding made;
     made.parameter = where.segments;
     made.reason = reason;
     made.line = where.text + ": " + what;
+    made.found = found;
+    made.nearest = nearest;
+    findings_.add(std::move(made), focus);
+  }
+
+  // How the parser came to a node's kind, as it recorded it.
+  std::string kindOrigin(const ParamNode& node) const {
+    const std::string made = withArticle(kindName(node.type)) + " node";
+    const Remark* valueType = remarks_.valueTypeOf(&node);
+    switch (node.kindChoice) {
+      case KindChoice::kNamed:
+        break;
+      case KindChoice::kUnknownName: {
+        const std::string text = valueType != nullptr ? valueType->text : std::string();
+        const std::optional<std::string> nearest = nearestKind(text);
+        return "\"ValueType\" " + Json(text).dump() + " names no kind" +
+               (nearest ? " (nearest: " + inQuotes(*nearest) + ")" : std::string()) +
+               ", so it is " + made;
+      }
+      case KindChoice::kNoValueType:
+        return "no \"ValueType\", so it is " + made;
+      case KindChoice::kValueTypeNotText:
+        return std::string("\"ValueType\" is ") +
+               describeShape(valueType != nullptr ? valueType->found : JsonShape::kNumber) +
+               ", so it is " + made;
+    }
     return made;
+  }
+
+  // Whether the typed cast to the kind needed yields the node, and if not, why not.
+  Problem usability(const ParamNodePtr& node, NodeType needed) const {
+    if (!node) return {Reason::kNoValue, "holds no value"};
+    if (node->type != needed) {
+      return {Reason::kWrongKind,
+              kindOrigin(*node) + ", needs " + withArticle(kindName(needed)), "ValueType"};
+    }
+    if (!node->valid) {
+      return {Reason::kNoValue,
+              withArticle(kindName(node->type)) + " node that holds no value: " + whyNoValue(*node),
+              node->missingMember};
+    }
+    return {};
   }
 
   // A problem of a node: a wrong kind of a node whose "ValueType" names no kind takes the
   // place of the finding that said so, which is then the same mistake.
   void problemFinding(const Location& where, const ParamNodePtr& node, const Problem& problem,
                       const std::string& suffix = std::string()) {
-    const auto named = node ? unknownKind_.find(node.get()) : unknownKind_.end();
-    if (named != unknownKind_.end() && problem.reason == Reason::kWrongKind) {
-      Finding& replaced = notUsed_[named->second];
-      replaced = makeFinding(where, *problem.reason, problem.text + suffix);
-      placeFinding(replaced, source_, problem.focus);
-      unknownKind_.erase(named);
-      return;
-    }
+    if (node && problem.reason == Reason::kWrongKind) unknownKind_.erase(node.get());
     finding(where, *problem.reason, problem.text + suffix, problem.focus);
   }
 
-  void notSearchable(const Location& where, const Json& value) {
-    Finding* added =
-        finding(where, Reason::kNotSearchable,
-                std::string("is ") + describeType(value) +
-                    ", not an object; the member lookup cannot search it and the translation stops "
-                    "with the JSON library's error 207",
-                "");
-    added->found = describeType(value);
+  // The findings on "ValueType"s that name no kind and that no wrong kind told already.
+  void unknownKindFindings() {
+    for (const auto& [node, where] : unknownKindOrder_) {
+      if (unknownKind_.count(node) == 0) continue;
+      finding(where, Reason::kUnknownValueType, kindOrigin(*node), "ValueType");
+    }
+    unknownKind_.clear();
+    unknownKindOrder_.clear();
   }
 
-  // Members that the reader never looks at: unknown keys, and keys that another member with
-  // the same name in another letter case hides.
-  void checkMembers(const Json& object, const Location& where,
+  void notSearchable(const Location& where, JsonShape shape) {
+    const char* found = describeShape(shape);
+    finding(where, Reason::kNotSearchable,
+            std::string("is ") + found +
+                ", not an object; the member lookup cannot search it and the translation stops "
+                "with the JSON library's error 207",
+            "", found);
+  }
+
+  // Members that the reader never looks at, among those of the object at where: unknown keys,
+  // and keys that another member with the same name in another letter case hides. names are
+  // the members the reading found there; the remarks tell the rest.
+  void checkMembers(const Location& where, const std::vector<std::string>& names,
                     const std::vector<std::string>& known, const std::string& context) {
-    if (!object.is_object()) return;
-    std::map<std::string, std::string> first;
-    for (const auto& member : object.items()) {
-      const std::string& key = member.key();
+    std::vector<std::string> spellings = names;
+    for (const Remark* remark : remarks_.in(where.segments)) {
+      spellings.push_back(stepKey(*remark));
+      if (remark->kind == RemarkKind::kCaseVariant) spellings.push_back(remark->text);
+    }
+    if (spellings.empty()) return;
+    std::sort(spellings.begin(), spellings.end());
+    spellings.erase(std::unique(spellings.begin(), spellings.end()), spellings.end());
+    // In byte order, as the document sorts its members: of one name in several letter cases
+    // the first is the one the lookup finds.
+    std::unordered_map<std::string, std::string> first;
+    for (const std::string& key : spellings) {
       const std::string lower = toLowerAscii(key);
       const auto seen = first.find(lower);
       if (seen != first.end()) {
@@ -295,8 +363,7 @@ class VariantExplainer {
       if (const std::string* elsewhere = placeInTree(key)) {
         if (*elsewhere != where.key(key).text) what += "; the tree has it at " + *elsewhere;
       }
-      Finding* added = finding(where.key(key), Reason::kUnknownKey, what);
-      if (nearest) added->nearest = *nearest;
+      finding(where.key(key), Reason::kUnknownKey, what, nullptr, nullptr, nearest);
     }
   }
 
@@ -333,25 +400,26 @@ class VariantExplainer {
   std::string treeContext() const { return std::string("not in the ") + Tables::kName + " tree"; }
 
   void walkRoot() {
-    if (!searchable(user_)) return;  // the version lookup already stopped
+    const StagedValue root = user_.root();
+    if (!searchable(root.shape())) return;  // the version lookup already stopped
     std::vector<std::string> known = {"Version"};
     for (const auto& section : Tables::tree()) known.emplace_back(section.key);
-    const Location root;
+    const Location rootAt;
     // Where an editor finds the document's schema: no parameter, and nothing to report.
     known.emplace_back(kSchemaKey);
-    checkMembers(user_, root, known, treeContext());
+    checkMembers(rootAt, root.givenNames(), known, treeContext());
     for (const auto& section : Tables::tree()) {
-      const Json& value = findMemberIgnoreCase(user_, section.key);
+      const StagedValue value = root.find(section.key);
       if (value.is_null()) continue;
-      const Location at = root.key(section.key);
-      if (!searchable(value)) {
-        notSearchable(at, value);
+      const Location at = rootAt.key(section.key);
+      if (!searchable(value.shape())) {
+        notSearchable(at, value.shape());
         continue;
       }
       std::vector<std::string> keys;
       for (const auto& item : section.items())
         keys.emplace_back(item.sub ? item.sub->key : item.param->key);
-      checkMembers(value, at, keys, treeContext());
+      checkMembers(at, value.givenNames(), keys, treeContext());
       for (const auto& item : section.items()) {
         if (item.param != nullptr) {
           explainParam(*item.param, value, at);
@@ -363,22 +431,22 @@ class VariantExplainer {
   }
 
   void explainSubSection(const char* sectionKey, const SubSectionSpec<Record>& sub,
-                         const Json& sectionValue, const Location& sectionAt) {
-    const Json& value = findMemberIgnoreCase(sectionValue, sub.key);
+                         const StagedValue& sectionValue, const Location& sectionAt) {
+    const StagedValue value = sectionValue.find(sub.key);
     if (value.is_null()) return;
     const Location at = sectionAt.key(sub.key);
-    if (!searchable(value)) {
-      notSearchable(at, value);
+    if (!searchable(value.shape())) {
+      notSearchable(at, value.shape());
       return;
     }
     std::vector<std::string> keys = {"Enable"};
     std::vector<std::string> given;
     for (const auto& param : sub.params) {
       keys.emplace_back(param.key);
-      if (!findMemberIgnoreCase(value, param.key).is_null()) given.emplace_back(param.key);
+      if (!value.find(param.key).is_null()) given.emplace_back(param.key);
     }
-    checkMembers(value, at, keys, treeContext());
-    const Json& enable = findMemberIgnoreCase(value, "Enable");
+    checkMembers(at, value.givenNames(), keys, treeContext());
+    const StagedValue enable = value.find("Enable");
     if (!record_) {
       for (const auto& param : sub.params) explainParam(param, value, at);
       return;
@@ -395,8 +463,8 @@ class VariantExplainer {
     std::string notApplied;
     if (!given.empty()) notApplied = "; not applied: " + joinQuoted(given);
     if (enable.is_boolean()) {
-      if (reach_) reach_->switchUse(at.key("Enable"), enable, sub, switches);
-      if (enable.get<bool>()) {
+      if (reach_) reach_->switchUse(at.key("Enable"), enable.flag(), sub, switches);
+      if (enable.flag()) {
         for (const auto& param : sub.params) explainParam(param, value, at);
         return;
       }
@@ -406,8 +474,9 @@ class VariantExplainer {
       }
     } else {
       std::string what = enable.is_null() ? std::string("has no \"Enable\"")
-                                          : std::string("\"Enable\" is ") + describeType(enable) +
-                                                " " + enable.dump() + ", not a JSON boolean";
+                                          : std::string("\"Enable\" is ") +
+                                                describeShape(enable.shape()) + " " +
+                                                enable.dump() + ", not a JSON boolean";
       std::string written;
       for (const std::string& key : switches) written += (written.empty() ? "" : ", ") + key;
       what += ", so it counts as disabled";
@@ -416,88 +485,68 @@ class VariantExplainer {
     }
     // Parameters of a disabled sub-section are still parsed: one that cannot be searched stops.
     for (const auto& param : sub.params) {
-      const Json& p = findMemberIgnoreCase(value, param.key);
-      if (!searchable(p)) notSearchable(at.key(param.key), p);
+      const StagedValue p = value.find(param.key);
+      if (!searchable(p.shape())) notSearchable(at.key(param.key), p.shape());
     }
   }
 
   // Nodes inside a parameter that the reader parsed: unknown members, recursively.
-  void checkNode(const Json& value, const ParamNodePtr& node, const Location& at) {
-    if (!node || !value.is_object()) return;
-    if (node->kindChoice == KindChoice::kUnknownName) {
-      unknownKind_[node.get()] = notUsed_.size();
-      finding(at, Reason::kUnknownValueType, kindOrigin(value, *node), "ValueType");
+  void checkNode(const ParamNodePtr& node, const Location& at) {
+    if (!node) return;
+    if (node->kindChoice == KindChoice::kUnknownName && remarks_.valueTypeOf(node.get())) {
+      unknownKind_.insert(node.get());
+      unknownKindOrder_.emplace_back(node.get(), at);
     }
-    checkMembers(value, at, nodeKeys(node->type),
+    checkMembers(at, {}, nodeKeys(node->type),
                  std::string("not read from ") + withArticle(kindName(node->type)) + " node");
     if (node->type == NodeType::kArray) {
-      const auto& children = static_cast<const ArrayNode&>(*node).children;
-      const Json& array = findMemberIgnoreCase(value, "Array");
-      if (!array.is_array()) return;
-      std::size_t child = 0;
-      for (std::size_t i = 0; i < array.size() && child < children.size(); ++i) {
-        if (array[i].is_null()) continue;
-        checkNode(array[i], children[child++], at.key("Array").index(i));
+      const auto& array = static_cast<const ArrayNode&>(*node);
+      for (std::size_t child = 0; child < array.children.size(); ++child) {
+        checkNode(array.children[child], at.key("Array").index(array.elementIndex(child)));
       }
     } else if (node->type == NodeType::kSection) {
       const auto& section = static_cast<const SectionNode&>(*node);
-      checkNode(findMemberIgnoreCase(value, "Range"), section.range, at.key("Range"));
-      checkNode(findMemberIgnoreCase(value, "Value"), section.value, at.key("Value"));
+      checkNode(section.range, at.key("Range"));
+      checkNode(section.value, at.key("Value"));
     }
   }
 
-  // Without a parsed record: only the values inside a node that the parser cannot search.
-  void checkUnparsedNode(const Json& value, const Location& at) {
-    if (!value.is_object()) return;
-    const Json& valueType = findMemberIgnoreCase(value, "ValueType");
-    const NodeKind* named =
-        valueType.is_string() ? findNodeKind(valueType.get_ref<const std::string&>()) : nullptr;
-    const std::optional<NodeType> kind =
-        named == nullptr ? std::nullopt : std::optional<NodeType>(named->type);
-    const auto inner = [&](const Json& v, const Location& where) {
-      if (!searchable(v)) {
-        notSearchable(where, v);
-      } else {
-        checkUnparsedNode(v, where);
-      }
-    };
-    if (kind == NodeType::kArray) {
-      const Json& array = findMemberIgnoreCase(value, "Array");
-      if (!array.is_array()) return;
-      for (std::size_t i = 0; i < array.size(); ++i) {
-        if (!array[i].is_null()) inner(array[i], at.key("Array").index(i));
-      }
-    } else if (kind == NodeType::kSection) {
-      const Json& range = findMemberIgnoreCase(value, "Range");
-      if (range.is_null()) return;
-      inner(range, at.key("Range"));
-      const Json& v = findMemberIgnoreCase(value, "Value");
-      if (!v.is_null()) inner(v, at.key("Value"));
-    }
-  }
-
-  void explainParam(const ParamSpec<Record>& param, const Json& container,
+  void explainParam(const ParamSpec<Record>& param, const StagedValue& container,
                     const Location& parentAt) {
-    const Json& value = findMemberIgnoreCase(container, param.key);
+    const StagedValue value = container.find(param.key);
     if (value.is_null()) return;
     const Location at = parentAt.key(param.key);
-    if (!searchable(value)) {
-      notSearchable(at, value);
+    if (!searchable(value.shape())) {
+      notSearchable(at, value.shape());
       return;
     }
     if (!record_) {
-      checkUnparsedNode(value, at);
+      // Without a parsed record: only the values inside a node that the parser cannot search.
+      for (const Remark* refused : remarks_.refusedIn(at.segments)) {
+        Location where = at;
+        for (std::size_t i = at.segments.size(); i < refused->path.size(); ++i) {
+          const auto& step = refused->path[i];
+          where = step.index() == 0 ? where.key(std::get<std::string>(step))
+                                    : where.index(std::get<std::size_t>(step));
+        }
+        notSearchable(where, refused->found);
+      }
       return;
     }
     const ParamNodePtr& node = param.member(*record_);
-    checkNode(value, node, at);
+    if (value.shape() == JsonShape::kObject) checkNode(node, at);
+    explainUse(param, node, at);
+    unknownKindFindings();
+  }
+
+  void explainUse(const ParamSpec<Record>& param, const ParamNodePtr& node, const Location& at) {
     if (param.use == ParamUse::kUnused) {
       finding(at, Reason::kNeverUsed,
               std::string("read but never used by the ") + Tables::kName + " variant");
       return;
     }
     const ParamRole role = Tables::role(param);
-    const Problem problem = usability(node, value, kindFor(param.use));
+    const Problem problem = usability(node, kindFor(param.use));
     if (problem.reason) {
       problemFinding(at, node, problem);
       return;
@@ -518,20 +567,20 @@ class VariantExplainer {
         break;
       }
       case ParamUse::kRankedList:
-        rankedChildren(value, *asArrayNode(node), at, param);
+        rankedChildren(*asArrayNode(node), at, param);
         break;
       case ParamUse::kRangeList:
-        rangeChildren(value, *asArrayNode(node), at);
+        rangeChildren(*asArrayNode(node), at);
         break;
       default:
         break;
     }
-    clampedNumbers(value, at, param);
-    if (reach_) reach_->paramUse(at, value, *node, param, role);
+    clampedNumbers(at, param);
+    if (reach_) reach_->paramUse(at, *node, param, role);
   }
 
   // Each number of the parameter that a setting holds as the end of its range, once.
-  void clampedNumbers(const Json& value, const Location& at, const ParamSpec<Record>& param) {
+  void clampedNumbers(const Location& at, const ParamSpec<Record>& param) {
     std::set<std::pair<std::size_t, double>> seen;
     const auto add = [&](const Location& where, double number, const char* range) {
       finding(where, Reason::kClamped,
@@ -539,17 +588,15 @@ class VariantExplainer {
                   ", so the setting holds the nearest end of that range",
               "Value");
     };
+    const ArrayNode* list = param.use == ParamUse::kRankedList
+                                ? asArrayNode(param.member(*record_)).get()
+                                : nullptr;
     for (const Told& told : toldOf(told_, param)) {
       if (!told.clamped || !seen.insert({told.child, *told.clamped}).second) continue;
       Location where = at;
-      if (param.use == ParamUse::kRankedList) {
-        // The parser skips null elements: the element of the child.
-        const Json& elements = findMemberIgnoreCase(value, "Array");
-        std::size_t child = 0;
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-          if (elements[i].is_null()) continue;
-          if (child++ == told.child) where = at.key("Array").index(i);
-        }
+      // The parser skips null elements: the element of the child.
+      if (list != nullptr && told.child < list->children.size()) {
+        where = at.key("Array").index(list->elementIndex(told.child));
       }
       add(where, *told.clamped, told.range);
     }
@@ -560,22 +607,15 @@ class VariantExplainer {
 
   // The children of a ranked list that the walker skipped or that a later child of the same
   // rank overwrote, as it told them.
-  void rankedChildren(const Json& value, const ArrayNode& array, const Location& at,
-                      const ParamSpec<Record>& param) {
-    const Json& elements = findMemberIgnoreCase(value, "Array");
-    // The parser skips null elements: the element index of each child.
-    std::vector<std::size_t> elementOf;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (!elements[i].is_null()) elementOf.push_back(i);
-    }
+  void rankedChildren(const ArrayNode& array, const Location& at, const ParamSpec<Record>& param) {
     std::map<std::int32_t, std::size_t> lastOfRank;
     std::size_t lastChild = array.children.size();
     for (const Told& told : toldOf(told_, param)) {
-      if (told.child >= elementOf.size() || told.child >= array.children.size()) continue;
-      const std::size_t i = elementOf[told.child];
+      if (told.child >= array.children.size()) continue;
+      const std::size_t i = array.elementIndex(told.child);
       const Location childAt = at.key("Array").index(i);
       if (!told.wrote) {
-        reportSkippedChild(array.children[told.child], elements[i], childAt, told.why);
+        reportSkippedChild(array.children[told.child], childAt, told.why);
         continue;
       }
       if (told.child == lastChild) continue;  // another target of the same child
@@ -590,10 +630,9 @@ class VariantExplainer {
     }
   }
 
-  void reportSkippedChild(const ParamNodePtr& node, const Json& element, const Location& childAt,
-                          Skip why) {
+  void reportSkippedChild(const ParamNodePtr& node, const Location& childAt, Skip why) {
     if (why == Skip::kChildNotUsable) {
-      const Problem problem = usability(node, element, NodeType::kDouble);
+      const Problem problem = usability(node, NodeType::kDouble);
       if (problem.reason) problemFinding(childAt, node, problem);
       return;
     }
@@ -609,14 +648,11 @@ class VariantExplainer {
         "Rank");
   }
 
-  void rangeChildren(const Json& value, const ArrayNode& array, const Location& at) {
-    const Json& elements = findMemberIgnoreCase(value, "Array");
-    std::size_t child = 0;
-    for (std::size_t i = 0; i < elements.size() && child < array.children.size(); ++i) {
-      if (elements[i].is_null()) continue;
-      const ParamNodePtr& node = array.children[child++];
-      const Location childAt = at.key("Array").index(i);
-      const Problem problem = usability(node, elements[i], NodeType::kSection);
+  void rangeChildren(const ArrayNode& array, const Location& at) {
+    for (std::size_t child = 0; child < array.children.size(); ++child) {
+      const ParamNodePtr& node = array.children[child];
+      const Location childAt = at.key("Array").index(array.elementIndex(child));
+      const Problem problem = usability(node, NodeType::kSection);
       if (problem.reason) {
         problemFinding(childAt, node, problem, "; the child is skipped");
         continue;
@@ -624,8 +660,7 @@ class VariantExplainer {
       const auto& section = static_cast<const SectionNode&>(*node);
       for (const auto& [key, part] :
            {std::make_pair("Range", section.range), std::make_pair("Value", section.value)}) {
-        const Problem p =
-            usability(part, findMemberIgnoreCase(elements[i], key), NodeType::kDoubleRange);
+        const Problem p = usability(part, NodeType::kDoubleRange);
         if (p.reason) {
           problemFinding(childAt.key(key), part, p, "; the child is skipped");
           break;
@@ -636,51 +671,158 @@ class VariantExplainer {
 
   bool withUses_;      // whether to work out what each parameter and switch set
   bool withHarmless_;  // whether to report the findings that are no mistakes
-  const SourceMap* source_;
-  // Nodes whose "ValueType" names no kind, and their finding's index in notUsed_.
-  std::map<const ParamNode*, std::size_t> unknownKind_;
+  // Nodes whose "ValueType" names no kind, with their places, until their parameter is told.
+  std::set<const ParamNode*> unknownKind_;
+  std::vector<std::pair<const ParamNode*, Location>> unknownKindOrder_;
   ToldByParam<Record> told_;
   std::set<const ParamSpec<Record>*> clampedLearn_;
-  const Json& user_;
+  const StagedUserConfig& user_;
+  RemarkIndex remarks_;
   const InspectSettings& loaded_;
   InspectSettings& after_;
   LearnSettings& afterLearn_;
   std::vector<Use>& used_;
-  std::vector<Finding>& notUsed_;
+  FindingList& findings_;
   std::optional<Record> record_;
   std::optional<ParameterReach<Record>> reach_;
   std::vector<std::string> places_;
 };
 
-// The key "Version" is written with in the user config, for the place of a finding.
-KeyPath versionKey(const Json& userConfig) {
-  if (!userConfig.is_object()) return KeyPath();
-  const auto* found =
-      usercfg::lookupMember(userConfig.get_ref<const Json::object_t&>(), "Version",
-                            [](const auto& member) -> const std::string& { return member.first; });
-  return found == nullptr ? KeyPath() : KeyPath{found->first};
-}
-
 // A version that names no variant is a mistake of the user config: nothing is translated.
-void versionFinding(std::vector<Finding>& notUsed, const SourceMap* source, const Json& userConfig,
-                    Reason reason, const std::string& what,
-                    const std::optional<std::string>& nearest) {
+void versionFinding(FindingList& findings, const StagedValue& version, Reason reason,
+                    const std::string& what, const std::optional<std::string>& nearest) {
   Finding finding;
-  finding.parameter = versionKey(userConfig);
+  if (version.given()) finding.parameter = KeyPath{version.name()};
   finding.reason = reason;
   finding.line = what + "; nothing is translated";
   finding.nearest = nearest;
-  placeFinding(finding, source, finding.parameter.empty() ? nullptr : "");
-  notUsed.push_back(std::move(finding));
+  const bool named = !finding.parameter.empty();
+  findings.add(std::move(finding), named ? "" : nullptr);
 }
 
-// The version the user config names, as the import recognises it.
+// The last index in a finding's path: the list it names a child of ends before it.
+std::optional<std::size_t> lastIndexStep(const KeyPath& path) {
+  const auto index = std::find_if(path.rbegin(), path.rend(),
+                                  [](const KeySegment& s) { return s.index() == 1; });
+  if (index == path.rend()) return std::nullopt;
+  return static_cast<std::size_t>(index.base() - 1 - path.begin());
+}
+
 }  // namespace
 
-VersionOutcome explainVersion(const Json& userConfig, std::string& variant,
-                              std::string& lowerVersion, std::vector<Finding>& notUsed,
-                              const SourceMap* source) {
-  const Json& version = findMemberIgnoreCase(userConfig, "Version");
+// "a number", "an object", as a report names a JSON type.
+const char* describeShape(JsonShape shape) {
+  switch (shape) {
+    case JsonShape::kNull:
+      return "null";
+    case JsonShape::kBoolean:
+      return "a boolean";
+    case JsonShape::kString:
+      return "a string";
+    case JsonShape::kEmptyArray:
+    case JsonShape::kArray:
+      return "an array";
+    case JsonShape::kObject:
+      return "an object";
+    default:
+      return "a number";
+  }
+}
+
+void FindingList::add(Finding finding, const char* focus) {
+  finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
+  const std::size_t order = made_++;
+  const std::optional<std::size_t> index = summarise_ ? lastIndexStep(finding.parameter)
+                                                      : std::nullopt;
+  if (!index) {
+    entries_.push_back({std::move(finding), focus, true, order});
+    dropped_.push_back(false);
+    return;
+  }
+  // Of a list's alike findings, those of the first kShownAlike + 1 children are kept (the last
+  // of them stands for the rest): children come in element order, but a child's finding may
+  // be told after a later one's.
+  const KeyPath& path = finding.parameter;
+  Alike& alike = lists_[{KeyPath(path.begin(), path.begin() + static_cast<long>(*index)),
+                         finding.reason}];
+  ++alike.count;
+  const auto elementOf = [&](std::size_t entry) {
+    return std::get<std::size_t>(entries_[entry].finding.parameter[*index]);
+  };
+  const std::size_t element = std::get<std::size_t>(path[*index]);
+  if (alike.kept.size() > kShownAlike) {
+    const auto last = std::max_element(alike.kept.begin(), alike.kept.end(),
+                                       [&](std::size_t a, std::size_t b) {
+                                         return elementOf(a) < elementOf(b);
+                                       });
+    if (elementOf(*last) <= element) return;
+    dropped_[*last] = true;
+    entries_[*last].finding = Finding();
+    alike.kept.erase(last);
+  }
+  alike.kept.push_back(entries_.size());
+  entries_.push_back({std::move(finding), focus, true, order});
+  dropped_.push_back(false);
+}
+
+void FindingList::addPlaced(Finding finding) {
+  finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
+  entries_.push_back({std::move(finding), nullptr, false, made_++});
+  dropped_.push_back(false);
+}
+
+void FindingList::finish(const std::string* text, std::vector<Finding>& notUsed,
+                         const std::function<bool(const Finding&)>& placed) {
+  // Each finding placed asks for its focus's value (or its own) and for its key.
+  std::vector<std::size_t> asked;
+  std::vector<PlaceQuery> queries;
+  if (text != nullptr) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (dropped_[i] || !entry.hasPlace || !placed(entry.finding)) continue;
+      asked.push_back(i);
+      PlaceQuery value;
+      value.path = entry.finding.parameter;
+      if (entry.focus != nullptr && *entry.focus != '\0') value.path.emplace_back(entry.focus);
+      PlaceQuery key;
+      key.path = entry.finding.parameter;
+      // A hidden key is named as it is spelt; the lookup would find the one that hides it.
+      key.exactLast = entry.finding.reason == Reason::kShadowed;
+      queries.push_back(std::move(value));
+      queries.push_back(std::move(key));
+    }
+  }
+  const std::vector<FoundPlace> places =
+      queries.empty() ? std::vector<FoundPlace>() : locatePlaces(*text, queries);
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    Entry& entry = entries_[asked[k]];
+    std::optional<SourcePlace> place;
+    if (entry.focus != nullptr) place = places[2 * k].value;
+    if (!place) place = places[2 * k + 1].key;
+    entry.finding.at = place;
+  }
+  std::vector<Finding> made;
+  made.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!dropped_[i]) made.push_back(std::move(entries_[i].finding));
+  }
+  entries_.clear();
+  dropped_.clear();
+  if (summarise_) {
+    sortByPlace(made);
+    std::map<std::pair<KeyPath, Reason>, std::size_t> notShown;
+    for (const auto& [list, alike] : lists_) {
+      if (alike.count > alike.kept.size()) notShown[list] = alike.count - alike.kept.size();
+    }
+    summariseAlike(made, notShown);
+  }
+  lists_.clear();
+  for (Finding& finding : made) notUsed.push_back(std::move(finding));
+}
+
+VersionOutcome explainVersion(const StagedUserConfig& userConfig, std::string& variant,
+                              std::string& lowerVersion, FindingList& findings) {
+  const StagedValue version = userConfig.root().find("Version");
   const std::string outcome =
       ": \"User config version is invalid.\" is logged and the user config changes nothing";
   std::vector<std::string> names;
@@ -688,16 +830,16 @@ VersionOutcome explainVersion(const Json& userConfig, std::string& variant,
   if (!version.is_string()) {
     const std::string what = version.is_null()
                                  ? std::string("\"Version\" is absent")
-                                 : std::string("\"Version\" is ") + describeType(version) + " " +
-                                       version.dump() + ", not a string";
-    versionFinding(notUsed, source, userConfig,
+                                 : std::string("\"Version\" is ") + describeShape(version.shape()) +
+                                       " " + version.dump() + ", not a string";
+    versionFinding(findings, version,
                    version.is_null() ? Reason::kNoVersion : Reason::kUnknownVersion,
                    what + " (known: " + joinQuoted(names) + ")", std::nullopt);
     VersionOutcome out;
     out.line = what + outcome;
     return out;
   }
-  const std::string& text = version.get_ref<const std::string&>();
+  const std::string& text = version.text();
   lowerVersion = toLowerAscii(text);
   if (const UserConfigVariant* found = findUserConfigVariant(lowerVersion)) variant = found->name;
   if (variant.empty()) {
@@ -705,7 +847,7 @@ VersionOutcome explainVersion(const Json& userConfig, std::string& variant,
                        " names no variant (known: " + joinQuoted(names) + ", letter case aside)";
     const auto nearest = nearestKey(text, names);
     if (nearest) what += "; nearest: " + inQuotes(*nearest);
-    versionFinding(notUsed, source, userConfig, Reason::kUnknownVersion, what, nearest);
+    versionFinding(findings, version, Reason::kUnknownVersion, what, nearest);
     VersionOutcome out;
     out.text = text;
     out.line = what + outcome;
@@ -720,9 +862,9 @@ VersionOutcome explainVersion(const Json& userConfig, std::string& variant,
   return out;
 }
 
-void addRemarkFindings(const std::vector<usercfg::Remark>& remarks, std::vector<Finding>& notUsed) {
-  for (const usercfg::Remark& remark : remarks) {
-    if (remark.kind != usercfg::RemarkKind::kDuplicate || !remark.readInstead) continue;
+void addDuplicateFindings(const std::vector<Remark>& remarks, FindingList& findings) {
+  for (const Remark& remark : remarks) {
+    if (remark.kind != RemarkKind::kDuplicate || !remark.readInstead) continue;
     Location where;
     for (const usercfg::PathStep& step : remark.path) {
       where = step.index() == 0 ? where.key(std::get<std::string>(step))
@@ -731,14 +873,13 @@ void addRemarkFindings(const std::vector<usercfg::Remark>& remarks, std::vector<
     Finding finding;
     finding.parameter = where.segments;
     finding.reason = Reason::kDuplicateKey;
-    finding.severity = Severity::kWarning;
     finding.line = where.text + ": given again at line " +
                    std::to_string(remark.readInstead->line) + ", column " +
                    std::to_string(remark.readInstead->column) +
                    ", which is read instead; this one is not read";
     finding.at = SourcePlace{remark.at.line, remark.at.column};
     finding.readInsteadAt = SourcePlace{remark.readInstead->line, remark.readInstead->column};
-    notUsed.push_back(std::move(finding));
+    findings.addPlaced(std::move(finding));
   }
 }
 
@@ -749,7 +890,8 @@ void sortByPlace(std::vector<Finding>& findings) {
   });
 }
 
-void summariseAlike(std::vector<Finding>& findings) {
+void summariseAlike(std::vector<Finding>& findings,
+                    const std::map<std::pair<KeyPath, Reason>, std::size_t>& notShown) {
   struct Alike {
     std::size_t count = 0;
     std::size_t summary = 0;  // its index in kept
@@ -757,13 +899,13 @@ void summariseAlike(std::vector<Finding>& findings) {
   std::map<std::pair<KeyPath, Reason>, Alike> lists;
   std::vector<Finding> kept;
   for (Finding& finding : findings) {
-    const auto index = std::find_if(finding.parameter.rbegin(), finding.parameter.rend(),
-                                    [](const KeySegment& s) { return s.index() == 1; });
-    if (index == finding.parameter.rend()) {
+    const std::optional<std::size_t> index = lastIndexStep(finding.parameter);
+    if (!index) {
       kept.push_back(std::move(finding));
       continue;
     }
-    KeyPath list(finding.parameter.begin(), index.base() - 1);
+    KeyPath list(finding.parameter.begin(),
+                 finding.parameter.begin() + static_cast<long>(*index));
     Alike& alike = lists[{list, finding.reason}];
     if (++alike.count <= kShownAlike) {
       kept.push_back(std::move(finding));
@@ -782,6 +924,8 @@ void summariseAlike(std::vector<Finding>& findings) {
   for (const auto& entry : lists) {
     if (entry.second.count <= kShownAlike) continue;
     Finding& summary = kept[entry.second.summary];
+    const auto more = notShown.find(entry.first);
+    if (more != notShown.end()) summary.leftOut += more->second;
     Location where;
     for (const KeySegment& segment : summary.parameter) {
       where = segment.index() == 0 ? where.key(std::get<std::string>(segment))
@@ -794,37 +938,20 @@ void summariseAlike(std::vector<Finding>& findings) {
   findings = std::move(kept);
 }
 
-void placeFinding(Finding& finding, const SourceMap* source, const char* focus) {
-  finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
-  if (source == nullptr) return;
-  const Json path = toJson(finding.parameter);
-  std::optional<SourcePlace> place;
-  if (focus != nullptr && *focus == '\0') {
-    place = source->valueAt(path);
-  } else if (focus != nullptr) {
-    Json inner = path;
-    inner.push_back(focus);
-    place = source->valueAt(inner);
-  }
-  // A hidden key is named as it is spelt; the lookup would find the one that hides it.
-  if (!place) place = source->keyAt(path, finding.reason == Reason::kShadowed);
-  finding.at = place;
-}
-
 template <class Record>
-bool explainVariant(const Json& userConfig, const InspectSettings& loaded, InspectSettings& after,
-                    LearnSettings& afterLearn, Report& report, bool withUses, bool withHarmless,
-                    const SourceMap* source, std::string& error) {
-  return VariantExplainer<Record>(userConfig, loaded, after, afterLearn, report, withUses,
-                                  withHarmless, source)
+bool explainVariant(const StagedUserConfig& userConfig, const InspectSettings& loaded,
+                    InspectSettings& after, LearnSettings& afterLearn, Report& report,
+                    FindingList& findings, bool withUses, bool withHarmless, std::string& error) {
+  return VariantExplainer<Record>(userConfig, loaded, after, afterLearn, report, findings,
+                                  withUses, withHarmless)
       .run(error);
 }
 
-template bool explainVariant<CopperUserConfig>(const Json&, const InspectSettings&,
-                                               InspectSettings&, LearnSettings&, Report&, bool,
-                                               bool, const SourceMap*, std::string&);
-template bool explainVariant<PaperUserConfig>(const Json&, const InspectSettings&, InspectSettings&,
-                                              LearnSettings&, Report&, bool, bool, const SourceMap*,
-                                              std::string&);
+template bool explainVariant<CopperUserConfig>(const StagedUserConfig&, const InspectSettings&,
+                                               InspectSettings&, LearnSettings&, Report&,
+                                               FindingList&, bool, bool, std::string&);
+template bool explainVariant<PaperUserConfig>(const StagedUserConfig&, const InspectSettings&,
+                                              InspectSettings&, LearnSettings&, Report&,
+                                              FindingList&, bool, bool, std::string&);
 
 }  // namespace paramtrans::explain

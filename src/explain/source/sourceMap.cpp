@@ -4,32 +4,56 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "jsonio/jsonFile.h"
+#include "text/asciiCase.h"
 #include "usercfg/memberLookup.h"
 
 namespace paramtrans::explain {
 
 using jsonio::kMaxJsonDepth;
 
-struct SourceMap::Node {
-  struct Member {
-    std::string key;
-    SourcePlace keyAt;
-    std::unique_ptr<Node> value;
-  };
-  SourcePlace at;
-  bool isObject = false;
-  std::vector<Member> members;
-  std::vector<std::unique_ptr<Node>> elements;
-};
-
 namespace {
 
-using Node = SourceMap::Node;
 using Kind = TextProblem::Kind;
+using PathStep = std::variant<std::string, std::size_t>;
+
+// The queries' paths as a tree: what to look for inside one value.
+struct Want {
+  struct Member {
+    std::string lowerKey;  // found ignoring case, by the member lookup's rule
+    std::unique_ptr<Want> inner;
+    bool held = false;  // some member answered so far
+    std::string heldName;
+  };
+  struct Exact {
+    std::string key;
+    std::size_t query;
+  };
+  std::vector<Member> members;
+  std::vector<Exact> exact;  // the last key of a query, spelt as given
+  std::vector<std::pair<std::size_t, std::unique_ptr<Want>>> elements;
+  std::vector<std::size_t> queries;  // the queries that end at this value
+
+  Want& member(const std::string& key) {
+    const std::string lower = text::toLowerAscii(key);
+    for (Member& m : members) {
+      if (m.lowerKey == lower) return *m.inner;
+    }
+    members.push_back({lower, std::make_unique<Want>(), false, std::string()});
+    return *members.back().inner;
+  }
+  Want& element(std::size_t index) {
+    for (auto& e : elements) {
+      if (e.first == index) return *e.second;
+    }
+    elements.emplace_back(index, std::make_unique<Want>());
+    return *elements.back().second;
+  }
+};
 
 bool isZero(const std::string& text, std::size_t i) {
   return i < text.size() && text[i] == '\0';
@@ -73,47 +97,63 @@ void appendUtf8(std::string& out, std::uint32_t code) {
   }
 }
 
+// Reads the text as the parser does, to the first problem; on the way, the places that the
+// wanted values stand at.
 class Scanner {
  public:
-  Scanner(const std::string& text, TextProblem& problem) : text_(text), problem_(problem) {
+  Scanner(const std::string& text, TextProblem& problem, std::vector<FoundPlace>* found)
+      : text_(text), problem_(problem), found_(found) {
     if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = lineStart_ = 3;
   }
 
-  std::unique_ptr<Node> value(int depth) {
+  // A value, want (null: nothing) what to look for in it, keyAt the place of the key that
+  // names it (null for an element or the root, which are named by their own place).
+  bool value(int depth, Want* want, const SourcePlace* keyAt) {
     skipSpace();
     if (pos_ >= text_.size()) return fail(Kind::kOther);
-    auto node = std::make_unique<Node>();
-    node->at = here();
-    const char c = text_[pos_];
-    if (c == '{' || c == '[') {
-      if (depth + 1 > kMaxJsonDepth) return fail(Kind::kTooDeep);
-      ++pos_;
-      return c == '{' ? object(std::move(node), depth + 1) : array(std::move(node), depth + 1);
-    }
-    if (c == '"') {
-      std::string ignored;
-      return string(ignored) ? std::move(node) : nullptr;
-    }
-    if (c == '-' || (c >= '0' && c <= '9')) return number(std::move(node));
-    for (const char* literal : {"true", "false", "null"}) {
-      const std::string word = literal;
-      if (text_.compare(pos_, word.size(), word) == 0) {
-        pos_ += word.size();
-        return node;
+    const SourcePlace at = here();
+    const std::size_t begin = pos_;
+    const bool read = scalarOrContainer(depth, want, at);
+    if (read && want != nullptr) {
+      for (const std::size_t query : want->queries) {
+        FoundPlace& place = (*found_)[query];
+        place.key = keyAt != nullptr ? *keyAt : at;
+        place.value = at;
+        place.valueBegin = begin;
+        place.valueEnd = pos_;
       }
     }
-    return fail(c == '\0' ? Kind::kNulByte : Kind::kOther);
+    return read;
   }
 
  private:
   SourcePlace here() const { return {line_, pos_ - lineStart_ + 1}; }
 
-  std::unique_ptr<Node> fail(Kind kind) {
+  bool scalarOrContainer(int depth, Want* want, const SourcePlace& at) {
+    const char c = text_[pos_];
+    if (c == '{' || c == '[') {
+      if (depth + 1 > kMaxJsonDepth) return fail(Kind::kTooDeep);
+      ++pos_;
+      return c == '{' ? object(depth + 1, want) : array(depth + 1, want);
+    }
+    if (c == '"') return string(nullptr);
+    if (c == '-' || (c >= '0' && c <= '9')) return number(at);
+    for (const char* literal : {"true", "false", "null"}) {
+      const std::size_t n = std::char_traits<char>::length(literal);
+      if (text_.compare(pos_, n, literal) == 0) {
+        pos_ += n;
+        return true;
+      }
+    }
+    return fail(c == '\0' ? Kind::kNulByte : Kind::kOther);
+  }
+
+  bool fail(Kind kind) {
     if (problem_.kind == Kind::kNone) {
       problem_.kind = kind;
       problem_.at = here();
     }
-    return nullptr;
+    return false;
   }
 
   void skipSpace() {
@@ -135,53 +175,92 @@ class Scanner {
       ++pos_;
       return true;
     }
-    fail(pos_ < text_.size() && text_[pos_] == '\0' ? Kind::kNulByte : Kind::kOther);
-    return false;
+    return fail(pos_ < text_.size() && text_[pos_] == '\0' ? Kind::kNulByte : Kind::kOther);
   }
 
-  std::unique_ptr<Node> object(std::unique_ptr<Node> node, int depth) {
-    node->isObject = true;
+  // Of the wanted members, the one this key names, when the lookup finds it in place of the
+  // one it found so far (which is then forgotten, and what was found inside it).
+  Want* memberWanted(Want& want, const std::string& key) {
+    for (Want::Member& member : want.members) {
+      if (!usercfg::answersKey(key, member.lowerKey)) continue;
+      if (member.held && !usercfg::foundInstead(key, member.heldName)) return nullptr;
+      member.held = true;
+      member.heldName = key;
+      forget(*member.inner);
+      return member.inner.get();
+    }
+    return nullptr;
+  }
+
+  void forget(Want& want) {
+    for (const std::size_t query : want.queries) (*found_)[query] = FoundPlace();
+    for (const Want::Exact& exact : want.exact) (*found_)[exact.query] = FoundPlace();
+    for (Want::Member& member : want.members) {
+      member.held = false;
+      forget(*member.inner);
+    }
+    for (auto& element : want.elements) forget(*element.second);
+  }
+
+  bool object(int depth, Want* want) {
+    if (want != nullptr) {
+      for (Want::Member& member : want->members) member.held = false;
+    }
     skipSpace();
     if (pos_ < text_.size() && text_[pos_] == '}') {
       ++pos_;
-      return node;
+      return true;
     }
+    std::string key;
     for (;;) {
       skipSpace();
-      Node::Member member;
-      member.keyAt = here();
+      const SourcePlace keyAt = here();
       if (pos_ >= text_.size() || text_[pos_] != '"') {
         return fail(pos_ < text_.size() && text_[pos_] == '\0' ? Kind::kNulByte : Kind::kOther);
       }
-      if (!string(member.key) || !expect(':')) return nullptr;
-      member.value = value(depth);
-      if (!member.value) return nullptr;
-      node->members.push_back(std::move(member));
+      key.clear();
+      if (!string(want != nullptr ? &key : nullptr) || !expect(':')) return false;
+      Want* inner = nullptr;
+      if (want != nullptr) {
+        for (const Want::Exact& exact : want->exact) {
+          if (exact.key != key) continue;
+          skipSpace();
+          FoundPlace& place = (*found_)[exact.query];
+          place.key = keyAt;
+          place.value = here();
+        }
+        inner = memberWanted(*want, key);
+      }
+      if (!value(depth, inner, &keyAt)) return false;
       skipSpace();
       if (pos_ < text_.size() && text_[pos_] == '}') {
         ++pos_;
-        return node;
+        return true;
       }
-      if (!expect(',')) return nullptr;
+      if (!expect(',')) return false;
     }
   }
 
-  std::unique_ptr<Node> array(std::unique_ptr<Node> node, int depth) {
+  bool array(int depth, Want* want) {
     skipSpace();
     if (pos_ < text_.size() && text_[pos_] == ']') {
       ++pos_;
-      return node;
+      return true;
     }
-    for (;;) {
-      std::unique_ptr<Node> element = value(depth);
-      if (!element) return nullptr;
-      node->elements.push_back(std::move(element));
+    for (std::size_t index = 0;; ++index) {
+      Want* inner = nullptr;
+      if (want != nullptr) {
+        for (auto& element : want->elements) {
+          if (element.first == index) inner = element.second.get();
+        }
+      }
+      if (!value(depth, inner, nullptr)) return false;
       skipSpace();
       if (pos_ < text_.size() && text_[pos_] == ']') {
         ++pos_;
-        return node;
+        return true;
       }
-      if (!expect(',')) return nullptr;
+      if (!expect(',')) return false;
     }
   }
 
@@ -205,8 +284,8 @@ class Scanner {
     return code;
   }
 
-  // A string from its opening quote, decoded as the parser decodes it.
-  bool string(std::string& out) {
+  // A string from its opening quote, decoded as the parser decodes it into out (when set).
+  bool string(std::string* out) {
     ++pos_;
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
@@ -219,32 +298,34 @@ class Scanner {
         return false;
       }
       if (c != '\\') {
-        out += c;
+        if (out != nullptr) *out += c;
         ++pos_;
         continue;
       }
+      std::string ignored;
+      std::string& decoded = out != nullptr ? *out : ignored;
       if (++pos_ >= text_.size()) break;
       const char e = text_[pos_++];
       switch (e) {
         case '"':
         case '\\':
         case '/':
-          out += e;
+          decoded += e;
           break;
         case 'b':
-          out += '\b';
+          decoded += '\b';
           break;
         case 'f':
-          out += '\f';
+          decoded += '\f';
           break;
         case 'n':
-          out += '\n';
+          decoded += '\n';
           break;
         case 'r':
-          out += '\r';
+          decoded += '\r';
           break;
         case 't':
-          out += '\t';
+          decoded += '\t';
           break;
         case 'u': {
           std::optional<std::uint32_t> code = hex4();
@@ -257,7 +338,7 @@ class Scanner {
             fail(Kind::kOther);
             return false;
           }
-          appendUtf8(out, *code);
+          appendUtf8(decoded, *code);
           break;
         }
         default:
@@ -269,13 +350,20 @@ class Scanner {
     return false;
   }
 
-  std::unique_ptr<Node> number(std::unique_ptr<Node> node) {
+  static bool numberChar(char c) {
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+  }
+
+  // A number that a double cannot hold is refused: only one with an exponent or with more
+  // digits than a double's largest value has can be one.
+  bool number(const SourcePlace& at) {
     const std::size_t start = pos_;
-    while (pos_ < text_.size() &&
-           std::string("+-0123456789.eE").find(text_[pos_]) != std::string::npos &&
-           text_[pos_] != '\0') {
+    bool exponent = false;
+    while (pos_ < text_.size() && numberChar(text_[pos_])) {
+      exponent = exponent || text_[pos_] == 'e' || text_[pos_] == 'E';
       ++pos_;
     }
+    if (!exponent && pos_ - start < 300) return true;
     const std::string token = text_.substr(start, pos_ - start);
     errno = 0;
     char* end = nullptr;
@@ -283,88 +371,62 @@ class Scanner {
     if (end != token.c_str() && std::isinf(value)) {
       if (problem_.kind == Kind::kNone) {
         problem_.kind = Kind::kNumberOutOfRange;
-        problem_.at = node->at;
+        problem_.at = at;
         problem_.token = token;
       }
-      return nullptr;
+      return false;
     }
-    return node;
+    return true;
   }
 
   const std::string& text_;
   TextProblem& problem_;
+  std::vector<FoundPlace>* found_;
   std::size_t pos_ = 0;
   std::size_t line_ = 1;
   std::size_t lineStart_ = 0;
 };
 
-// The member that the translator's lookup finds for key: of the names equal to it ignoring
-// case the one that sorts first, and of the same name given twice the later one, as the
-// parsed document holds it.
-const Node::Member* memberFor(const Node& object, const std::string& key, bool exact) {
-  if (!exact) {
-    return usercfg::lookupMember(
-        object.members, key,
-        [](const Node::Member& member) -> const std::string& { return member.key; });
-  }
-  const Node::Member* found = nullptr;
-  for (const Node::Member& member : object.members) {
-    if (member.key == key) found = &member;  // of one name given twice, the later
-  }
-  return found;
-}
-
 }  // namespace
 
-SourceMap::SourceMap(const std::string& text) {
-  problem_.kind = wideEncoding(text);
-  if (problem_.kind != Kind::kNone) {
-    problem_.at = {1, 1};
-    return;
+TextProblem textProblemOf(const std::string& text) {
+  TextProblem problem;
+  problem.kind = wideEncoding(text);
+  if (problem.kind != Kind::kNone) {
+    problem.at = {1, 1};
+    return problem;
   }
-  root_ = Scanner(text, problem_).value(0);
+  Scanner scanner(text, problem, nullptr);
+  scanner.value(0, nullptr, nullptr);
+  return problem;
 }
 
-SourceMap::~SourceMap() = default;
-SourceMap::SourceMap(SourceMap&&) noexcept = default;
-SourceMap& SourceMap::operator=(SourceMap&&) noexcept = default;
-
-const SourceMap::Node* SourceMap::find(const nlohmann::json& path, SourcePlace* keyPlace,
-                                       bool exactLast) const {
-  const Node* node = root_.get();
-  if (node != nullptr && keyPlace != nullptr) *keyPlace = node->at;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const nlohmann::json& segment = path[i];
-    if (node == nullptr) return nullptr;
-    if (segment.is_string()) {
-      if (!node->isObject) return nullptr;
-      const bool exact = exactLast && i + 1 == path.size();
-      const Node::Member* member = memberFor(*node, segment.get<std::string>(), exact);
-      if (member == nullptr) return nullptr;
-      if (keyPlace != nullptr) *keyPlace = member->keyAt;
-      node = member->value.get();
-    } else if (segment.is_number_unsigned()) {
-      const std::size_t index = segment.get<std::size_t>();
-      if (node->isObject || index >= node->elements.size()) return nullptr;
-      node = node->elements[index].get();
-      if (keyPlace != nullptr) *keyPlace = node->at;
-    } else {
-      return nullptr;
+std::vector<FoundPlace> locatePlaces(const std::string& text,
+                                     const std::vector<PlaceQuery>& queries) {
+  std::vector<FoundPlace> found(queries.size());
+  if (queries.empty() || wideEncoding(text) != Kind::kNone) return found;
+  Want root;
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    const PlaceQuery& query = queries[q];
+    Want* want = &root;
+    for (std::size_t i = 0; i < query.path.size(); ++i) {
+      const PathStep& step = query.path[i];
+      if (step.index() == 1) {
+        want = &want->element(std::get<std::size_t>(step));
+      } else if (query.exactLast && i + 1 == query.path.size()) {
+        want->exact.push_back({std::get<std::string>(step), q});
+        want = nullptr;
+        break;
+      } else {
+        want = &want->member(std::get<std::string>(step));
+      }
     }
+    if (want != nullptr) want->queries.push_back(q);
   }
-  return node;
-}
-
-std::optional<SourcePlace> SourceMap::keyAt(const nlohmann::json& path, bool exactLast) const {
-  SourcePlace place;
-  if (find(path, &place, exactLast) == nullptr) return std::nullopt;
-  return place;
-}
-
-std::optional<SourcePlace> SourceMap::valueAt(const nlohmann::json& path) const {
-  const Node* node = find(path, nullptr, false);
-  if (node == nullptr) return std::nullopt;
-  return node->at;
+  TextProblem problem;
+  Scanner scanner(text, problem, &found);
+  scanner.value(0, &root, nullptr);
+  return found;
 }
 
 }  // namespace paramtrans::explain

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
-#include <nlohmann/json.hpp>
 
 // Where the members of a user config stand in its text, for findings that an editor can jump
 // to, and what is wrong with a text that does not parse. The text is scanned on its own, as
 // the JSON library's parser reads it (the first value, after an optional UTF-8 byte-order
-// mark); the library's own parse is left as it is.
+// mark); the library's own parse is left as it is. The parse keeps no places: the few that the
+// findings need are looked up afterwards, all in one scan.
 
 namespace paramtrans::explain {
 
@@ -38,30 +39,32 @@ struct TextProblem {
   std::string token;  // the number out of range
 };
 
-class SourceMap {
- public:
-  explicit SourceMap(const std::string& text);
-  ~SourceMap();
-  SourceMap(SourceMap&&) noexcept;
-  SourceMap& operator=(SourceMap&&) noexcept;
+// The first problem of a text that the parser refuses (kNone for one it reads).
+TextProblem textProblemOf(const std::string& text);
 
-  // The place of a member or element named by path, as a report's "parameter" names it (keys
-  // found ignoring letter case as the translator finds them, indices of elements): the start
-  // of its key (of its value for an element or the root), or of its value. Nothing when the
-  // text does not hold it. exactLast: the last key is the member's own spelling (a key that
-  // another one hides), not one the lookup finds ignoring case.
-  std::optional<SourcePlace> keyAt(const nlohmann::json& path, bool exactLast = false) const;
-  std::optional<SourcePlace> valueAt(const nlohmann::json& path) const;
-
-  const TextProblem& problem() const { return problem_; }
-
-  struct Node;
-
- private:
-  const Node* find(const nlohmann::json& path, SourcePlace* keyPlace, bool exactLast) const;
-
-  std::unique_ptr<Node> root_;
-  TextProblem problem_;
+// A member or element asked for by its path, as a report's "parameter" names it: keys found
+// ignoring letter case as the translator finds them, indices of elements (null ones count).
+// exactLast: the last key is the member's own spelling (a key that another one hides), not
+// one the lookup finds ignoring case; of one spelling given twice, the later.
+struct PlaceQuery {
+  std::vector<std::variant<std::string, std::size_t>> path;
+  bool exactLast = false;
 };
+
+// Where the text holds what a query asked for; nothing when it does not hold it.
+struct FoundPlace {
+  // The start of the member's key (of its value for an element or the root).
+  std::optional<SourcePlace> key;
+  std::optional<SourcePlace> value;  // the start of its value
+  // The value's bytes, [valueBegin, valueEnd), when it was found.
+  std::size_t valueBegin = 0;
+  std::size_t valueEnd = 0;
+};
+
+// The places of all the queries, by one scan of a text that parses: only the members and
+// elements on the queries' paths are looked at closely, the rest is stepped over. The answers
+// are in the order of the queries.
+std::vector<FoundPlace> locatePlaces(const std::string& text,
+                                     const std::vector<PlaceQuery>& queries);
 
 }  // namespace paramtrans::explain
