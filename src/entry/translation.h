@@ -5,7 +5,7 @@ namespace paramtrans {
 namespace settings {
 struct InspectSettings;
 struct LearnSettings;
-}
+}  // namespace settings
 namespace usercfg {
 class StagedUserConfig;
 }

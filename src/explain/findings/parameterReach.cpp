@@ -43,7 +43,10 @@ class Trace : public paramtrans::convert::ConversionObserver<Record> {
              std::size_t child) override {
     Told told;
     told.wrote = true;
-    if (withPaths_) told.path = paramtrans::convert::keyPathOf(target);
+    if (withPaths_) {
+      told.path = std::make_unique<const paramtrans::settings::FieldPath>(
+          paramtrans::convert::keyPathOf(target));
+    }
     told.rank = rank;
     told.child = child;
     const std::optional<double> number = writtenNumber(value, target, record_, child);
@@ -170,7 +173,8 @@ void ParameterReach<Record>::paramUse(const Location& at, const ParamNode& node,
   std::vector<std::string> keys;
   for (const Told& told : toldOf(told_, param)) {
     if (!told.wrote) continue;
-    const std::string key = rankKey(told.path, told.rank);
+    if (!told.path) continue;
+    const std::string key = rankKey(*told.path, told.rank);
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }
   // A parameter that a named step reads has no targets in the tables: what it reaches is

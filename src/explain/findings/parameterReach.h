@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,16 @@ using settings::LearnSettings;
 
 // What the conversion told of one parameter: a write of a target (at a rank, from a child of
 // a ranked list) or a skip and why.
+// A long list tells millions of these: the key path, kept only when asked for, is held apart.
 struct Told {
   bool wrote = false;
-  paramtrans::settings::FieldPath path;
+  paramtrans::convert::Skip why = paramtrans::convert::Skip::kNotUsable;
   std::int32_t rank = 0;
   std::size_t child = 0;
-  paramtrans::convert::Skip why = paramtrans::convert::Skip::kNotUsable;
   // The user's number, when it is past the range of the setting written, and that range.
   std::optional<double> clamped;
   const char* range = nullptr;
+  std::unique_ptr<const paramtrans::settings::FieldPath> path;  // of a write, withPaths
 };
 
 template <class Record>

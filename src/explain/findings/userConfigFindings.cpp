@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "entry/importUserConfig.h"
@@ -148,6 +149,7 @@ class RemarkIndex {
  public:
   explicit RemarkIndex(const std::vector<Remark>& remarks) {
     for (const Remark& remark : remarks) {
+      if (remark.paramSteps != 0) params_.insert(objectKey(remark.path, remark.paramSteps));
       if (remark.kind == RemarkKind::kNotSearchable) {
         refusedIn_[objectKey(remark.path, remark.paramSteps)].push_back(&remark);
         continue;
@@ -169,6 +171,10 @@ class RemarkIndex {
   const std::vector<const Remark*>& refusedIn(const KeyPath& param) const {
     return lookup(refusedIn_, objectKey(param, param.size()));
   }
+  // Whether the reading remarked on anything inside the parameter's value.
+  bool insideParam(const KeyPath& param) const {
+    return params_.count(objectKey(param, param.size())) != 0;
+  }
   const Remark* valueTypeOf(const ParamNode* node) const {
     const auto it = valueType_.find(node);
     return it == valueType_.end() ? nullptr : it->second;
@@ -184,6 +190,7 @@ class RemarkIndex {
 
   ByKey byObject_;
   ByKey refusedIn_;
+  std::unordered_set<std::string> params_;
   std::unordered_map<const ParamNode*, const Remark*> valueType_;
 };
 
@@ -289,8 +296,8 @@ class VariantExplainer {
   Problem usability(const ParamNodePtr& node, NodeType needed) const {
     if (!node) return {Reason::kNoValue, "holds no value"};
     if (node->type != needed) {
-      return {Reason::kWrongKind,
-              kindOrigin(*node) + ", needs " + withArticle(kindName(needed)), "ValueType"};
+      return {Reason::kWrongKind, kindOrigin(*node) + ", needs " + withArticle(kindName(needed)),
+              "ValueType"};
     }
     if (!node->valid) {
       return {Reason::kNoValue,
@@ -473,10 +480,10 @@ class VariantExplainer {
                 "Enable");
       }
     } else {
-      std::string what = enable.is_null() ? std::string("has no \"Enable\"")
-                                          : std::string("\"Enable\" is ") +
-                                                describeShape(enable.shape()) + " " +
-                                                enable.dump() + ", not a JSON boolean";
+      std::string what = enable.is_null()
+                             ? std::string("has no \"Enable\"")
+                             : std::string("\"Enable\" is ") + describeShape(enable.shape()) + " " +
+                                   enable.dump() + ", not a JSON boolean";
       std::string written;
       for (const std::string& key : switches) written += (written.empty() ? "" : ", ") + key;
       what += ", so it counts as disabled";
@@ -534,7 +541,9 @@ class VariantExplainer {
       return;
     }
     const ParamNodePtr& node = param.member(*record_);
-    if (value.shape() == JsonShape::kObject) checkNode(node, at);
+    if (value.shape() == JsonShape::kObject && remarks_.insideParam(at.segments)) {
+      checkNode(node, at);
+    }
     explainUse(param, node, at);
     unknownKindFindings();
   }
@@ -588,9 +597,8 @@ class VariantExplainer {
                   ", so the setting holds the nearest end of that range",
               "Value");
     };
-    const ArrayNode* list = param.use == ParamUse::kRankedList
-                                ? asArrayNode(param.member(*record_)).get()
-                                : nullptr;
+    const ArrayNode* list =
+        param.use == ParamUse::kRankedList ? asArrayNode(param.member(*record_)).get() : nullptr;
     for (const Told& told : toldOf(told_, param)) {
       if (!told.clamped || !seen.insert({told.child, *told.clamped}).second) continue;
       Location where = at;
@@ -605,42 +613,50 @@ class VariantExplainer {
     }
   }
 
+  // Whether a finding of reason on element i of the list is wanted and would be kept; one that
+  // would not is only counted, and never made: two million alike children cost no findings.
+  bool listAdmits(const Location& list, Reason reason, std::size_t i) {
+    return wanted(reason) && findings_.admits(list.segments, reason, i);
+  }
+
   // The children of a ranked list that the walker skipped or that a later child of the same
   // rank overwrote, as it told them.
   void rankedChildren(const ArrayNode& array, const Location& at, const ParamSpec<Record>& param) {
+    const Location list = at.key("Array");
     std::map<std::int32_t, std::size_t> lastOfRank;
     std::size_t lastChild = array.children.size();
     for (const Told& told : toldOf(told_, param)) {
       if (told.child >= array.children.size()) continue;
       const std::size_t i = array.elementIndex(told.child);
-      const Location childAt = at.key("Array").index(i);
       if (!told.wrote) {
-        reportSkippedChild(array.children[told.child], childAt, told.why);
+        reportSkippedChild(array.children[told.child], list, i, told.why);
         continue;
       }
       if (told.child == lastChild) continue;  // another target of the same child
       lastChild = told.child;
       const auto earlier = lastOfRank.find(told.rank);
-      if (earlier != lastOfRank.end()) {
-        finding(at.key("Array").index(earlier->second), Reason::kOverwritten,
-                "overwritten by " + childAt.text.substr(at.text.size() + 3) +
-                    ", a later child of the same rank");
+      if (earlier != lastOfRank.end() && listAdmits(list, Reason::kOverwritten, earlier->second)) {
+        finding(
+            list.index(earlier->second), Reason::kOverwritten,
+            "overwritten by \"Array\"[" + std::to_string(i) + "], a later child of the same rank");
       }
       lastOfRank[told.rank] = i;
     }
   }
 
-  void reportSkippedChild(const ParamNodePtr& node, const Location& childAt, Skip why) {
+  void reportSkippedChild(const ParamNodePtr& node, const Location& list, std::size_t i, Skip why) {
     if (why == Skip::kChildNotUsable) {
       const Problem problem = usability(node, NodeType::kDouble);
-      if (problem.reason) problemFinding(childAt, node, problem);
+      if (!problem.reason) return;
+      if (problem.reason == Reason::kWrongKind) unknownKind_.erase(node.get());
+      if (listAdmits(list, *problem.reason, i)) problemFinding(list.index(i), node, problem);
       return;
     }
-    if (why != Skip::kUnknownRank) return;
+    if (why != Skip::kUnknownRank || !listAdmits(list, Reason::kUnknownRank, i)) return;
     std::vector<std::string> names;
     for (const auto& entry : loaded_.rankOptions) names.push_back(entry.first);
     finding(
-        childAt, Reason::kUnknownRank,
+        list.index(i), Reason::kUnknownRank,
         "rank " + inQuotes(static_cast<const DoubleNode&>(*node).rank) +
             " is not in RankOptions (" +
             (names.empty() ? std::string("RankOptions is empty") : "known: " + joinQuoted(names)) +
@@ -649,12 +665,20 @@ class VariantExplainer {
   }
 
   void rangeChildren(const ArrayNode& array, const Location& at) {
+    const Location list = at.key("Array");
     for (std::size_t child = 0; child < array.children.size(); ++child) {
       const ParamNodePtr& node = array.children[child];
-      const Location childAt = at.key("Array").index(array.elementIndex(child));
+      const std::size_t i = array.elementIndex(child);
+      const auto tell = [&](const ParamNodePtr& of, const Problem& problem, const char* key) {
+        if (problem.reason == Reason::kWrongKind && of) unknownKind_.erase(of.get());
+        if (!listAdmits(list, *problem.reason, i)) return;
+        const Location childAt = list.index(i);
+        problemFinding(key == nullptr ? childAt : childAt.key(key), of, problem,
+                       "; the child is skipped");
+      };
       const Problem problem = usability(node, NodeType::kSection);
       if (problem.reason) {
-        problemFinding(childAt, node, problem, "; the child is skipped");
+        tell(node, problem, nullptr);
         continue;
       }
       const auto& section = static_cast<const SectionNode&>(*node);
@@ -662,7 +686,7 @@ class VariantExplainer {
            {std::make_pair("Range", section.range), std::make_pair("Value", section.value)}) {
         const Problem p = usability(part, NodeType::kDoubleRange);
         if (p.reason) {
-          problemFinding(childAt.key(key), part, p, "; the child is skipped");
+          tell(part, p, key);
           break;
         }
       }
@@ -702,8 +726,8 @@ void versionFinding(FindingList& findings, const StagedValue& version, Reason re
 
 // The last index in a finding's path: the list it names a child of ends before it.
 std::optional<std::size_t> lastIndexStep(const KeyPath& path) {
-  const auto index = std::find_if(path.rbegin(), path.rend(),
-                                  [](const KeySegment& s) { return s.index() == 1; });
+  const auto index =
+      std::find_if(path.rbegin(), path.rend(), [](const KeySegment& s) { return s.index() == 1; });
   if (index == path.rend()) return std::nullopt;
   return static_cast<std::size_t>(index.base() - 1 - path.begin());
 }
@@ -732,8 +756,8 @@ const char* describeShape(JsonShape shape) {
 void FindingList::add(Finding finding, const char* focus) {
   finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
   const std::size_t order = made_++;
-  const std::optional<std::size_t> index = summarise_ ? lastIndexStep(finding.parameter)
-                                                      : std::nullopt;
+  const std::optional<std::size_t> index =
+      summarise_ ? lastIndexStep(finding.parameter) : std::nullopt;
   if (!index) {
     entries_.push_back({std::move(finding), focus, true, order});
     dropped_.push_back(false);
@@ -743,18 +767,20 @@ void FindingList::add(Finding finding, const char* focus) {
   // of them stands for the rest): children come in element order, but a child's finding may
   // be told after a later one's.
   const KeyPath& path = finding.parameter;
-  Alike& alike = lists_[{KeyPath(path.begin(), path.begin() + static_cast<long>(*index)),
-                         finding.reason}];
+  Alike& alike =
+      alikeOf(KeyPath(path.begin(), path.begin() + static_cast<long>(*index)), finding.reason);
   ++alike.count;
   const auto elementOf = [&](std::size_t entry) {
     return std::get<std::size_t>(entries_[entry].finding.parameter[*index]);
   };
+  const auto highest = [&]() {
+    return std::max_element(
+        alike.kept.begin(), alike.kept.end(),
+        [&](std::size_t a, std::size_t b) { return elementOf(a) < elementOf(b); });
+  };
   const std::size_t element = std::get<std::size_t>(path[*index]);
   if (alike.kept.size() > kShownAlike) {
-    const auto last = std::max_element(alike.kept.begin(), alike.kept.end(),
-                                       [&](std::size_t a, std::size_t b) {
-                                         return elementOf(a) < elementOf(b);
-                                       });
+    const auto last = highest();
     if (elementOf(*last) <= element) return;
     dropped_[*last] = true;
     entries_[*last].finding = Finding();
@@ -763,6 +789,23 @@ void FindingList::add(Finding finding, const char* focus) {
   alike.kept.push_back(entries_.size());
   entries_.push_back({std::move(finding), focus, true, order});
   dropped_.push_back(false);
+  if (alike.kept.size() > kShownAlike) alike.lastKept = elementOf(*highest());
+}
+
+FindingList::Alike& FindingList::alikeOf(const KeyPath& list, Reason reason) {
+  if (last_ != nullptr && lastKey_->second == reason && lastKey_->first == list) return *last_;
+  const auto it = lists_.try_emplace({list, reason}).first;
+  lastKey_ = &it->first;
+  last_ = &it->second;
+  return it->second;
+}
+
+bool FindingList::admits(const KeyPath& list, Reason reason, std::size_t element) {
+  if (!summarise_) return true;
+  Alike& alike = alikeOf(list, reason);
+  if (alike.kept.size() <= kShownAlike || element < alike.lastKept) return true;
+  ++alike.count;
+  return false;
 }
 
 void FindingList::addPlaced(Finding finding) {
@@ -817,6 +860,8 @@ void FindingList::finish(const std::string* text, std::vector<Finding>& notUsed,
     summariseAlike(made, notShown);
   }
   lists_.clear();
+  last_ = nullptr;
+  lastKey_ = nullptr;
   for (Finding& finding : made) notUsed.push_back(std::move(finding));
 }
 
@@ -904,8 +949,7 @@ void summariseAlike(std::vector<Finding>& findings,
       kept.push_back(std::move(finding));
       continue;
     }
-    KeyPath list(finding.parameter.begin(),
-                 finding.parameter.begin() + static_cast<long>(*index));
+    KeyPath list(finding.parameter.begin(), finding.parameter.begin() + static_cast<long>(*index));
     Alike& alike = lists[{list, finding.reason}];
     if (++alike.count <= kShownAlike) {
       kept.push_back(std::move(finding));
@@ -942,8 +986,8 @@ template <class Record>
 bool explainVariant(const StagedUserConfig& userConfig, const InspectSettings& loaded,
                     InspectSettings& after, LearnSettings& afterLearn, Report& report,
                     FindingList& findings, bool withUses, bool withHarmless, std::string& error) {
-  return VariantExplainer<Record>(userConfig, loaded, after, afterLearn, report, findings,
-                                  withUses, withHarmless)
+  return VariantExplainer<Record>(userConfig, loaded, after, afterLearn, report, findings, withUses,
+                                  withHarmless)
       .run(error);
 }
 

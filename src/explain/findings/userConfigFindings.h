@@ -46,6 +46,9 @@ class FindingList {
   void add(Finding finding, const char* focus);
   // A finding that already has its place.
   void addPlaced(Finding finding);
+  // Whether a finding of reason on element of the list would be kept: one that would not is
+  // counted at once and need not be made.
+  bool admits(const KeyPath& list, Reason reason, std::size_t element);
   bool empty() const { return entries_.empty(); }
 
   // The findings into notUsed: placed (those that placed() accepts, when text is given),
@@ -64,13 +67,17 @@ class FindingList {
   struct Alike {
     std::size_t count = 0;
     std::vector<std::size_t> kept;  // indices into entries_, at most kShownAlike + 1
+    std::size_t lastKept = 0;       // the highest element kept, once kept is full
   };
+  Alike& alikeOf(const KeyPath& list, Reason reason);
 
   bool summarise_;
   std::size_t made_ = 0;
   std::vector<Entry> entries_;
   std::vector<bool> dropped_;
   std::map<ListKey, Alike> lists_;
+  Alike* last_ = nullptr;  // the list asked for last, asked again for each of its children
+  const ListKey* lastKey_ = nullptr;
 };
 
 // "a number", "an object", as a report names a JSON type.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -111,6 +112,7 @@ class Scanner {
   bool value(int depth, Want* want, const SourcePlace* keyAt) {
     skipSpace();
     if (pos_ >= text_.size()) return fail(Kind::kOther);
+    if (want == nullptr && found_ != nullptr) return stepOver();
     const SourcePlace at = here();
     const std::size_t begin = pos_;
     const bool read = scalarOrContainer(depth, want, at);
@@ -128,6 +130,47 @@ class Scanner {
 
  private:
   SourcePlace here() const { return {line_, pos_ - lineStart_ + 1}; }
+
+  // A value that nothing is wanted of, in a text that parses: stepped over by its brackets and
+  // its strings (which hold no line feed), counting only the lines.
+  bool stepOver() {
+    const std::size_t size = text_.size();
+    const char first = text_[pos_];
+    if (first == '"') {
+      stepOverString();
+      return true;
+    }
+    if (first != '{' && first != '[') {  // a number or a literal, up to what follows it
+      while (pos_ < size && std::strchr(",}] \t\r\n", text_[pos_]) == nullptr) ++pos_;
+      return true;
+    }
+    int depth = 0;
+    while (pos_ < size) {
+      const char c = text_[pos_];
+      if (c == '"') {
+        stepOverString();
+        continue;
+      }
+      ++pos_;
+      if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        if (--depth == 0) return true;
+      } else if (c == '\n') {
+        ++line_;
+        lineStart_ = pos_;
+      }
+    }
+    return true;
+  }
+
+  void stepOverString() {
+    const std::size_t size = text_.size();
+    for (++pos_; pos_ < size && text_[pos_] != '"'; ++pos_) {
+      if (text_[pos_] == '\\') ++pos_;
+    }
+    ++pos_;
+  }
 
   bool scalarOrContainer(int depth, Want* want, const SourcePlace& at) {
     const char c = text_[pos_];
@@ -221,17 +264,23 @@ class Scanner {
       key.clear();
       if (!string(want != nullptr ? &key : nullptr) || !expect(':')) return false;
       Want* inner = nullptr;
+      bool exactly = false;  // an exact query names this member
       if (want != nullptr) {
+        skipSpace();
         for (const Want::Exact& exact : want->exact) {
           if (exact.key != key) continue;
-          skipSpace();
+          exactly = true;
           FoundPlace& place = (*found_)[exact.query];
           place.key = keyAt;
           place.value = here();
+          place.valueBegin = pos_;
         }
         inner = memberWanted(*want, key);
       }
       if (!value(depth, inner, &keyAt)) return false;
+      for (const Want::Exact& exact : exactly ? want->exact : std::vector<Want::Exact>()) {
+        if (exact.key == key) (*found_)[exact.query].valueEnd = pos_;
+      }
       skipSpace();
       if (pos_ < text_.size() && text_[pos_] == '}') {
         ++pos_;

@@ -6,7 +6,6 @@
 #include <variant>
 #include <vector>
 
-
 // Where the members of a user config stand in its text, for findings that an editor can jump
 // to, and what is wrong with a text that does not parse. The text is scanned on its own, as
 // the JSON library's parser reads it (the first value, after an optional UTF-8 byte-order
