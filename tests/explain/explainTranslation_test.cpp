@@ -399,6 +399,22 @@ TEST_F(ExplainTest, UsedTellsWhatEachGivenParameterSet) {
       }));
 }
 
+// A node's value is shown as the text gave it (an integer as one), and a list's settings as
+// they are held: a list has no number of its own that a float could round.
+TEST_F(ExplainTest, UsedShowsTheValuesAsGiven) {
+  const paramtrans::explain::Explanation ex = explainText(R"({"Version": "Paper",
+    "General": {"ContourizeMiddleThreshold": {"Value": 1}},
+    "Line": {"MinWidth": {"Enable": true, "Ratio": {"ValueType": "ARRAY",
+      "Array": [null, {"Value": 1, "Rank": "default"}]}}}})");
+  EXPECT_EQ(
+      lines(ex.report["used"]),
+      (std::vector<std::string>{
+          R"("General" / "ContourizeMiddleThreshold" (DOUBLE 1): PCBLearnSettings.json Binarization.relativeLowThresh = 1.0)",
+          R"("Line" / "MinWidth" / "Enable" (true): LineDetector.minSizeEnable = true)",
+          R"("Line" / "MinWidth" / "Ratio" (ARRAY of 1): LineDetector.criterions.default.minSize[0].sizeRatio = 0.0)",
+      }));
+}
+
 TEST_F(ExplainTest, SettingsDocumentsSayWhereALoadStoppedAndWhatIsNotCarried) {
   writeJson(path("in/PCBOnlineSettings.json"),
             {{"OnlineAlign", {{"errorFactor", {1, 2}}, {"highThersh", 0.5}}},

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <unordered_map>
 
 #include "convert/targetPaths.h"
 #include "explain/documents/documentDiff.h"
@@ -44,8 +46,13 @@ class Trace : public paramtrans::convert::ConversionObserver<Record> {
     Told told;
     told.wrote = true;
     if (withPaths_) {
-      told.path = std::make_unique<const paramtrans::settings::FieldPath>(
-          paramtrans::convert::keyPathOf(target));
+      // A target's path is found by walking the field list: once for all its writes.
+      std::shared_ptr<const paramtrans::settings::FieldPath>& path = paths_[&target];
+      if (!path) {
+        path = std::make_shared<const paramtrans::settings::FieldPath>(
+            paramtrans::convert::keyPathOf(target));
+      }
+      told.path = path;
     }
     told.rank = rank;
     told.child = child;
@@ -69,6 +76,9 @@ class Trace : public paramtrans::convert::ConversionObserver<Record> {
  private:
   const Record& record_;
   bool withPaths_;
+  std::unordered_map<const paramtrans::convert::AnyTarget*,
+                     std::shared_ptr<const paramtrans::settings::FieldPath>>
+      paths_;
 };
 
 const ListedItem* findListed(const Listing& listing, const std::string& path) {
@@ -99,6 +109,9 @@ Json givenValue(const ParamNode& node) {
       return static_cast<const usercfg::BoolNode&>(node).value;
     case NodeType::kEnum:
       return static_cast<const usercfg::EnumNode&>(node).value;
+    case NodeType::kArray:
+    case NodeType::kSection:
+      return Json();  // their "Value", if any, is none of theirs
     case NodeType::kDoubleRange: {
       const auto& range = static_cast<const usercfg::DoubleRangeNode&>(node);
       return Json::array({numberAsGiven(range.low, node.numberForms[0]),
@@ -171,9 +184,11 @@ void ParameterReach<Record>::paramUse(const Location& at, const ParamNode& node,
                                       const ParamSpec<Record>& param, const ParamRole& role) {
   // What the walker told it wrote for the parameter, each setting once.
   std::vector<std::string> keys;
+  std::set<std::pair<const paramtrans::settings::FieldPath*, std::int32_t>> written;
   for (const Told& told : toldOf(told_, param)) {
     if (!told.wrote) continue;
-    if (!told.path) continue;
+    // Each target at each rank once: a long list writes one target for each of its children.
+    if (!told.path || !written.insert({told.path.get(), told.rank}).second) continue;
     const std::string key = rankKey(*told.path, told.rank);
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
   }

@@ -40,7 +40,8 @@ struct Told {
   // The user's number, when it is past the range of the setting written, and that range.
   std::optional<double> clamped;
   const char* range = nullptr;
-  std::unique_ptr<const paramtrans::settings::FieldPath> path;  // of a write, withPaths
+  // Of a write, withPaths: one for all the writes of a target.
+  std::shared_ptr<const paramtrans::settings::FieldPath> path;
 };
 
 template <class Record>
