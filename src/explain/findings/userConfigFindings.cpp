@@ -128,6 +128,16 @@ std::string numberText(double number) {
   return Json(number).dump();
 }
 
+// The place that a path names (from a place), with its text as the findings write it.
+Location locationOf(const KeyPath& path, const Location& from = Location()) {
+  Location where = from;
+  for (const KeySegment& step : path) {
+    where = step.index() == 0 ? where.key(std::get<std::string>(step))
+                              : where.index(std::get<std::size_t>(step));
+  }
+  return where;
+}
+
 // The key of an object by the steps of its path, letter case aside: the remarks on its
 // members are found under it.
 std::string objectKey(const KeyPath& path, std::size_t steps) {
@@ -530,13 +540,10 @@ class VariantExplainer {
     if (!record_) {
       // Without a parsed record: only the values inside a node that the parser cannot search.
       for (const Remark* refused : remarks_.refusedIn(at.segments)) {
-        Location where = at;
-        for (std::size_t i = at.segments.size(); i < refused->path.size(); ++i) {
-          const auto& step = refused->path[i];
-          where = step.index() == 0 ? where.key(std::get<std::string>(step))
-                                    : where.index(std::get<std::size_t>(step));
-        }
-        notSearchable(where, refused->found);
+        // Under the parameter as the tree names it, the steps inside its value as remarked.
+        const KeyPath inside(refused->path.begin() + static_cast<long>(at.segments.size()),
+                             refused->path.end());
+        notSearchable(locationOf(inside, at), refused->found);
       }
       return;
     }
@@ -910,11 +917,7 @@ VersionOutcome explainVersion(const StagedUserConfig& userConfig, std::string& v
 void addDuplicateFindings(const std::vector<Remark>& remarks, FindingList& findings) {
   for (const Remark& remark : remarks) {
     if (remark.kind != RemarkKind::kDuplicate || !remark.readInstead) continue;
-    Location where;
-    for (const usercfg::PathStep& step : remark.path) {
-      where = step.index() == 0 ? where.key(std::get<std::string>(step))
-                                : where.index(std::get<std::size_t>(step));
-    }
+    const Location where = locationOf(remark.path);
     Finding finding;
     finding.parameter = where.segments;
     finding.reason = Reason::kDuplicateKey;
@@ -970,11 +973,7 @@ void summariseAlike(std::vector<Finding>& findings,
     Finding& summary = kept[entry.second.summary];
     const auto more = notShown.find(entry.first);
     if (more != notShown.end()) summary.leftOut += more->second;
-    Location where;
-    for (const KeySegment& segment : summary.parameter) {
-      where = segment.index() == 0 ? where.key(std::get<std::string>(segment))
-                                   : where.index(std::get<std::size_t>(segment));
-    }
+    const Location where = locationOf(summary.parameter);
     summary.line = where.text + ": " + std::to_string(summary.leftOut) +
                    " more children with the finding \"" + reasonName(summary.reason) +
                    "\", not listed";
