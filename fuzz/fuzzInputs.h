@@ -810,7 +810,7 @@ inline void runExplanation(const std::uint8_t* data, std::size_t size) {
   loadLearnSettings(learn, settingsDir.c_str());
   paramtrans::explain::Explanation warned = paramtrans::explain::explainTranslation(
       path, settingsDir, paramtrans::explain::Detail::kLoads);
-  paramtrans::explain::explainStaged(warned, staged, inspect, learn);
+  paramtrans::explain::explainStaged(warned, staged, inspect, learn, false);
   require(warned.stopped == checked.stopped,
           "the driver's explanation and --check's do not stop the translation alike");
   std::multiset<std::string> lines;

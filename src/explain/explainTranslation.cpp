@@ -52,9 +52,8 @@ Json readBack(const std::string& path) {
 }
 
 // The explanation as its JSON report: the model is complete.
-Explanation& rendered(Explanation& ex) {
+void render(Explanation& ex) {
   ex.report = toJson(ex.model);
-  return ex;
 }
 
 // The findings on a staged user config and the translation over after and afterLearn (the
@@ -143,7 +142,8 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   const SettingsFolder loaded = loadFolderAndExplain(settingsDir, r.documents);
   if (detail == Detail::kLoads) {
     r.translation.emplace();
-    return rendered(ex);
+    render(ex);
+    return ex;
   }
   const InspectSettings& inspect = loaded.inspect;
   const LearnSettings& learn = loaded.learn;
@@ -162,17 +162,27 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
     r.version.emplace();
     r.version->line = "the user config " + userConfigPath +
                       " cannot be opened: nothing is translated and nothing written";
-    return rendered(ex);
+    render(ex);
+    return ex;
   }
 
   InspectSettings afterInspect = inspect;
   LearnSettings afterLearn = learn;
   if (!explainUserConfig(ex, userConfig, inspect, afterInspect, afterLearn, detail, &userConfig)) {
-    return rendered(ex);
+    render(ex);
+    return ex;
+  }
+  // The documents written, which the findings alone (--check) do not need.
+  if (detail == Detail::kFindings) {
+    render(ex);
+    return ex;
   }
   inspectSettingsToJson(afterInspect, ex.inspectDocument);
   learnSettingsToJson(afterLearn, ex.learnDocument);
-  if (!full) return rendered(ex);
+  if (!full) {
+    render(ex);
+    return ex;
+  }
   // Against the files as they stand: what a load leaves out is a change as much as what the
   // user config sets.
   r.changes.push_back({kInspectSettingsFileName,
@@ -181,20 +191,22 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   r.changes.push_back(
       {kLearnSettingsFileName, diffWithFile(loaded.learnFile, r.documents[1], listFields(learn),
                                             listFields(afterLearn), ex.learnDocument)});
-  return rendered(ex);
+  render(ex);
+  return ex;
 }
 
 void explainStaged(Explanation& ex, const usercfg::StagedUserConfig& userConfig,
-                   const InspectSettings& inspect, const LearnSettings& learn) {
+                   const InspectSettings& inspect, const LearnSettings& learn, bool documents) {
   ex.userConfigOpened = true;
   ex.model.translation.reset();
   InspectSettings afterInspect = inspect;
   LearnSettings afterLearn = learn;
-  if (explainUserConfig(ex, userConfig, inspect, afterInspect, afterLearn, Detail::kMistakes)) {
+  if (explainUserConfig(ex, userConfig, inspect, afterInspect, afterLearn, Detail::kMistakes) &&
+      documents) {
     inspectSettingsToJson(afterInspect, ex.inspectDocument);
     learnSettingsToJson(afterLearn, ex.learnDocument);
   }
-  rendered(ex);
+  render(ex);
 }
 
 void noteOutput(Explanation& ex, const std::string& outputDir, bool written) {

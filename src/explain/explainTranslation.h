@@ -38,7 +38,7 @@ struct Explanation {
 // How much of the report to work out. The findings (the version, how each document loaded and
 // every key, node, rank, word or sub-section not used) come cheaply from one run; what each
 // parameter set and the changes to the documents take further runs and listings, which the
-// driver's own warnings and --check do not need.
+// driver's own warnings and --check do not need; kFindings makes no documents written.
 // kMistakes is less again, for the driver's own warnings: the findings that are mistakes, none
 // placed in the text but the version's (its text is scanned only when there is one), and none of
 // the harmless ones (a parameter never used, a sub-section disabled, a child overwritten).
@@ -53,8 +53,11 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
 // from the user config as the translation staged it over the settings documents as it loaded
 // them: the driver's own warnings without a second parse. The text is read again only for the
 // place of a version that names no variant or of a value that stops the translation.
+// documents: whether to make the documents the translation writes (inspectDocument,
+// learnDocument), which only the warnings of a run in place read.
 void explainStaged(Explanation& explanation, const usercfg::StagedUserConfig& userConfig,
-                   const settings::InspectSettings& inspect, const settings::LearnSettings& learn);
+                   const settings::InspectSettings& inspect, const settings::LearnSettings& learn,
+                   bool documents);
 
 // Records the outcome of the real run into outputDir and checks that the documents written
 // there are the ones explained.

@@ -220,8 +220,9 @@ TEST_F(ExplainTest, TheFindingsAloneAreThoseOfTheFullReport) {
         SCOPED_TRACE(part);
         EXPECT_EQ(findings.report[part], full.report[part]);
       }
-      EXPECT_EQ(findings.inspectDocument, full.inspectDocument);
-      EXPECT_EQ(findings.learnDocument, full.learnDocument);
+      // The documents written are made only for the reports that show them.
+      EXPECT_TRUE(findings.inspectDocument.is_null());
+      EXPECT_TRUE(findings.learnDocument.is_null());
       EXPECT_EQ(findings.stopped, full.stopped);
       EXPECT_TRUE(findings.report["used"].empty());
       EXPECT_TRUE(findings.report["changes"].empty());

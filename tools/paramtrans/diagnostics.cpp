@@ -331,7 +331,7 @@ void RunWatch::staged(const paramtrans::usercfg::StagedUserConfig& userConfig,
   if (!explanation_) return;
   explainedInFull_ = true;
   try {
-    paramtrans::explain::explainStaged(*explanation_, userConfig, inspect, learn);
+    paramtrans::explain::explainStaged(*explanation_, userConfig, inspect, learn, inPlace_);
   } catch (const std::bad_alloc&) {
     explanation_.reset();
     outOfMemory_ = true;
