@@ -25,11 +25,26 @@ using testing_support::TempDirTest;
 
 namespace {
 
-class TranslationPairTest : public TempDirTest {};
-
 std::string documents(const std::string& folder) {
   return readFile(folder + "/PCBOnlineSettings.json") + readFile(folder + "/PCBLearnSettings.json");
 }
+
+// Each example translated alone into a folder of its own ("copper", "paper"), to compare with
+// what the shared folder "shared" ends with.
+class TranslationPairTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (const char* folder : {"copper", "paper", "shared"}) fs::create_directories(folder);
+    ASSERT_TRUE(paramtrans::runTranslation(copper.c_str(), settings.c_str(), "copper"));
+    ASSERT_TRUE(paramtrans::runTranslation(paper.c_str(), settings.c_str(), "paper"));
+    ASSERT_NE(documents(path("copper")), documents(path("paper")));
+  }
+
+  const std::string copper = examplesPath("userconfig/copper.json");
+  const std::string paper = examplesPath("userconfig/paper.json");
+  const std::string settings = examplesPath("settings");
+};
 
 // Waits up to a few seconds for a file to appear; whether it did.
 bool appears(const std::string& file) {
@@ -46,16 +61,6 @@ bool appears(const std::string& file) {
 // second to finish: the folder ends with the Paper pair, written after the
 // Copper one, never Copper's learn document beside Paper's inspect document.
 TEST_F(TranslationPairTest, ATranslationStartedBetweenAnothersSavesWaitsForBoth) {
-  const std::string copper = examplesPath("userconfig/copper.json");
-  const std::string paper = examplesPath("userconfig/paper.json");
-  const std::string settings = examplesPath("settings");
-  fs::create_directories("copper");
-  fs::create_directories("paper");
-  fs::create_directories("shared");
-  ASSERT_TRUE(paramtrans::runTranslation(copper.c_str(), settings.c_str(), "copper"));
-  ASSERT_TRUE(paramtrans::runTranslation(paper.c_str(), settings.c_str(), "paper"));
-  ASSERT_NE(documents(path("copper")), documents(path("paper")));
-
   std::thread other;
   std::atomic<bool> otherDone{false};
   bool firstSaved = false;
@@ -92,15 +97,6 @@ TEST(TranslationPairChild, DISABLED_TranslatesPaperIntoTheSharedFolder) {
 // the application): the turn is the folder's, not the process's. The child is given a few
 // seconds; one that finished in that time did so between Copper's saves.
 TEST_F(TranslationPairTest, ATranslationOfAnotherProcessStartedBetweenTheSavesWaitsForBoth) {
-  const std::string copper = examplesPath("userconfig/copper.json");
-  const std::string paper = examplesPath("userconfig/paper.json");
-  const std::string settings = examplesPath("settings");
-  fs::create_directories("copper");
-  fs::create_directories("paper");
-  fs::create_directories("shared");
-  ASSERT_TRUE(paramtrans::runTranslation(copper.c_str(), settings.c_str(), "copper"));
-  ASSERT_TRUE(paramtrans::runTranslation(paper.c_str(), settings.c_str(), "paper"));
-
   std::unique_ptr<ChildProcess> other;
   bool finishedBetween = false;
   bool firstSaved = false;
