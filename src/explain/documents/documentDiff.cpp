@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "explain/documents/settingsExplain.h"
 #include "settings/fieldIo.h"
@@ -22,6 +23,30 @@ std::map<std::string, const ListedItem*> indexByPath(const Listing& listing) {
   for (const ListedItem& item : listing) index.emplace(item.path, &item);
   return index;
 }
+
+// The items of a listing by path, for a walk in the order of another listing of the same
+// record type: the next item when the two run alike, else looked up (and the walk goes on
+// from there). The paths of a listing are unique.
+class InOrder {
+ public:
+  explicit InOrder(const Listing& listing) : listing_(listing) {}
+
+  const ListedItem* find(const std::string& path) {
+    if (next_ < listing_.size() && listing_[next_].path == path) return &listing_[next_++];
+    if (index_.empty()) {
+      for (std::size_t i = 0; i < listing_.size(); ++i) index_.emplace(listing_[i].path, i);
+    }
+    const auto it = index_.find(path);
+    if (it == index_.end()) return nullptr;
+    next_ = it->second + 1;
+    return &listing_[it->second];
+  }
+
+ private:
+  const Listing& listing_;
+  std::size_t next_ = 0;
+  std::map<std::string_view, std::size_t> index_;
+};
 
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
@@ -93,7 +118,7 @@ Change listRebuilt(const ListedItem& item, std::size_t oldSize) {
 }  // namespace
 
 std::vector<Change> diffListings(const Listing& before, const Listing& after) {
-  const auto old = indexByPath(before);
+  InOrder old(before);
   std::vector<Change> changes;
   std::map<std::string, const ListedItem*> baseline;  // of the entry inserted last
   std::string insertedEntry;
@@ -103,8 +128,7 @@ std::vector<Change> diffListings(const Listing& before, const Listing& after) {
       const auto it = baseline.find(path);
       return it == baseline.end() ? nullptr : it->second;
     }
-    const auto it = old.find(path);
-    return it == old.end() ? nullptr : it->second;
+    return old.find(path);
   };
   std::set<std::string> unwrittenChanged;
   for (const ListedItem& item : after) {

@@ -16,7 +16,9 @@
 // written JSON value, the items of a keyed map (the criterion entries) by document key (or
 // "[rank r]" for one that is not written) and the list elements by index. In shape mode it
 // lists what a document can hold instead: one item "criterions.*" and one element "list[*]"
-// each. (Where a read stopped is told by paramtrans::settings::FieldReader itself.)
+// each. In compared-values mode it lists the values only as a comparison with another listing
+// reads them (kind, path, value, size, written): no read paths, document positions nor entry
+// baselines. (Where a read stopped is told by paramtrans::settings::FieldReader itself.)
 
 namespace paramtrans::explain {
 
@@ -66,7 +68,7 @@ inline std::string unwrittenEntryKey(std::int32_t rank) {
 
 class FieldLister {
  public:
-  enum class Mode { kValues, kShape };
+  enum class Mode { kValues, kComparedValues, kShape };
 
   FieldLister(Listing& out, Mode mode) : out_(&out), mode_(mode) {}
   FieldLister(const FieldLister& parent, const std::string& key, const std::string& readKey,
@@ -74,9 +76,9 @@ class FieldLister {
       : out_(parent.out_),
         mode_(parent.mode_),
         prefix_(parent.path(key)),
-        readPrefix_(parent.readPath(readKey)),
-        at_(parent.at(key)),
-        readAt_(parent.readAt(readKey)),
+        readPrefix_(parent.placed() ? parent.readPath(readKey) : std::string()),
+        at_(parent.placed() ? parent.at(key) : Json::array()),
+        readAt_(parent.placed() ? parent.readAt(readKey) : Json::array()),
         written_(parent.written_ && written) {}
   FieldLister(Listing& out, const FieldLister& parent, const std::string& key)
       : out_(&out),
@@ -136,9 +138,11 @@ class FieldLister {
     const auto listItem = [&](const std::string& itemKey, bool written, const auto& value) {
       ListedItem& item = inner.push(ListedItem::Kind::kEntry, itemKey);
       item.written = item.written && written;
-      const auto fresh = Mapping::newValue();
-      FieldLister defaults(item.baseline, inner, itemKey);
-      mapValue(defaults, fresh);
+      if (placed()) {
+        const auto fresh = Mapping::newValue();
+        FieldLister defaults(item.baseline, inner, itemKey);
+        mapValue(defaults, fresh);
+      }
       FieldLister valueIo(inner, itemKey, itemKey, written);
       mapValue(valueIo, value);
     };
@@ -160,6 +164,8 @@ class FieldLister {
   Json at(const std::string& key) const { return extend(at_, key); }
   Json readAt(const std::string& key) const { return extend(readAt_, key); }
   Mode mode() const { return mode_; }
+  // Whether items get their read paths, document positions and entry baselines.
+  bool placed() const { return mode_ != Mode::kComparedValues; }
   bool written() const { return written_; }
   Listing& out() const { return *out_; }
 
@@ -167,9 +173,11 @@ class FieldLister {
     ListedItem item;
     item.kind = kind;
     item.path = path(key);
-    item.readPath = readPath(key);
-    item.at = at(key);
-    item.readAt = readAt(key);
+    if (placed()) {
+      item.readPath = readPath(key);
+      item.at = at(key);
+      item.readAt = readAt(key);
+    }
     item.written = written_;
     out_->push_back(std::move(item));
     return out_->back();

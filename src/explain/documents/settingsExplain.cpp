@@ -20,9 +20,10 @@ using settings::mapLearnSettings;
 namespace {
 
 template <class Settings, class Map>
-Listing listValues(const Settings& settings, Map map) {
+Listing listValues(const Settings& settings, Map map,
+                   FieldLister::Mode mode = FieldLister::Mode::kValues) {
   Listing listing;
-  FieldLister io(listing, FieldLister::Mode::kValues);
+  FieldLister io(listing, mode);
   map(io, settings);
   return listing;
 }
@@ -93,6 +94,12 @@ const char* describeType(const Json& value) {
 Listing listFields(const InspectSettings& settings) {
   return listValues(settings,
                     [](FieldLister& io, const InspectSettings& s) { mapInspectSettings(io, s); });
+}
+
+Listing listComparedValues(const InspectSettings& settings) {
+  return listValues(
+      settings, [](FieldLister& io, const InspectSettings& s) { mapInspectSettings(io, s); },
+      FieldLister::Mode::kComparedValues);
 }
 
 Listing listFields(const LearnSettings& settings) {

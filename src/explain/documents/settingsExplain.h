@@ -21,6 +21,9 @@ using settings::LearnSettings;
 
 Listing listFields(const InspectSettings& settings);
 Listing listFields(const LearnSettings& settings);
+// The values only, as the before of diffListings reads them (FieldLister's compared-values
+// mode): for a record compared many times over.
+Listing listComparedValues(const InspectSettings& settings);
 
 // The written value of the field at path in listing, or nothing (absent, or no such field).
 std::optional<Json> listedValue(const Listing& listing, const std::string& path);

@@ -211,7 +211,8 @@ std::vector<std::string> ParameterReach<Record>::reachedBy(const Change& change)
   settings.version = after_.version;
   paramtrans::convert::runConversion(Tables::table(), settings, changed);
   std::vector<std::string> keys;
-  for (const paramtrans::explain::Change& c : diffListings(listFields(settings), afterListing_)) {
+  for (const paramtrans::explain::Change& c :
+       diffListings(listComparedValues(settings), afterListing_)) {
     std::string key = c.key;
     if (c.kind == ChangeKind::kValue) {
       const std::size_t bracket = key.find('[');
