@@ -21,7 +21,6 @@ namespace paramtrans::explain {
 using convert::CopperUserConfig;
 using convert::PaperUserConfig;
 using jsonio::loadJsonFile;
-using jsonio::loadJsonText;
 using settings::InspectSettings;
 using settings::inspectSettingsToJson;
 using settings::LearnSettings;
@@ -153,7 +152,7 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   usercfg::StagedUserConfig userConfig;
   {
     std::string text;
-    ex.userConfigOpened = readable(userConfigPath) && loadJsonText(userConfigPath.c_str(), text);
+    ex.userConfigOpened = readText(userConfigPath, text);
     if (ex.userConfigOpened) {
       userConfig = usercfg::StagedUserConfig::stage(text, convert::userConfigPlaces());
     }

@@ -262,11 +262,15 @@ DocumentLoad loadDocument(const std::string& path, const char* file, Record& rec
 }  // namespace
 
 bool readable(const std::string& path) {
+  std::string text;
+  return readText(path, text);
+}
+
+bool readText(const std::string& path, std::string& text) {
   if (!paramtrans::files::pathStatus(path).exists) return false;
   // The probe's own failures are no failures of a translation: a collector of its own keeps
   // them from the caller's.
   const paramtrans::files::FileFailureCollector probe;
-  std::string text;
   return paramtrans::files::readWholeFile(path, text);
 }
 

@@ -40,5 +40,8 @@ SettingsFolder loadFolderAndExplain(const std::string& settingsDir,
 // Whether the file at path exists and can be read, found out without a log line: the loaders
 // log a file they cannot open, and an explanation logs nothing.
 bool readable(const std::string& path);
+// The same probe that keeps the text it read: the whole text of the file at path into text,
+// or false without a log line.
+bool readText(const std::string& path, std::string& text);
 
 }  // namespace paramtrans::explain
