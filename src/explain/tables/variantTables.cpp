@@ -132,59 +132,55 @@ const std::string& learnTarget() {
   return key;
 }
 
-const TreeSpec<CopperUserConfig>& VariantTables<CopperUserConfig>::tree() {
+const TreeSpec<CopperUserConfig>& VariantSources<CopperUserConfig>::tree() {
   return copperUserConfigTree();
 }
 
-CopperUserConfig VariantTables<CopperUserConfig>::read(const nlohmann::json& userConfig) {
+CopperUserConfig VariantSources<CopperUserConfig>::read(const nlohmann::json& userConfig) {
   return readCopperUserConfig(userConfig);
 }
 
-CopperUserConfig VariantTables<CopperUserConfig>::readStaged(
+CopperUserConfig VariantSources<CopperUserConfig>::readStaged(
     const usercfg::StagedUserConfig& userConfig) {
   return convert::readStagedCopperUserConfig(userConfig);
 }
 
-const convert::ConversionTable<CopperUserConfig>& VariantTables<CopperUserConfig>::table() {
+const convert::ConversionTable<CopperUserConfig>& VariantSources<CopperUserConfig>::table() {
   return convert::copper::conversionTable();
 }
 
-const ParamRole& VariantTables<CopperUserConfig>::role(const ParamSpec<CopperUserConfig>& param) {
-  static const auto roles = rolesOf(tree(), table());
-  return roleOf(roles, param);
-}
-
-std::vector<std::string> VariantTables<CopperUserConfig>::switches(const char* section,
-                                                                   const char* subSection) {
-  return switchesIn(table(), section, subSection);
-}
-
-const TreeSpec<PaperUserConfig>& VariantTables<PaperUserConfig>::tree() {
+const TreeSpec<PaperUserConfig>& VariantSources<PaperUserConfig>::tree() {
   return paperUserConfigTree();
 }
 
-PaperUserConfig VariantTables<PaperUserConfig>::read(const nlohmann::json& userConfig) {
+PaperUserConfig VariantSources<PaperUserConfig>::read(const nlohmann::json& userConfig) {
   return readPaperUserConfig(userConfig);
 }
 
-PaperUserConfig VariantTables<PaperUserConfig>::readStaged(
+PaperUserConfig VariantSources<PaperUserConfig>::readStaged(
     const usercfg::StagedUserConfig& userConfig) {
   return convert::readStagedPaperUserConfig(userConfig);
 }
 
-const convert::ConversionTable<PaperUserConfig>& VariantTables<PaperUserConfig>::table() {
+const convert::ConversionTable<PaperUserConfig>& VariantSources<PaperUserConfig>::table() {
   return convert::paper::conversionTable();
 }
 
-const ParamRole& VariantTables<PaperUserConfig>::role(const ParamSpec<PaperUserConfig>& param) {
-  static const auto roles = rolesOf(tree(), table());
+template <class Record>
+const ParamRole& VariantTables<Record>::role(const ParamSpec<Record>& param) {
+  static const auto roles =
+      rolesOf(VariantSources<Record>::tree(), VariantSources<Record>::table());
   return roleOf(roles, param);
 }
 
-std::vector<std::string> VariantTables<PaperUserConfig>::switches(const char* section,
-                                                                  const char* subSection) {
-  return switchesIn(table(), section, subSection);
+template <class Record>
+std::vector<std::string> VariantTables<Record>::switches(const char* section,
+                                                         const char* subSection) {
+  return switchesIn(VariantSources<Record>::table(), section, subSection);
 }
+
+template struct VariantTables<CopperUserConfig>;
+template struct VariantTables<PaperUserConfig>;
 
 const char* kindName(usercfg::NodeType type) {
   const paramtrans::usercfg::NodeKind* kind = paramtrans::usercfg::nodeKindOf(type);

@@ -51,30 +51,33 @@ struct ParamRole {
 // value that both variants' tables share.
 const std::string& learnTarget();
 
+// What tells the variants apart: the name, the tree, the readers and the conversion table.
 template <class Record>
-struct VariantTables;
+struct VariantSources;
 
 template <>
-struct VariantTables<CopperUserConfig> {
+struct VariantSources<CopperUserConfig> {
   static constexpr const char* kName = "Copper";
   static const TreeSpec<CopperUserConfig>& tree();
   static CopperUserConfig read(const nlohmann::json& userConfig);
   static CopperUserConfig readStaged(const usercfg::StagedUserConfig& userConfig);
   static const paramtrans::convert::ConversionTable<CopperUserConfig>& table();
-  // The role of a parameter of the tree, from an index built once.
-  static const ParamRole& role(const ParamSpec<CopperUserConfig>& param);
-  static std::vector<std::string> switches(const char* section, const char* subSection);
 };
 
 template <>
-struct VariantTables<PaperUserConfig> {
+struct VariantSources<PaperUserConfig> {
   static constexpr const char* kName = "Paper";
   static const TreeSpec<PaperUserConfig>& tree();
   static PaperUserConfig read(const nlohmann::json& userConfig);
   static PaperUserConfig readStaged(const usercfg::StagedUserConfig& userConfig);
   static const paramtrans::convert::ConversionTable<PaperUserConfig>& table();
+};
+
+// A variant's tables, and what is worked out from them alike for each variant.
+template <class Record>
+struct VariantTables : VariantSources<Record> {
   // The role of a parameter of the tree, from an index built once.
-  static const ParamRole& role(const ParamSpec<PaperUserConfig>& param);
+  static const ParamRole& role(const ParamSpec<Record>& param);
   static std::vector<std::string> switches(const char* section, const char* subSection);
 };
 
