@@ -8,6 +8,7 @@
 #include "explain/documents/documentLoad.h"
 #include "explain/documents/settingsExplain.h"
 #include "explain/findings/userConfigFindings.h"
+#include "explain/report/wording.h"
 #include "explain/source/sourceMap.h"
 #include "explain/tables/variantTables.h"
 #include "files/fileSystem.h"

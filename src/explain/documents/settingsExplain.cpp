@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "explain/report/wording.h"
 #include "settings/inspect/InspectSettings.h"
 #include "settings/inspect/inspectSettingsFields.h"
 #include "settings/learn/LearnSettings.h"
@@ -75,19 +76,20 @@ std::string showSetValue(const std::optional<Json>& value, bool single, const Js
 }
 
 const char* describeType(const Json& value) {
+  using usercfg::JsonShape;
   switch (value.type()) {
     case Json::value_t::null:
-      return "null";
+      return describeShape(JsonShape::kNull);
     case Json::value_t::boolean:
-      return "a boolean";
+      return describeShape(JsonShape::kBoolean);
     case Json::value_t::string:
-      return "a string";
+      return describeShape(JsonShape::kString);
     case Json::value_t::array:
-      return "an array";
+      return describeShape(JsonShape::kArray);
     case Json::value_t::object:
-      return "an object";
+      return describeShape(JsonShape::kObject);
     default:
-      return "a number";
+      return describeShape(JsonShape::kNumber);
   }
 }
 

@@ -741,25 +741,6 @@ std::optional<std::size_t> lastIndexStep(const KeyPath& path) {
 
 }  // namespace
 
-// "a number", "an object", as a report names a JSON type.
-const char* describeShape(JsonShape shape) {
-  switch (shape) {
-    case JsonShape::kNull:
-      return "null";
-    case JsonShape::kBoolean:
-      return "a boolean";
-    case JsonShape::kString:
-      return "a string";
-    case JsonShape::kEmptyArray:
-    case JsonShape::kArray:
-      return "an array";
-    case JsonShape::kObject:
-      return "an object";
-    default:
-      return "a number";
-  }
-}
-
 void FindingList::add(Finding finding, const char* focus) {
   finding.severity = isMistake(finding.reason) ? Severity::kError : Severity::kWarning;
   const std::size_t order = made_++;

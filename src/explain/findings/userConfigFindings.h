@@ -80,9 +80,6 @@ class FindingList {
   const ListKey* lastKey_ = nullptr;
 };
 
-// "a number", "an object", as a report names a JSON type.
-const char* describeShape(usercfg::JsonShape shape);
-
 // The version the user config names, as the import recognises it: variant and lowerVersion
 // are set when it names one; a version that names none is a finding. Raises the member
 // lookup's error when the root is no object it can search.

@@ -18,4 +18,22 @@ std::string withArticle(const char* kind) {
   return std::string(vowel ? "an " : "a ") + kind;
 }
 
+const char* describeShape(usercfg::JsonShape shape) {
+  switch (shape) {
+    case usercfg::JsonShape::kNull:
+      return "null";
+    case usercfg::JsonShape::kBoolean:
+      return "a boolean";
+    case usercfg::JsonShape::kString:
+      return "a string";
+    case usercfg::JsonShape::kEmptyArray:
+    case usercfg::JsonShape::kArray:
+      return "an array";
+    case usercfg::JsonShape::kObject:
+      return "an object";
+    default:
+      return "a number";
+  }
+}
+
 }  // namespace paramtrans::explain
