@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "convert/targetPaths.h"
 #include "explain/documents/documentDiff.h"
@@ -30,6 +31,7 @@ using usercfg::ArrayNode;
 using usercfg::findMemberIgnoreCase;
 using usercfg::NodeType;
 using usercfg::ParamNode;
+using usercfg::ParamNodePtr;
 
 namespace {
 
@@ -79,6 +81,23 @@ class Trace : public paramtrans::convert::ConversionObserver<Record> {
   std::unordered_map<const paramtrans::convert::AnyTarget*,
                      std::shared_ptr<const paramtrans::settings::FieldPath>>
       paths_;
+};
+
+// A slot of a record set to another value while this lives; what it held is put back even when
+// the run in between raises.
+template <class Field>
+class SetForNow {
+ public:
+  SetForNow(Field& slot, Field value) : slot_(slot), saved_(std::move(slot)) {
+    slot_ = std::move(value);
+  }
+  ~SetForNow() { slot_ = std::move(saved_); }
+  SetForNow(const SetForNow&) = delete;
+  SetForNow& operator=(const SetForNow&) = delete;
+
+ private:
+  Field& slot_;
+  Field saved_;
 };
 
 const ListedItem* findListed(const Listing& listing, const std::string& path) {
@@ -145,7 +164,7 @@ ToldByParam<Record> runTraced(const Record& record, InspectSettings& after,
 }
 
 template <class Record>
-ParameterReach<Record>::ParameterReach(const Record& record, const InspectSettings& loaded,
+ParameterReach<Record>::ParameterReach(Record& record, const InspectSettings& loaded,
                                        const InspectSettings& after,
                                        const LearnSettings& afterLearn,
                                        const ToldByParam<Record>& told, std::vector<Use>& used)
@@ -170,7 +189,7 @@ void ParameterReach<Record>::switchUse(const Location& at, bool enable,
       const ParamRole role = Tables::role(param);
       own.insert(own.end(), role.targets.begin(), role.targets.end());
     }
-    for (const std::string& key : reachedBy([&](Record& r) { sub.flag(r) = false; })) {
+    for (const std::string& key : reachedBy(sub.flag(record_), false)) {
       if (key.find(".criterions") != std::string::npos) continue;
       if (std::find(own.begin(), own.end(), key) != own.end()) continue;
       reached.push_back(key);
@@ -195,7 +214,7 @@ void ParameterReach<Record>::paramUse(const Location& at, const ParamNode& node,
   // A parameter that a named step reads has no targets in the tables: what it reaches is
   // what the run without it does not write.
   std::vector<std::string> reached;
-  if (role.paths.empty()) reached = reachedBy([&](Record& r) { param.member(r) = nullptr; });
+  if (role.paths.empty()) reached = reachedBy(param.member(record_), ParamNodePtr());
   const Json given = givenValue(node);
   addUsed(at, describeNode(node), keys, reached, role.learn, role.procedure, &given);
 }
@@ -203,13 +222,14 @@ void ParameterReach<Record>::paramUse(const Location& at, const ParamNode& node,
 // What the settings hold at the paths that a change of the record reaches: the run compared
 // with the run that lacks the change.
 template <class Record>
-template <class Change>
-std::vector<std::string> ParameterReach<Record>::reachedBy(const Change& change) const {
-  Record changed = record_;
-  change(changed);
+template <class Field>
+std::vector<std::string> ParameterReach<Record>::reachedBy(Field& slot, Field value) {
+  // The record's lists hold as many children as the user config gives: the one change is made
+  // in place rather than on a copy.
+  const SetForNow<Field> changed(slot, std::move(value));
   InspectSettings settings = loaded_;
   settings.version = after_.version;
-  paramtrans::convert::runConversion(Tables::table(), settings, changed);
+  paramtrans::convert::runConversion(Tables::table(), settings, std::as_const(record_));
   std::vector<std::string> keys;
   for (const paramtrans::explain::Change& c :
        diffListings(listComparedValues(settings), afterListing_)) {

@@ -68,8 +68,10 @@ class ParameterReach {
 
  public:
   // record as read, loaded the inspect settings as loaded, after and afterLearn the settings
-  // that the run wrote; each use is added to used.
-  ParameterReach(const Record& record, const InspectSettings& loaded, const InspectSettings& after,
+  // that the run wrote; each use is added to used. A run without a parameter or with a switch
+  // off changes record in place for its run and puts it back, so that record is as given
+  // between the calls.
+  ParameterReach(Record& record, const InspectSettings& loaded, const InspectSettings& after,
                  const LearnSettings& afterLearn, const ToldByParam<Record>& told,
                  std::vector<Use>& used);
 
@@ -83,8 +85,9 @@ class ParameterReach {
                 const ParamRole& role);
 
  private:
-  template <class Change>
-  std::vector<std::string> reachedBy(const Change& change) const;
+  // What the settings hold that a run with slot of the record set to value does not write.
+  template <class Field>
+  std::vector<std::string> reachedBy(Field& slot, Field value);
   SetItem setItem(const std::string& key, const Json* given) const;
   std::string rankKey(const paramtrans::settings::FieldPath& path, std::int32_t rank) const;
   // given: the parameter's number, which a setting may hold rounded to a float.
@@ -92,7 +95,7 @@ class ParameterReach {
                const std::vector<std::string>& reached, bool learn, const std::string& by,
                const Json* given = nullptr);
 
-  const Record& record_;
+  Record& record_;
   const InspectSettings& loaded_;
   const InspectSettings& after_;
   const ToldByParam<Record>& told_;
