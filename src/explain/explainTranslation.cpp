@@ -187,10 +187,10 @@ Explanation explainTranslation(const std::string& userConfigPath, const std::str
   // user config sets.
   r.changes.push_back({kInspectSettingsFileName,
                        diffWithFile(loaded.inspectFile, r.documents[0], listFields(inspect),
-                                    listFields(afterInspect), ex.inspectDocument)});
+                                    afterInspect, ex.inspectDocument)});
   r.changes.push_back(
       {kLearnSettingsFileName, diffWithFile(loaded.learnFile, r.documents[1], listFields(learn),
-                                            listFields(afterLearn), ex.learnDocument)});
+                                            afterLearn, ex.learnDocument)});
   render(ex);
   return ex;
 }

@@ -317,6 +317,74 @@ TEST_F(ExplainTest, ChangesAreKeyPathsOldToNewInFieldOrder) {
   expectSameAsTheLibrary(ex);
 }
 
+// A Copper config whose line "Nick&Prot" list has n children, each its own range.
+std::string lineNickChildren(int n) {
+  std::string children;
+  for (int i = 0; i < n; ++i) {
+    children += std::string(i == 0 ? "" : ",") +
+                R"({"ValueType": "SECTION", "Range": {"ValueType": "DOUBLE_RANGE", "Value": [)" +
+                std::to_string(i * 10) + "," + std::to_string(i * 10 + 10) +
+                R"(]}, "Value": {"ValueType": "DOUBLE_RANGE", "Value": [0.8, 1.2]}})";
+  }
+  return R"({"Version": "Copper", "Line": {"Nick&Prot": {"Enable": true, "Nick&Prot": {
+    "ValueType": "ARRAY", "Array": [)" +
+         children + "]}}}}";
+}
+
+TEST_F(ExplainTest, ChangesPastThreeElementsOfAListAreCounted) {
+  const std::string list = "LineDetector.criterions.default.nick";
+  // Against the defaults (no documents in the folder) and against the example files: the
+  // defaults hold two elements, the examples' entry others; every element given changes.
+  const struct {
+    const char* folder;
+    int children;
+    std::vector<std::size_t> listedElements;  // the elements whose changes are listed
+    std::size_t leftOut;                      // changes counted, in the elements past those
+  } cases[] = {
+      {"in", 3, {0, 1, 2}, 0},           {"in", 5, {0, 1, 2}, 8},
+      {"in", 40, {0, 1, 2}, 37 * 4},     {"examples", 3, {0, 1, 2}, 0},
+      {"examples", 7, {0, 1, 2}, 4 * 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + ", " + std::to_string(c.children) + " children");
+    writeFile(path("user.json"), lineNickChildren(c.children));
+    const std::string folder =
+        std::string(c.folder) == "in" ? std::string("in") : examplesPath("settings");
+    const paramtrans::explain::Explanation ex =
+        paramtrans::explain::explainTranslation("user.json", folder);
+    std::vector<std::size_t> listed;
+    std::vector<json> summaries;
+    bool pastSummary = false;
+    for (const json& change : ex.report["changes"][0]["changes"]) {
+      const std::string key = change["key"];
+      if (change["kind"] == "summary" && key == list) {
+        summaries.push_back(change);
+        pastSummary = true;
+        continue;
+      }
+      if (key.rfind(list + "[", 0) != 0) continue;
+      EXPECT_FALSE(pastSummary) << "listed after the summary: " << key;
+      const std::size_t element = std::stoul(key.substr(list.size() + 1));
+      if (listed.empty() || listed.back() != element) listed.push_back(element);
+    }
+    EXPECT_EQ(listed, c.listedElements);
+    if (c.leftOut == 0) {
+      EXPECT_TRUE(summaries.empty());
+      continue;
+    }
+    ASSERT_EQ(summaries.size(), 1u);
+    const std::size_t elements = static_cast<std::size_t>(c.children) - 3;
+    EXPECT_EQ(summaries[0]["key"], list);
+    EXPECT_EQ(summaries[0]["leftOut"], c.leftOut);
+    EXPECT_EQ(summaries[0]["leftOutElements"], elements);
+    EXPECT_EQ(summaries[0]["line"], list + ": " + std::to_string(c.leftOut) + " more changes in " +
+                                        std::to_string(elements) + " more elements, not listed");
+    EXPECT_NE(paramtrans::explain::reportText(ex.model).find(
+                  "\n    " + summaries[0]["line"].get<std::string>() + "\n"),
+              std::string::npos);
+  }
+}
+
 TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   // A rank of its own: its entry is inserted, and its fields are compared with the new-entry
   // defaults rather than shown as new.

@@ -115,60 +115,168 @@ Change listRebuilt(const ListedItem& item, std::size_t oldSize) {
   return change;
 }
 
-}  // namespace
+// Where a change lies in the elements of a list: the outermost list's key path and the
+// element's index, or nothing for a change outside any list's elements.
+std::optional<std::pair<std::string, std::size_t>> elementOf(const std::string& key) {
+  for (std::size_t open = key.find('['); open != std::string::npos;
+       open = key.find('[', open + 1)) {
+    const std::size_t close = key.find_first_not_of("0123456789", open + 1);
+    if (close == open + 1 || close == std::string::npos || key[close] != ']') continue;
+    return std::make_pair(
+        key.substr(0, open),
+        static_cast<std::size_t>(std::stoull(key.substr(open + 1, close - open - 1))));
+  }
+  return std::nullopt;
+}
 
-std::vector<Change> diffListings(const Listing& before, const Listing& after) {
-  InOrder old(before);
-  std::vector<Change> changes;
-  std::map<std::string, const ListedItem*> baseline;  // of the entry inserted last
-  std::string insertedEntry;
-  std::string unwrittenEntry;
-  const auto previous = [&](const std::string& path) -> const ListedItem* {
-    if (!insertedEntry.empty() && isInside(path, insertedEntry)) {
-      const auto it = baseline.find(path);
-      return it == baseline.end() ? nullptr : it->second;
+std::string counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The changes of a document as they are made, the elements of each list past the first
+// kShownElements that change counted rather than listed: the summary change takes the place of
+// the first change not listed, and listed() is asked before a change's text is made.
+class ChangeList {
+ public:
+  // summarise: false lists every change.
+  explicit ChangeList(bool summarise = true) : summarise_(summarise) {}
+
+  // Whether the change at key is to be listed; if not, it is counted.
+  bool listed(const std::string& key, bool written) {
+    if (!summarise_) return true;
+    const auto element = elementOf(key);
+    if (!element) return true;
+    if (list_ == nullptr || element->first != lastList_) {
+      lastList_ = element->first;
+      list_ = &lists_[lastList_];
     }
-    return old.find(path);
+    List& list = *list_;
+    if (list.shown.count(element->second) != 0) return true;
+    if (list.shown.size() < kShownElements && list.hidden.empty()) {
+      list.shown.insert(element->second);
+      return true;
+    }
+    if (!list.summary) {
+      list.summary = changes_.size();
+      Change summary;
+      summary.key = element->first;
+      summary.kind = ChangeKind::kSummary;
+      summary.written = written;
+      changes_.push_back(std::move(summary));
+    }
+    Change& summary = changes_[*list.summary];
+    ++summary.leftOut;
+    if (list.hidden.insert(element->second).second) ++summary.leftOutElements;
+    return false;
+  }
+
+  void add(Change change) {
+    if (listed(change.key, change.written)) changes_.push_back(std::move(change));
+  }
+  // A change already let through listed().
+  void push(Change change) { changes_.push_back(std::move(change)); }
+
+  std::vector<Change> finish() {
+    for (const auto& entry : lists_) {
+      if (!entry.second.summary) continue;
+      Change& summary = changes_[*entry.second.summary];
+      summary.line = summary.key + ": " + counted(summary.leftOut, "more change", "more changes") +
+                     " in " + counted(summary.leftOutElements, "more element", "more elements") +
+                     ", not listed";
+    }
+    return std::move(changes_);
+  }
+
+ private:
+  struct List {
+    std::set<std::size_t> shown;
+    std::set<std::size_t> hidden;
+    std::optional<std::size_t> summary;  // the summary's index in changes_
   };
-  std::set<std::string> unwrittenChanged;
-  for (const ListedItem& item : after) {
-    if (!unwrittenEntry.empty() && isInside(item.path, unwrittenEntry)) continue;
+  bool summarise_;
+  std::vector<Change> changes_;
+  std::map<std::string, List> lists_;
+  std::string lastList_;
+  List* list_ = nullptr;
+};
+
+// A record's fields against another's listing (before), taken one at a time as they are
+// listed: an entry that before lacks is compared with its new-entry defaults; a list of another
+// length is reported once, then its elements.
+class ListingDiff : public ListingSink {
+ public:
+  ListingDiff(const Listing& before, bool summarise) : old_(before), changes_(summarise) {}
+
+  void take(const ListedItem& item, const FieldLister&) override { compare(item); }
+
+  void compare(const ListedItem& item) {
+    if (!unwrittenEntry_.empty() && isInside(item.path, unwrittenEntry_)) return;
     const ListedItem* was = previous(item.path);
     if (!item.written && item.kind != ListedItem::Kind::kEntry) {
-      noteUnwrittenChange(item, was, unwrittenChanged, changes);
-      continue;
+      std::vector<Change> noted;
+      noteUnwrittenChange(item, was, unwrittenChanged_, noted);
+      for (Change& change : noted) changes_.add(std::move(change));
+      return;
     }
     switch (item.kind) {
       case ListedItem::Kind::kEntry:
-        if (was != nullptr) continue;
+        if (was != nullptr) return;
         if (item.written) {
           Change change;
           change.key = item.path;
           change.kind = ChangeKind::kEntry;
           change.line = item.path + ": entry inserted with the new-entry defaults";
-          changes.push_back(std::move(change));
+          changes_.add(std::move(change));
         } else {
-          changes.push_back(unwrittenEntryInserted(item.path));
-          unwrittenEntry = item.path;
+          changes_.add(unwrittenEntryInserted(item.path));
+          unwrittenEntry_ = item.path;
         }
-        insertedEntry = item.path;
-        baseline = indexByPath(item.baseline);
+        insertedEntry_ = item.path;
+        // The item goes once taken: its defaults are kept for the fields that follow.
+        entryDefaults_ = item.baseline;
+        baseline_ = indexByPath(entryDefaults_);
         break;
       case ListedItem::Kind::kList: {
         const std::size_t oldSize = was != nullptr ? was->size : 0;
-        if (oldSize == item.size) continue;
-        changes.push_back(listRebuilt(item, oldSize));
+        if (oldSize == item.size || !changes_.listed(item.path, item.written)) return;
+        changes_.push(listRebuilt(item, oldSize));
         break;
       }
       case ListedItem::Kind::kField: {
         const std::optional<Json> oldValue = was != nullptr ? was->value : std::nullopt;
-        if (oldValue == item.value) continue;
-        changes.push_back(valueChange(item, oldValue));
+        if (oldValue == item.value || !changes_.listed(item.path, item.written)) return;
+        changes_.push(valueChange(item, oldValue));
         break;
       }
     }
   }
-  return changes;
+
+  std::vector<Change> finish() { return changes_.finish(); }
+
+ private:
+  const ListedItem* previous(const std::string& path) {
+    if (!insertedEntry_.empty() && isInside(path, insertedEntry_)) {
+      const auto it = baseline_.find(path);
+      return it == baseline_.end() ? nullptr : it->second;
+    }
+    return old_.find(path);
+  }
+
+  InOrder old_;
+  ChangeList changes_;
+  Listing entryDefaults_;
+  std::map<std::string, const ListedItem*> baseline_;  // of the entry inserted last
+  std::string insertedEntry_;
+  std::string unwrittenEntry_;
+  std::set<std::string> unwrittenChanged_;
+};
+
+}  // namespace
+
+std::vector<Change> diffListings(const Listing& before, const Listing& after) {
+  ListingDiff diff(before, false);
+  for (const ListedItem& item : after) diff.compare(item);
+  return diff.finish();
 }
 
 namespace {
@@ -246,7 +354,10 @@ std::string listSize(const Json* list) {
   return elements(list->size());
 }
 
-class FileDiff {
+// The written document's fields against the file, taken one at a time as they are listed (over
+// the file: each item holds the file's values at its read and written path), then the members
+// of the file that no field covers. The file's values are told apart by their address.
+class FileDiff : public ListingSink {
  public:
   FileDiff(const Json& file, const DocumentLoad& loaded, const Listing& asRead, const Json& written)
       : file_(file),
@@ -258,53 +369,67 @@ class FileDiff {
       notCarried_[toJson(note.at).dump()] = note.reason;
   }
 
-  std::vector<Change> run(const Listing& after) {
-    for (const ListedItem& item : after) {
-      if (!unwrittenEntry_.empty() && isInside(item.path, unwrittenEntry_)) continue;
-      if (!item.written) {
-        unwritten(item);
-      } else if (!entry_.empty() && isInside(item.path, entry_)) {
-        insideNewEntry(item);
-      } else {
-        switch (item.kind) {
-          case ListedItem::Kind::kEntry:
-            entry(item);
-            break;
-          case ListedItem::Kind::kList:
-            list(item);
-            break;
-          case ListedItem::Kind::kField:
-            if (item.path != item.readPath) {
-              renamedField(item);
-            } else {
-              field(item);
-            }
-            break;
-        }
-      }
-    }
-    for (const ListedItem& item : after) {
+  void take(const ListedItem& item, const FieldLister& from) override {
+    compare(item);
+    // What removed() must not report as not carried: the file's values that a field was compared
+    // with, and those that hold a listed item (sections, entries, lists, elements).
+    for (const Json* inFile : {item.inDocument, item.underDocument}) {
+      if (inFile == nullptr) continue;
       if (item.kind == ListedItem::Kind::kField) {
-        compared_.insert(item.readAt.dump());
-        compared_.insert(item.at.dump());
+        compared_.insert(inFile);
+      } else {
+        enclosing_.insert(inFile);
       }
-      for (const Json* at : {&item.readAt, &item.at}) {
-        Json prefix = Json::array();
-        for (std::size_t i = 0; i + 1 < at->size(); ++i) {
-          prefix.push_back((*at)[i]);
-          enclosing_.insert(prefix.dump());
-        }
-        if (item.kind != ListedItem::Kind::kField) enclosing_.insert(at->dump());
-        if (item.kind == ListedItem::Kind::kList) lists_.insert(at->dump());
-      }
+      if (item.kind == ListedItem::Kind::kList) lists_.insert(inFile);
     }
+    noteEnclosing(&from, &FieldLister::inDocument);
+    noteEnclosing(&from, &FieldLister::underDocument);
+  }
+
+  std::vector<Change> finish() {
     // A document that is not an object is one member that is not carried; nothing is none.
-    if (file_.is_object()) enclosing_.insert(Json::array().dump());
+    if (file_.is_object()) enclosing_.insert(&file_);
     if (!file_.is_null()) removed(file_, Json::array(), "");
-    return std::move(changes_);
+    return changes_.finish();
   }
 
  private:
+  void compare(const ListedItem& item) {
+    if (!unwrittenEntry_.empty() && isInside(item.path, unwrittenEntry_)) return;
+    if (!item.written) {
+      unwritten(item);
+    } else if (!entry_.empty() && isInside(item.path, entry_)) {
+      insideNewEntry(item);
+    } else {
+      switch (item.kind) {
+        case ListedItem::Kind::kEntry:
+          entry(item);
+          break;
+        case ListedItem::Kind::kList:
+          list(item);
+          break;
+        case ListedItem::Kind::kField:
+          if (item.path != item.readPath) {
+            renamedField(item);
+          } else {
+            field(item);
+          }
+          break;
+      }
+    }
+  }
+
+  // The file's values that hold the items of a lister: its own and its parents' (the top's, the
+  // document, aside), at its read or its written prefix (member). A value noted once has had
+  // those above it noted with it; deeper than the file goes there is none.
+  void noteEnclosing(const FieldLister* lister, const Json* (FieldLister::*member)() const) {
+    for (; lister != nullptr && lister->parent() != nullptr; lister = lister->parent()) {
+      const Json* inFile = (lister->*member)();
+      if (inFile == nullptr) continue;
+      if (!enclosing_.insert(inFile).second) return;
+    }
+  }
+
   const ListedItem* wasRead(const std::string& path) const {
     const auto it = old_.find(path);
     return it == old_.end() ? nullptr : it->second;
@@ -333,9 +458,11 @@ class FileDiff {
     return item.value ? " (not read; takes its default)" : " (not read)";
   }
 
-  void add(const Json& at, Change change) {
-    covered_.insert(at.dump());
-    changes_.push_back(std::move(change));
+  // Whether a change at key, of the file's value inFile (null: none), is to be listed, its text
+  // made; either way the value is covered.
+  bool listed(const Json* inFile, const std::string& key, bool written = true) {
+    if (inFile != nullptr) covered_.insert(inFile);
+    return changes_.listed(key, written);
   }
 
   static Change valueChangeOf(const std::string& key, const Json* old,
@@ -349,31 +476,34 @@ class FileDiff {
   }
 
   void field(const ListedItem& item) {
-    const Json* inFile = lookUp(file_, item.readAt);
-    if (sameValue(inFile, item.value, item.single)) return;
+    const Json* inFile = item.inDocument;
+    if (sameValue(inFile, item.value, item.single) || !listed(inFile, item.path)) return;
     const ListedItem* read = wasRead(item.path);
     const bool byTranslation = read == nullptr || read->value != item.value;
     Change change = valueChangeOf(item.path, inFile, item.value);
     change.line = item.path + ": " + brief(inFile) + " -> " + showValue(item.value, item.single) +
                   (byTranslation ? std::string() : untouched(item, inFile));
-    add(item.readAt, std::move(change));
+    changes_.push(std::move(change));
   }
 
   // A field read under one section's name and written under another's: what the file holds
   // under each name, and where the value went.
   void renamedField(const ListedItem& item) {
-    const Json* read = lookUp(file_, item.readAt);
-    const Json* under = lookUp(file_, item.at);
-    if (read != nullptr) {
+    const Json* read = item.inDocument;
+    const Json* under = item.underDocument;
+    if (read != nullptr && listed(read, item.readPath)) {
       Change change = valueChangeOf(item.readPath, read, item.value);
       change.writtenAs = item.path;
       change.line =
           item.readPath + ": " + brief(read) + " -> " +
           (item.value ? "written as " + item.path + " = " + showValue(item.value, item.single)
                       : std::string("absent") + untouched(item, read));
-      add(item.readAt, std::move(change));
+      changes_.push(std::move(change));
     }
-    if (sameValue(under, item.value, item.single) || (read != nullptr && under == nullptr)) return;
+    if (sameValue(under, item.value, item.single) || (read != nullptr && under == nullptr) ||
+        !listed(under, item.path)) {
+      return;
+    }
     Change change = valueChangeOf(item.path, under, item.value);
     std::string why;
     if (under != nullptr) {
@@ -382,14 +512,14 @@ class FileDiff {
     }
     change.line =
         item.path + ": " + brief(under) + " -> " + showValue(item.value, item.single) + why;
-    add(item.at, std::move(change));
+    changes_.push(std::move(change));
   }
 
   void list(const ListedItem& item) {
-    const Json* inFile = lookUp(file_, item.readAt);
+    const Json* inFile = item.inDocument;
     const bool same =
         inFile != nullptr ? inFile->is_array() && inFile->size() == item.size : item.size == 0;
-    if (same) return;
+    if (same || !listed(inFile, item.path)) return;
     const ListedItem* read = wasRead(item.path);
     Change change;
     change.key = item.path;
@@ -416,33 +546,36 @@ class FileDiff {
       }
     }
     change.line = std::move(line);
-    add(item.readAt, std::move(change));
+    changes_.push(std::move(change));
   }
 
   // An entry the file does not hold as an object: reported once, and its fields compared with
   // what it started from (the record's entry, or the new-entry defaults) rather than one by one
   // as new.
   void entry(const ListedItem& item) {
-    const Json* inFile = lookUp(file_, item.readAt);
+    const Json* inFile = item.inDocument;
     if (inFile != nullptr && inFile->is_object()) return;
     const ListedItem* read = wasRead(item.path);
     entry_ = item.path;
     baseline_.clear();
     if (read == nullptr) {
-      baseline_ = indexByPath(item.baseline);
+      // The item goes once taken: its defaults are kept for the fields that follow.
+      entryDefaults_ = item.baseline;
+      baseline_ = indexByPath(entryDefaults_);
     } else {
       for (const auto& [path, listed] : old_) {
         if (isInside(path, item.path)) baseline_.emplace(path, listed);
       }
     }
-    if (inFile != nullptr) return;  // a null or other value: said where it is not carried
+    // A null or other value: said where it is not carried.
+    if (inFile != nullptr || !listed(nullptr, item.path)) return;
     Change change;
     change.key = item.path;
     change.kind = ChangeKind::kEntry;
     change.line =
         item.path + (read == nullptr ? std::string(": entry inserted with the new-entry defaults")
                                      : std::string(": absent -> the entry's defaults"));
-    add(item.readAt, std::move(change));
+    changes_.push(std::move(change));
   }
 
   void insideNewEntry(const ListedItem& item) {
@@ -450,12 +583,12 @@ class FileDiff {
     const ListedItem* was = it == baseline_.end() ? nullptr : it->second;
     if (item.kind == ListedItem::Kind::kList) {
       const std::size_t oldSize = was != nullptr ? was->size : 0;
-      if (oldSize == item.size) return;
-      add(item.readAt, listRebuilt(item, oldSize));
+      if (oldSize == item.size || !listed(item.inDocument, item.path)) return;
+      changes_.push(listRebuilt(item, oldSize));
     } else {
       const std::optional<Json> oldValue = was != nullptr ? was->value : std::nullopt;
-      if (oldValue == item.value) return;
-      add(item.readAt, valueChange(item, oldValue));
+      if (oldValue == item.value || !listed(item.inDocument, item.path)) return;
+      changes_.push(valueChange(item, oldValue));
     }
   }
 
@@ -466,23 +599,24 @@ class FileDiff {
     if (item.kind == ListedItem::Kind::kEntry) {
       if (was != nullptr) return;
       unwrittenEntry_ = item.path;
-      changes_.push_back(unwrittenEntryInserted(item.path));
+      changes_.add(unwrittenEntryInserted(item.path));
       return;
     }
-    noteUnwrittenChange(item, was, unwrittenChanged_, changes_);
+    std::vector<Change> noted;
+    noteUnwrittenChange(item, was, unwrittenChanged_, noted);
+    for (Change& change : noted) changes_.add(std::move(change));
   }
 
   // What no change above covers: each member of the file, at the highest level, that the
   // written document does not hold as it stands (the fields compared above aside).
   void removed(const Json& inFile, const Json& at, const std::string& path) {
-    const std::string key = at.dump();
-    if (covered_.count(key) != 0 || compared_.count(key) != 0) return;
+    if (covered_.count(&inFile) != 0 || compared_.count(&inFile) != 0) return;
     const Json* now = lookUp(written_, at);
     // Where listed items lie inside, the items were compared one by one; a container of
     // another kind than the written one is one difference.
     const bool written = now != nullptr && !now->is_null();
-    const bool kindAsListed = inFile.is_array() == (lists_.count(key) != 0);
-    if (inFile.is_structured() && enclosing_.count(key) != 0 && kindAsListed &&
+    const bool kindAsListed = inFile.is_array() == (lists_.count(&inFile) != 0);
+    if (inFile.is_structured() && enclosing_.count(&inFile) != 0 && kindAsListed &&
         (!written || now->type() == inFile.type())) {
       if (inFile.is_object()) {
         for (const auto& member : inFile.items()) {
@@ -501,7 +635,7 @@ class FileDiff {
     }
     if (now != nullptr && sameValue(inFile, *now, false)) return;
     std::string why = stopped_ ? "not read: the load stopped before it" : "not carried";
-    if (const auto note = notCarried_.find(key); note != notCarried_.end()) {
+    if (const auto note = notCarried_.find(at.dump()); note != notCarried_.end()) {
       why = "not carried: " + reasonText(note->second);
     }
     Change change;
@@ -510,7 +644,7 @@ class FileDiff {
     change.old = inFile;
     change.line = (path.empty() ? std::string("(the document)") : path) + ": " + brief(&inFile) +
                   " -> " + (now != nullptr ? brief(now) : "absent") + " (" + why + ")";
-    changes_.push_back(std::move(change));
+    changes_.add(std::move(change));
   }
 
   static std::string reasonText(NotCarriedReason reason) {
@@ -534,26 +668,44 @@ class FileDiff {
   std::map<std::string, NotCarriedReason> notCarried_;  // by the dump of its keys and indices
   std::map<std::string, const ListedItem*> old_;
   const Json& written_;
-  std::vector<Change> changes_;
+  ChangeList changes_;
   std::string entry_;  // an entry the file does not hold, with what it started from
+  Listing entryDefaults_;
   std::map<std::string, const ListedItem*> baseline_;
   std::string unwrittenEntry_;
   std::set<std::string> unwrittenChanged_;
-  // Paths as the dump of their keys and indices: of a change, of a compared field, and of
-  // what holds a listed item (sections, entries, lists, elements).
-  std::set<std::string> covered_, compared_, enclosing_, lists_;
+  // The file's values by address: of a change, of a compared field, and those that hold a
+  // listed item (sections, entries, lists, elements).
+  std::set<const Json*> covered_, compared_, enclosing_, lists_;
 };
 
 }  // namespace
 
-std::vector<Change> diffWithFile(const Json& file, const DocumentLoad& loaded,
-                                 const Listing& asRead, const Listing& after, const Json& written) {
+namespace {
+
+template <class Settings>
+std::vector<Change> diffWithFileOf(const Json& file, const DocumentLoad& loaded,
+                                   const Listing& asRead, const Settings& after,
+                                   const Json& written) {
   const LoadState state = loaded.state;
-  if (state != LoadState::kMissing && state != LoadState::kUnreadable &&
-      state != LoadState::kInvalid) {
-    return FileDiff(file, loaded, asRead, written).run(after);
+  const bool inFolder = state != LoadState::kMissing && state != LoadState::kUnreadable &&
+                        state != LoadState::kInvalid;
+  // The fields are compared as they are listed: a record of long lists is never listed whole.
+  Listing making;
+  if (inFolder) {
+    FileDiff diff(file, loaded, asRead, written);
+    {
+      FieldLister io(making, diff, &file);
+      listFields(after, io);
+    }
+    return diff.finish();
   }
   // No document to compare with: said once, and the fields compared with the defaults.
+  ListingDiff diff(asRead, true);
+  {
+    FieldLister io(making, diff, nullptr);
+    listFields(after, io);
+  }
   std::vector<Change> changes(1);
   changes.front().kind = ChangeKind::kDocument;
   changes.front().line = std::string("(the document): ") +
@@ -561,8 +713,22 @@ std::vector<Change> diffWithFile(const Json& file, const DocumentLoad& loaded,
                           : state == LoadState::kUnreadable ? "cannot be opened"
                                                             : "not JSON") +
                          " -> written from the defaults, with the changes below";
-  for (Change& change : diffListings(asRead, after)) changes.push_back(std::move(change));
+  for (Change& change : diff.finish()) changes.push_back(std::move(change));
   return changes;
+}
+
+}  // namespace
+
+std::vector<Change> diffWithFile(const Json& file, const DocumentLoad& loaded,
+                                 const Listing& asRead, const InspectSettings& after,
+                                 const Json& written) {
+  return diffWithFileOf(file, loaded, asRead, after, written);
+}
+
+std::vector<Change> diffWithFile(const Json& file, const DocumentLoad& loaded,
+                                 const Listing& asRead, const LearnSettings& after,
+                                 const Json& written) {
+  return diffWithFileOf(file, loaded, asRead, after, written);
 }
 
 }  // namespace paramtrans::explain

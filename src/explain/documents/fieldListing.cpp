@@ -21,6 +21,20 @@ const Json* lookUp(const Json& document, const Json& at) {
   return node;
 }
 
+const Json* stepInto(const Json* value, const std::string& key) {
+  if (value == nullptr) return nullptr;
+  const bool index = key.size() > 2 && key.front() == '[' && key.back() == ']' &&
+                     key.find_first_not_of("0123456789", 1) == key.size() - 1;
+  if (index) {
+    if (!value->is_array()) return nullptr;
+    const std::size_t i = std::stoull(key.substr(1, key.size() - 2));
+    return i < value->size() ? &(*value)[i] : nullptr;
+  }
+  if (!value->is_object()) return nullptr;
+  const auto it = value->find(key);
+  return it == value->end() ? nullptr : &*it;
+}
+
 std::optional<Json> rereadAsSwitch(const Json& member) {
   return paramtrans::settings::writing::value(paramtrans::settings::reading::floatAsSwitch(member));
 }

@@ -27,10 +27,12 @@ using settings::RankOptions;
 struct ListedItem {
   enum class Kind { kField, kEntry, kList };
   Kind kind = Kind::kField;
-  std::string path;         // as written, e.g. "LineDetector.criterions.default.nick[0].begin"
-  std::string readPath;     // as read (a section may be read under another name)
-  Json at = Json::array();  // path as its keys and indices, to look it up in a document
-  Json readAt = Json::array();
+  std::string path;      // as written, e.g. "LineDetector.criterions.default.nick[0].begin"
+  std::string readPath;  // as read (a section may be read under another name)
+  // Of a listing against a document (FieldLister's compared document): the document's value at
+  // the read path and at the written path, or null where it has none.
+  const Json* inDocument = nullptr;
+  const Json* underDocument = nullptr;
   std::optional<Json> value;  // a present field's written form
   std::size_t size = 0;       // a list's element count
   bool read = true;           // false: written but never read
@@ -44,6 +46,23 @@ struct ListedItem {
 
 // The value at a path of keys and indices, or null when the document has none there.
 const Json* lookUp(const Json& document, const Json& at);
+
+// The member key of an object, or the element "[i]" of an array, in value; null when value is
+// null or holds nothing there.
+const Json* stepInto(const Json* value, const std::string& key);
+
+class FieldLister;
+
+// Takes a listing's items one at a time as they are made, instead of a Listing holding them all:
+// from is the lister that made the item, whose document values (and those of its parents) are
+// those that hold it. Neither outlives the call.
+class ListingSink {
+ public:
+  virtual void take(const ListedItem& item, const FieldLister& from) = 0;
+
+ protected:
+  ~ListingSink() = default;
+};
 
 // A member read again by the rule of a field of kind Field, in written form. An emptied rank
 // table is written as no "RankOptions": null here.
@@ -71,23 +90,41 @@ class FieldLister {
   enum class Mode { kValues, kComparedValues, kShape };
 
   FieldLister(Listing& out, Mode mode) : out_(&out), mode_(mode) {}
+  // Each item handed to sink as soon as it is made; document (may be null): the document each
+  // item is looked up in, at its read and its written path (ListedItem::inDocument and
+  // underDocument). out holds at most the item being made. Call finish() at the end.
+  FieldLister(Listing& out, ListingSink& sink, const Json* document)
+      : out_(&out),
+        sink_(&sink),
+        maker_(&lastMaker_),
+        mode_(Mode::kValues),
+        inDocument_(document),
+        underDocument_(document) {}
   FieldLister(const FieldLister& parent, const std::string& key, const std::string& readKey,
               bool written = true)
       : out_(parent.out_),
+        sink_(parent.sink_),
+        maker_(parent.maker_),
+        parent_(&parent),
         mode_(parent.mode_),
         prefix_(parent.path(key)),
         readPrefix_(parent.placed() ? parent.readPath(readKey) : std::string()),
-        at_(parent.placed() ? parent.at(key) : Json::array()),
-        readAt_(parent.placed() ? parent.readAt(readKey) : Json::array()),
+        inDocument_(stepInto(parent.inDocument_, readKey)),
+        underDocument_(stepInto(parent.underDocument_, key)),
         written_(parent.written_ && written) {}
+  // The new-entry defaults of an entry, listed into out (a baseline) and never handed to a sink.
   FieldLister(Listing& out, const FieldLister& parent, const std::string& key)
       : out_(&out),
         mode_(parent.mode_),
         prefix_(parent.path(key)),
         readPrefix_(parent.readPath(key)),
-        at_(parent.at(key)),
-        readAt_(parent.readAt(key)),
         written_(parent.written_) {}
+  FieldLister(const FieldLister&) = delete;
+  FieldLister& operator=(const FieldLister&) = delete;
+  // The item this lister made last is complete once it is done: handed to the sink.
+  ~FieldLister() {
+    if (maker_ != nullptr && *maker_ == this) finish();
+  }
 
   template <typename Field>
   void field(const char* key, const Field& value) {
@@ -161,41 +198,44 @@ class FieldLister {
   std::string readPath(const std::string& key) const {
     return paramtrans::text::joinKeyPath(readPrefix_, key);
   }
-  Json at(const std::string& key) const { return extend(at_, key); }
-  Json readAt(const std::string& key) const { return extend(readAt_, key); }
   Mode mode() const { return mode_; }
-  // Whether items get their read paths, document positions and entry baselines.
+  // Whether items get their read paths and entry baselines.
   bool placed() const { return mode_ != Mode::kComparedValues; }
   bool written() const { return written_; }
   Listing& out() const { return *out_; }
+  // The lister this one lists inside of (null at the top), and the compared document's values
+  // at its read and written prefix.
+  const FieldLister* parent() const { return parent_; }
+  const Json* inDocument() const { return inDocument_; }
+  const Json* underDocument() const { return underDocument_; }
+
+  // Hands the last item made to the sink.
+  void finish() {
+    if (maker_ == nullptr || *maker_ == nullptr) return;
+    const FieldLister& from = **maker_;
+    *maker_ = nullptr;
+    if (!out_->empty()) {
+      sink_->take(out_->back(), from);
+      out_->clear();
+    }
+  }
 
   ListedItem& push(ListedItem::Kind kind, const std::string& key) {
+    // An item is complete once the next one begins: the one before goes to the sink first.
+    finish();
     ListedItem item;
     item.kind = kind;
     item.path = path(key);
-    if (placed()) {
-      item.readPath = readPath(key);
-      item.at = at(key);
-      item.readAt = readAt(key);
-    }
+    if (placed()) item.readPath = readPath(key);
+    item.inDocument = stepInto(inDocument_, key);
+    item.underDocument = stepInto(underDocument_, key);
     item.written = written_;
     out_->push_back(std::move(item));
+    if (maker_ != nullptr) *maker_ = this;
     return out_->back();
   }
 
  private:
-  // A key "[i]" is the index i; any other key is a member name.
-  static Json extend(Json at, const std::string& key) {
-    const bool index = key.size() > 2 && key.front() == '[' && key.back() == ']' &&
-                       key.find_first_not_of("0123456789", 1) == key.size() - 1;
-    if (index) {
-      at.push_back(std::stoull(key.substr(1, key.size() - 2)));
-    } else {
-      at.push_back(key);
-    }
-    return at;
-  }
-
   template <typename Field>
   ListedItem& add(const char* key, const Field& value, bool read) {
     using OptionalFloatPair = std::optional<std::pair<float, float>>;
@@ -214,11 +254,16 @@ class FieldLister {
   }
 
   Listing* out_;
+  ListingSink* sink_ = nullptr;
+  // With a sink: the lister whose item is not yet handed on (a slot of the top lister's).
+  const FieldLister** maker_ = nullptr;
+  const FieldLister* lastMaker_ = nullptr;
+  const FieldLister* parent_ = nullptr;
   Mode mode_;
   std::string prefix_;
   std::string readPrefix_;
-  Json at_ = Json::array();
-  Json readAt_ = Json::array();
+  const Json* inDocument_ = nullptr;
+  const Json* underDocument_ = nullptr;
   bool written_ = true;
 };
 

@@ -109,6 +109,14 @@ Listing listFields(const LearnSettings& settings) {
                     [](FieldLister& io, const LearnSettings& s) { mapLearnSettings(io, s); });
 }
 
+void listFields(const InspectSettings& settings, FieldLister& io) {
+  mapInspectSettings(io, settings);
+}
+
+void listFields(const LearnSettings& settings, FieldLister& io) {
+  mapLearnSettings(io, settings);
+}
+
 std::optional<Json> listedValue(const Listing& listing, const std::string& path) {
   for (const ListedItem& item : listing) {
     if (item.path == path) return item.value;

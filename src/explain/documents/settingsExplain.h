@@ -21,6 +21,9 @@ using settings::LearnSettings;
 
 Listing listFields(const InspectSettings& settings);
 Listing listFields(const LearnSettings& settings);
+// Every field of settings to io, for a lister that hands its items on as they are made.
+void listFields(const InspectSettings& settings, FieldLister& io);
+void listFields(const LearnSettings& settings, FieldLister& io);
 // The values only, as the before of diffListings reads them (FieldLister's compared-values
 // mode): for a record compared many times over.
 Listing listComparedValues(const InspectSettings& settings);

@@ -234,14 +234,21 @@ struct Use {
   std::string line;
 };
 
-enum class ChangeKind { kValue, kEntry, kList, kRemoved, kDocument, kLast = kDocument };
+// kSummary: the changes inside the elements of one list past the first kShownElements
+// elements that change, counted rather than listed.
+enum class ChangeKind { kValue, kEntry, kList, kRemoved, kDocument, kSummary, kLast = kSummary };
 
 // The report's name of each kind of change.
 inline constexpr EnumName<ChangeKind> kChangeKindNames[] = {
     {ChangeKind::kValue, "value"},       {ChangeKind::kEntry, "entry"},
     {ChangeKind::kList, "list"},         {ChangeKind::kRemoved, "removed"},
-    {ChangeKind::kDocument, "document"},
+    {ChangeKind::kDocument, "document"}, {ChangeKind::kSummary, "summary"},
 };
+
+// Of the changes inside the elements of one list, those of the first kShownElements elements
+// that change are listed and the others counted by one change of kind kSummary, where the first
+// of them would be: a list of 10,000 rebuilt elements is not 50,000 lines.
+inline constexpr std::size_t kShownElements = 3;
 
 const char* changeKindName(ChangeKind kind);
 
@@ -255,6 +262,9 @@ struct Change {
   std::optional<std::size_t> oldSize;
   std::optional<std::size_t> newSize;
   std::optional<std::string> writtenAs;  // a value written under another section's name
+  // Of a kSummary (key: the list's): the changes it counts and the elements they are in.
+  std::size_t leftOut = 0;
+  std::size_t leftOutElements = 0;
   std::string line;
 };
 

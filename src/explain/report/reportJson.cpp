@@ -160,6 +160,10 @@ Json toJson(const Change& change) {
   if (change.oldSize) out["oldSize"] = *change.oldSize;
   if (change.newSize) out["newSize"] = *change.newSize;
   if (change.writtenAs) out["writtenAs"] = *change.writtenAs;
+  if (change.kind == ChangeKind::kSummary) {
+    out["leftOut"] = change.leftOut;
+    out["leftOutElements"] = change.leftOutElements;
+  }
   return out;
 }
 
