@@ -115,16 +115,18 @@ Change listRebuilt(const ListedItem& item, std::size_t oldSize) {
   return change;
 }
 
-// Where a change lies in the elements of a list: the outermost list's key path and the
-// element's index, or nothing for a change outside any list's elements.
-std::optional<std::pair<std::string, std::size_t>> elementOf(const std::string& key) {
+// Where a change lies in the elements of a list: the outermost list's key path (a view of key)
+// and the element's index, or nothing for a change outside any list's elements.
+std::optional<std::pair<std::string_view, std::size_t>> elementOf(const std::string& key) {
   for (std::size_t open = key.find('['); open != std::string::npos;
        open = key.find('[', open + 1)) {
-    const std::size_t close = key.find_first_not_of("0123456789", open + 1);
-    if (close == open + 1 || close == std::string::npos || key[close] != ']') continue;
-    return std::make_pair(
-        key.substr(0, open),
-        static_cast<std::size_t>(std::stoull(key.substr(open + 1, close - open - 1))));
+    std::size_t index = 0;
+    std::size_t at = open + 1;
+    for (; at < key.size() && key[at] >= '0' && key[at] <= '9'; ++at) {
+      index = index * 10 + static_cast<std::size_t>(key[at] - '0');
+    }
+    if (at == open + 1 || at == key.size() || key[at] != ']') continue;
+    return std::make_pair(std::string_view(key).substr(0, open), index);
   }
   return std::nullopt;
 }
@@ -159,14 +161,19 @@ class ChangeList {
     if (!list.summary) {
       list.summary = changes_.size();
       Change summary;
-      summary.key = element->first;
+      summary.key = lastList_;
       summary.kind = ChangeKind::kSummary;
       summary.written = written;
       changes_.push_back(std::move(summary));
     }
     Change& summary = changes_[*list.summary];
     ++summary.leftOut;
-    if (list.hidden.insert(element->second).second) ++summary.leftOutElements;
+    // The changes of an element come together; one it had before comes again only from the
+    // members of the file that are not carried.
+    if (list.lastHidden != element->second && list.hidden.insert(element->second).second) {
+      ++summary.leftOutElements;
+    }
+    list.lastHidden = element->second;
     return false;
   }
 
@@ -191,6 +198,7 @@ class ChangeList {
   struct List {
     std::set<std::size_t> shown;
     std::set<std::size_t> hidden;
+    std::size_t lastHidden = static_cast<std::size_t>(-1);
     std::optional<std::size_t> summary;  // the summary's index in changes_
   };
   bool summarise_;
@@ -382,8 +390,8 @@ class FileDiff : public ListingSink {
       }
       if (item.kind == ListedItem::Kind::kList) lists_.insert(inFile);
     }
-    noteEnclosing(&from, &FieldLister::inDocument);
-    noteEnclosing(&from, &FieldLister::underDocument);
+    noteEnclosing(&from, &FieldLister::inDocument, lastNotedIn_);
+    noteEnclosing(&from, &FieldLister::underDocument, lastNotedUnder_);
   }
 
   std::vector<Change> finish() {
@@ -422,10 +430,14 @@ class FileDiff : public ListingSink {
   // The file's values that hold the items of a lister: its own and its parents' (the top's, the
   // document, aside), at its read or its written prefix (member). A value noted once has had
   // those above it noted with it; deeper than the file goes there is none.
-  void noteEnclosing(const FieldLister* lister, const Json* (FieldLister::*member)() const) {
+  void noteEnclosing(const FieldLister* lister, const Json* (FieldLister::*member)() const,
+                     const Json*& lastNoted) {
     for (; lister != nullptr && lister->parent() != nullptr; lister = lister->parent()) {
       const Json* inFile = (lister->*member)();
       if (inFile == nullptr) continue;
+      // Most items follow one of the same place.
+      if (inFile == lastNoted) return;
+      lastNoted = inFile;
       if (!enclosing_.insert(inFile).second) return;
     }
   }
@@ -677,6 +689,8 @@ class FileDiff : public ListingSink {
   // The file's values by address: of a change, of a compared field, and those that hold a
   // listed item (sections, entries, lists, elements).
   std::set<const Json*> covered_, compared_, enclosing_, lists_;
+  const Json* lastNotedIn_ = nullptr;  // the file's values noted last as holding an item
+  const Json* lastNotedUnder_ = nullptr;
 };
 
 }  // namespace
