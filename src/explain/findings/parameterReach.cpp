@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "convert/targetPaths.h"
-#include "explain/documents/documentDiff.h"
+#include "explain/documents/fieldListing.h"
 #include "explain/documents/settingsExplain.h"
 #include "explain/findings/clamping.h"
 #include "settings/inspect/InspectSettings.h"
@@ -100,13 +100,6 @@ class SetForNow {
   Field saved_;
 };
 
-const ListedItem* findListed(const Listing& listing, const std::string& path) {
-  for (const ListedItem& item : listing) {
-    if (item.path == path) return &item;
-  }
-  return nullptr;
-}
-
 // A number of a node as the document held it: the JSON library shows an integer as one.
 Json numberAsGiven(double number, usercfg::NumberForm form) {
   switch (form) {
@@ -173,8 +166,8 @@ ParameterReach<Record>::ParameterReach(Record& record, const InspectSettings& lo
       after_(after),
       told_(told),
       used_(used),
-      afterListing_(listFields(after)),
-      afterLearnListing_(listFields(afterLearn)) {}
+      afterTape_(tapeOf(after)),
+      afterLearnTape_(tapeOf(afterLearn)) {}
 
 template <class Record>
 void ParameterReach<Record>::switchUse(const Location& at, bool enable,
@@ -230,9 +223,9 @@ std::vector<std::string> ParameterReach<Record>::reachedBy(Field& slot, Field va
   InspectSettings settings = loaded_;
   settings.version = after_.version;
   paramtrans::convert::runConversion(Tables::table(), settings, std::as_const(record_));
+  tapeInto(settings, runTape_);
   std::vector<std::string> keys;
-  for (const paramtrans::explain::Change& c :
-       diffListings(listComparedValues(settings), afterListing_)) {
+  for (const RecordChange& c : compareRecords(runTape_, afterTape_)) {
     std::string key = c.key;
     if (c.kind == ChangeKind::kValue) {
       const std::size_t bracket = key.find('[');
@@ -248,14 +241,14 @@ SetItem ParameterReach<Record>::setItem(const std::string& key, const Json* give
   SetItem item;
   item.document = kInspectSettingsFileName;
   item.key = key;
-  const ListedItem* listed = findListed(afterListing_, key);
-  if (listed == nullptr) {
+  const std::optional<RecordTape::Found> listed = afterTape_.find(key);
+  if (!listed) {
     item.line = key;
-  } else if (listed->kind == ListedItem::Kind::kList) {
+  } else if (listed->kind == RecordTape::Kind::kList) {
     item.size = listed->size;
     item.line = key + " (" + std::to_string(listed->size) +
                 (listed->size == 1 ? " element)" : " elements)");
-  } else if (listed->kind == ListedItem::Kind::kEntry) {
+  } else if (listed->kind == RecordTape::Kind::kEntry) {
     item.line = key + " (entry)";
   } else {
     item.value = listed->value;
@@ -291,14 +284,14 @@ void ParameterReach<Record>::addUsed(const Location& at, const std::string& node
     use.set.push_back(std::move(item));
   }
   if (learn) {
-    const std::optional<Json> value = listedValue(afterLearnListing_, learnTarget());
-    const ListedItem* listed = findListed(afterLearnListing_, learnTarget());
+    const std::optional<RecordTape::Found> listed = afterLearnTape_.find(learnTarget());
+    const std::optional<Json> value = listed ? listed->value : std::nullopt;
     SetItem item;
     item.document = kLearnSettingsFileName;
     item.key = learnTarget();
     item.value = value;
     item.line = std::string(kLearnSettingsFileName) + " " + learnTarget() + " = " +
-                showSetValue(value, listed != nullptr && listed->single, given);
+                showSetValue(value, listed && listed->single, given);
     line += (line.empty() ? "" : ", ") + item.line;
     use.set.push_back(std::move(item));
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "explain/documents/fieldListing.h"
+#include "explain/documents/recordComparison.h"
 #include "explain/report/report.h"
 #include "explain/tables/variantTables.h"
 
@@ -100,8 +100,13 @@ class ParameterReach {
   const InspectSettings& after_;
   const ToldByParam<Record>& told_;
   std::vector<Use>& used_;
-  Listing afterListing_;
-  Listing afterLearnListing_;
+  // after and afterLearn as walked once: what a run is compared with, and where a key's value
+  // is found. They point into the two records, which stay as they are while this lives.
+  RecordTape afterTape_;
+  RecordTape afterLearnTape_;
+  // Each run's, taped into the same storage; it points into the run's settings only while
+  // reachedBy runs.
+  RecordTape runTape_;
 };
 
 }  // namespace paramtrans::explain
