@@ -8,11 +8,18 @@ namespace paramtrans::text {
 
 // A document's dotted key path, one key or "[i]" (an array element) added at a time:
 // "LineDetector" + "criterions" + "default" + "nick" + "[0]" is
-// "LineDetector.criterions.default.nick[0]".
-inline std::string joinKeyPath(std::string_view prefix, std::string_view key) {
-  std::string path(prefix);
+// "LineDetector.criterions.default.nick[0]". joinKeyPathInto writes it into path, reusing its
+// room.
+inline void joinKeyPathInto(std::string& path, std::string_view prefix, std::string_view key) {
+  path.assign(prefix);
   if (!prefix.empty() && (key.empty() || key.front() != '[')) path += '.';
   path += key;
+}
+
+inline std::string joinKeyPath(std::string_view prefix, std::string_view key) {
+  std::string path;
+  path.reserve(prefix.size() + 1 + key.size());
+  joinKeyPathInto(path, prefix, key);
   return path;
 }
 

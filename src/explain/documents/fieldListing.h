@@ -92,7 +92,8 @@ class FieldLister {
   FieldLister(Listing& out, Mode mode) : out_(&out), mode_(mode) {}
   // Each item handed to sink as soon as it is made; document (may be null): the document each
   // item is looked up in, at its read and its written path (ListedItem::inDocument and
-  // underDocument). out holds at most the item being made. Call finish() at the end.
+  // underDocument). out holds one item, the one being made; the last is handed on when the
+  // lister goes (or at finish()).
   FieldLister(Listing& out, ListingSink& sink, const Json* document)
       : out_(&out),
         sink_(&sink),
@@ -214,28 +215,39 @@ class FieldLister {
     if (maker_ == nullptr || *maker_ == nullptr) return;
     const FieldLister& from = **maker_;
     *maker_ = nullptr;
-    if (!out_->empty()) {
-      sink_->take(out_->back(), from);
-      out_->clear();
-    }
+    sink_->take(out_->front(), from);
   }
 
   ListedItem& push(ListedItem::Kind kind, const std::string& key) {
+    if (maker_ == nullptr) {
+      out_->emplace_back();
+      return fill(out_->back(), kind, key);
+    }
     // An item is complete once the next one begins: the one before goes to the sink first.
+    // Each is made in the one room of out, its texts' room kept.
     finish();
-    ListedItem item;
-    item.kind = kind;
-    item.path = path(key);
-    if (placed()) item.readPath = readPath(key);
-    item.inDocument = stepInto(inDocument_, key);
-    item.underDocument = stepInto(underDocument_, key);
-    item.written = written_;
-    out_->push_back(std::move(item));
-    if (maker_ != nullptr) *maker_ = this;
-    return out_->back();
+    if (out_->empty()) out_->emplace_back();
+    ListedItem& item = out_->front();
+    std::string itemPath = std::move(item.path);
+    std::string itemReadPath = std::move(item.readPath);
+    item = ListedItem();
+    item.path = std::move(itemPath);
+    item.readPath = std::move(itemReadPath);
+    *maker_ = this;
+    return fill(item, kind, key);
   }
 
  private:
+  ListedItem& fill(ListedItem& item, ListedItem::Kind kind, const std::string& key) {
+    item.kind = kind;
+    paramtrans::text::joinKeyPathInto(item.path, prefix_, key);
+    if (placed()) paramtrans::text::joinKeyPathInto(item.readPath, readPrefix_, key);
+    item.inDocument = stepInto(inDocument_, key);
+    item.underDocument = stepInto(underDocument_, key);
+    item.written = written_;
+    return item;
+  }
+
   template <typename Field>
   ListedItem& add(const char* key, const Field& value, bool read) {
     using OptionalFloatPair = std::optional<std::pair<float, float>>;
