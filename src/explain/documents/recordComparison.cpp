@@ -34,9 +34,7 @@ bool isPresent(const void* field) {
 // float widened to a double, an integer as one), so the values themselves are compared; any
 // other kind of field by its written JSON.
 template <typename Field>
-bool isSame(const void* a, const void* b) {
-  const Field& x = *static_cast<const Field*>(a);
-  const Field& y = *static_cast<const Field*>(b);
+bool sameWritten(const Field& x, const Field& y) {
   const bool present = FieldRule<Field>::present(x);
   if (present != FieldRule<Field>::present(y)) return false;
   if (!present) return true;
@@ -56,9 +54,14 @@ template <typename Field>
 const FieldOps& fieldOps() {
   using OptionalFloatPair = std::optional<std::pair<float, float>>;
   static const FieldOps ops{
-      &isPresent<Field>, &isSame<Field>, &written<Field>,
+      &isPresent<Field>, &written<Field>,
       std::is_same_v<Field, std::optional<float>> || std::is_same_v<Field, OptionalFloatPair>};
   return ops;
+}
+
+// A static key met again: the same text, most often at the same address.
+bool sameKey(std::string_view a, std::string_view b) {
+  return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
 }  // namespace
@@ -110,8 +113,11 @@ class TapeRecorder {
   template <class Mapping, class MapValue>
   void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
     const std::size_t at = open(Kind::kMap, key);
-    tape_.steps_[at].index = tape_.baselines_.size();
-    tape_.baselines_.push_back(baselineOf<Mapping>(mapValue));
+    tape_.steps_[at].index = tape_.newEntries_.size();
+    tape_.newEntries_.emplace_back([mapValue](TapeComparer& comparer) {
+      const auto fresh = Mapping::newValue();
+      mapValue(comparer, fresh);
+    });
     mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
       const std::size_t entryAt = open(Kind::kEntry, {});
       tape_.steps_[entryAt].written = name != nullptr;
@@ -132,20 +138,6 @@ class TapeRecorder {
     return tape_.steps_.size() - 1;
   }
   void close(std::size_t at) { tape_.steps_[at].end = tape_.steps_.size(); }
-
-  // What an entry that a record adds starts from, as one entry step that holds its value.
-  template <class Mapping, class MapValue>
-  static RecordTape baselineOf(MapValue& mapValue) {
-    using Entry = decltype(Mapping::newValue());
-    auto fresh = std::make_shared<const Entry>(Mapping::newValue());
-    RecordTape baseline;
-    TapeRecorder recorder(baseline);
-    const std::size_t entryAt = recorder.open(Kind::kEntry, {});
-    mapValue(recorder, *fresh);
-    recorder.close(entryAt);
-    baseline.held_ = std::move(fresh);
-    return baseline;
-  }
 
   RecordTape& tape_;
 };
@@ -222,49 +214,13 @@ std::optional<RecordTape::Found> RecordTape::find(std::string_view path) const {
   return walk.found;
 }
 
-RecordTape tapeOf(const settings::InspectSettings& settings) {
-  RecordTape tape;
-  tapeInto(settings, tape);
-  return tape;
-}
-
-RecordTape tapeOf(const settings::LearnSettings& settings) {
-  RecordTape tape;
-  TapeRecorder recorder(tape);
-  settings::mapLearnSettings(recorder, settings);
-  return tape;
-}
-
-void tapeInto(const settings::InspectSettings& settings, RecordTape& tape) {
-  tape.steps_.clear();
-  tape.entryKeys_.clear();
-  tape.baselines_.clear();
-  TapeRecorder recorder(tape);
-  settings::mapInspectSettings(recorder, settings);
-}
-
-namespace {
-
-// The zip of two tapes of one record type, driven by after's: each step of after against the
-// step at the same place in before (the same key in the same container, the element of the
-// same index, the entry of the same document key), or against nothing.
-class TapeZip {
+// A record walked (the protocol of settings/fieldIo.h) against the steps of one container of a
+// tape, which drives the order: a step of the tape is compared with the record's member of the
+// same key (the record's walk meets them in the same order: one field list makes both), an
+// element with the element of the same index, an entry with the entry of the same document key;
+// what the record lacks is compared with nothing, what only the record holds is passed over.
+class TapeComparer {
  public:
-  explicit TapeZip(const RecordTape& after) : after_(after) {}
-
-  std::vector<RecordChange> run(const RecordTape& before) {
-    const std::vector<Step>& steps = before.steps();
-    children(after_, 0, after_.steps().size(), Side{&before, 0, steps.size()});
-    return std::move(changes_);
-  }
-
- private:
-  // A container's steps in the other tape, or none (tape null).
-  struct Side {
-    const RecordTape* tape = nullptr;
-    std::size_t from = 0, to = 0;
-  };
-
   // One key of a path: a member name or an element's index.
   struct Segment {
     std::string_view key;
@@ -272,136 +228,188 @@ class TapeZip {
     bool isIndex = false;
   };
 
-  // The counterpart in other of a step of after: the next step when the two run alike (the
-  // usual case: a field list has one shape), else looked up among the container's steps.
-  static const Step* counterpart(const Step& step, std::string_view key, const Side& other,
-                                 std::size_t& next) {
-    if (other.tape == nullptr) return nullptr;
-    const std::vector<Step>& steps = other.tape->steps();
-    const auto matches = [&](const Step& candidate) {
-      if (candidate.kind != step.kind) return false;
-      return step.kind == Kind::kEntry ? other.tape->entryKey(candidate) == key
-                                       : candidate.key == key;
+  // What the containers' comparers of one comparison share.
+  struct Shared {
+    const RecordTape& tape;
+    std::vector<Segment> path;
+    bool unwritten = false;  // inside an entry, of both records, whose rank has no name
+    std::set<std::string> unwrittenTold;
+    std::vector<RecordChange> changes;
+  };
+
+  TapeComparer(Shared& shared, std::size_t from, std::size_t to)
+      : shared_(shared), steps_(shared.tape.steps()), from_(from), to_(to), next_(from) {}
+
+  template <typename Field>
+  void field(const char* key, const Field& value) {
+    const Step* step = take(Kind::kField, key);
+    // A step of another type under the key would be a record of another shape.
+    if (step == nullptr || step->ops != &fieldOps<Field>()) return;
+    if (!sameWritten(value, *static_cast<const Field*>(step->field))) {
+      changed(step->key, ChangeKind::kValue);
+    }
+  }
+  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
+  template <typename Field>
+  void writeOnly(const char* key, const Field& value) {
+    field(key, value);
+  }
+
+  template <typename Fn>
+  void section(const char* key, Fn&& fn) {
+    const Step* step = take(Kind::kSection, key);
+    if (step == nullptr) return;
+    shared_.path.push_back(Segment{step->key});
+    TapeComparer inner(shared_, indexOf(*step) + 1, step->end);
+    fn(inner);
+    shared_.path.pop_back();
+  }
+  template <typename Fn>
+  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
+    section(writeKey, std::forward<Fn>(fn));
+  }
+
+  template <class Element, class NewElement, class MapElement>
+  void list(const char* key, const std::vector<Element>& list, NewElement /*newElement*/,
+            MapElement mapElement) {
+    const Step* step = take(Kind::kList, key);
+    if (step == nullptr) return;
+    if (list.size() != step->index) changed(step->key, ChangeKind::kList);
+    shared_.path.push_back(Segment{step->key});
+    std::size_t index = 0;
+    for (std::size_t i = indexOf(*step) + 1; i < step->end; i = steps_[i].end, ++index) {
+      shared_.path.push_back(Segment{{}, index, true});
+      if (index < list.size()) {
+        TapeComparer inner(shared_, i + 1, steps_[i].end);
+        mapElement(inner, list[index]);
+      } else {
+        withNothing(i + 1, steps_[i].end);
+      }
+      shared_.path.pop_back();
+    }
+    shared_.path.pop_back();
+  }
+
+  template <class Mapping, class MapValue>
+  void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
+    const Step* step = take(Kind::kMap, key);
+    if (step == nullptr) return;
+    using Entry = decltype(Mapping::newValue());
+    std::vector<std::pair<std::string, const Entry*>> held;
+    mapping.forEachItem([&](const std::string* name, const auto& itemKey, const Entry& value) {
+      held.emplace_back(name != nullptr ? *name : unwrittenEntryKey(itemKey), &value);
+    });
+    shared_.path.push_back(Segment{step->key});
+    std::size_t next = 0;
+    for (std::size_t i = indexOf(*step) + 1; i < step->end; i = steps_[i].end) {
+      const Step& entry = steps_[i];
+      const std::string& entryKey = shared_.tape.entryKey(entry);
+      // In the order of the rank values, as the tape's: mostly the next one.
+      const Entry* was = nullptr;
+      for (std::size_t tried = 0; tried < held.size() && was == nullptr; ++tried) {
+        const std::size_t k = (next + tried) % held.size();
+        if (held[k].first == entryKey) {
+          was = held[k].second;
+          next = k + 1;
+        }
+      }
+      entryAgainst(*step, i,
+                   was != nullptr ? [&](TapeComparer& inner) { mapValue(inner, *was); }
+                                  : std::function<void(TapeComparer&)>());
+    }
+    shared_.path.pop_back();
+  }
+
+ private:
+  // The step of kind under key in this container: the next one when the two run alike, else
+  // looked up among the container's steps; null when there is none.
+  const Step* take(Kind kind, std::string_view key) {
+    const auto matches = [&](const Step& step) {
+      return step.kind == kind && sameKey(step.key, key);
     };
-    if (next < other.to && matches(steps[next])) {
-      const Step* found = &steps[next];
-      next = found->end;
+    if (next_ < to_ && matches(steps_[next_])) {
+      const Step* found = &steps_[next_];
+      next_ = found->end;
       return found;
     }
-    for (std::size_t i = other.from; i < other.to; i = steps[i].end) {
-      if (matches(steps[i])) {
-        next = steps[i].end;
-        return &steps[i];
+    for (std::size_t i = from_; i < to_; i = steps_[i].end) {
+      if (matches(steps_[i])) {
+        next_ = steps_[i].end;
+        return &steps_[i];
       }
     }
     return nullptr;
   }
 
-  static Side inside(const Side& other, const Step* step) {
-    if (step == nullptr) return Side{};
-    const std::size_t at = static_cast<std::size_t>(step - other.tape->steps().data());
-    return Side{other.tape, at + 1, step->end};
+  std::size_t indexOf(const Step& step) const {
+    return static_cast<std::size_t>(&step - steps_.data());
   }
 
-  // after's steps [from, to) of tape (after's own or a baseline of it) against other's.
-  void children(const RecordTape& tape, std::size_t from, std::size_t to, Side other) {
-    const std::vector<Step>& steps = tape.steps();
-    std::size_t next = other.from;
-    for (std::size_t i = from; i < to; i = steps[i].end) {
-      const Step& step = steps[i];
-      const std::string_view key =
-          step.kind == Kind::kEntry ? std::string_view(tape.entryKey(step)) : step.key;
-      const Step* was = counterpart(step, key, other, next);
+  // The entry at step i of map against the record's entry of its key (walked by was), or, when
+  // the record has none, told as inserted and its fields compared with the new-entry defaults
+  // (nothing inside an entry that is not written is told).
+  void entryAgainst(const Step& map, std::size_t i, const std::function<void(TapeComparer&)>& was) {
+    const Step& entry = steps_[i];
+    const bool unwrittenBefore = shared_.unwritten;
+    const bool written = entry.written && !shared_.unwritten;
+    shared_.path.push_back(Segment{shared_.tape.entryKey(entry)});
+    TapeComparer inner(shared_, i + 1, entry.end);
+    if (was) {
+      shared_.unwritten = !written;
+      was(inner);
+    } else {
+      RecordChange change;
+      change.key = pathText();
+      change.kind = ChangeKind::kEntry;
+      change.written = written;
+      shared_.changes.push_back(std::move(change));
+      if (written) shared_.tape.compareWithNewEntry(map, inner);
+    }
+    shared_.path.pop_back();
+    shared_.unwritten = unwrittenBefore;
+  }
+
+  // The tape's steps [from, to) against nothing: each present field, each list that is not
+  // empty and each entry is a change.
+  void withNothing(std::size_t from, std::size_t to) {
+    std::size_t position = 0;  // of an element in its list
+    for (std::size_t i = from; i < to; i = steps_[i].end, ++position) {
+      const Step& step = steps_[i];
       switch (step.kind) {
         case Kind::kField:
-          if (was != nullptr ? !step.ops->same(was->field, step.field)
-                             : step.ops->present(step.field)) {
-            changed(key, ChangeKind::kValue);
-          }
-          break;
-        case Kind::kSection:
-          path_.push_back(Segment{key});
-          children(tape, i + 1, step.end, inside(other, was));
-          path_.pop_back();
+          if (step.ops->present(step.field)) changed(step.key, ChangeKind::kValue);
           break;
         case Kind::kList:
-          list(tape, i, step, was != nullptr ? inside(other, was) : Side{},
-               was != nullptr ? was->index : 0);
+          if (step.index != 0) changed(step.key, ChangeKind::kList);
+          [[fallthrough]];
+        case Kind::kSection:
+        case Kind::kElement:
+          shared_.path.push_back(step.kind == Kind::kElement ? Segment{{}, position, true}
+                                                             : Segment{step.key});
+          withNothing(i + 1, step.end);
+          shared_.path.pop_back();
           break;
         case Kind::kMap:
-          path_.push_back(Segment{key});
-          entries(tape, i, step, inside(other, was));
-          path_.pop_back();
+          shared_.path.push_back(Segment{step.key});
+          for (std::size_t e = i + 1; e < step.end; e = steps_[e].end) entryAgainst(step, e, {});
+          shared_.path.pop_back();
           break;
-        case Kind::kElement:
         case Kind::kEntry:
-          break;  // walked by list and entries
+          break;  // walked with its map
       }
     }
   }
 
-  void list(const RecordTape& tape, std::size_t at, const Step& step, Side other,
-            std::size_t oldSize) {
-    if (oldSize != step.index) changed(step.key, ChangeKind::kList);
-    path_.push_back(Segment{step.key});
-    const std::vector<Step>& steps = tape.steps();
-    std::size_t otherElement = other.from;
-    std::size_t index = 0;
-    for (std::size_t i = at + 1; i < step.end; i = steps[i].end, ++index) {
-      Side was;
-      if (other.tape != nullptr && otherElement < other.to) {
-        const Step& element = other.tape->steps()[otherElement];
-        was = Side{other.tape, otherElement + 1, element.end};
-        otherElement = element.end;
-      }
-      path_.push_back(Segment{{}, index, true});
-      children(tape, i + 1, steps[i].end, was);
-      path_.pop_back();
-    }
-    path_.pop_back();
-  }
-
-  void entries(const RecordTape& tape, std::size_t at, const Step& map, Side other) {
-    const std::vector<Step>& steps = tape.steps();
-    std::size_t next = other.from;
-    for (std::size_t i = at + 1; i < map.end; i = steps[i].end) {
-      const Step& entry = steps[i];
-      const std::string& key = tape.entryKey(entry);
-      const Step* was = counterpart(entry, key, other, next);
-      const bool unwrittenBefore = unwritten_;
-      const bool written = entry.written && !unwritten_;
-      path_.push_back(Segment{key});
-      if (was != nullptr) {
-        unwritten_ = !written;
-        children(tape, i + 1, entry.end, inside(other, was));
-      } else {
-        RecordChange change;
-        change.key = pathText();
-        change.kind = ChangeKind::kEntry;
-        change.written = written;
-        changes_.push_back(std::move(change));
-        // What lies inside an entry that is not written is not told; a new written entry's
-        // fields are compared with the ones it starts from.
-        if (written) {
-          const RecordTape& fresh = tape.baseline(map);
-          children(tape, i + 1, entry.end, Side{&fresh, 1, fresh.steps().front().end});
-        }
-      }
-      path_.pop_back();
-      unwritten_ = unwrittenBefore;
-    }
-  }
-
-  // A change at key of the current container. Inside an entry that is not written, the entry
-  // is told once instead, by the path up to its key.
+  // A change at key of this container. Inside an entry that is not written, the entry is told
+  // once instead, by the path up to its key.
   void changed(std::string_view key, ChangeKind kind) {
-    path_.push_back(Segment{key});
+    shared_.path.push_back(Segment{key});
     std::string path = pathText();
-    path_.pop_back();
+    shared_.path.pop_back();
     RecordChange change;
-    if (unwritten_) {
+    if (shared_.unwritten) {
       std::string entry = path.substr(0, path.find(']') + 1);
-      if (!unwrittenTold_.insert(entry).second) return;
+      if (!shared_.unwrittenTold.insert(entry).second) return;
       change.key = std::move(entry);
       change.kind = ChangeKind::kEntry;
       change.written = false;
@@ -409,13 +417,13 @@ class TapeZip {
       change.key = std::move(path);
       change.kind = kind;
     }
-    changes_.push_back(std::move(change));
+    shared_.changes.push_back(std::move(change));
   }
 
   // The keys joined as joinKeyPath joins them, into one string.
   std::string pathText() const {
     std::string path;
-    for (const Segment& segment : path_) {
+    for (const Segment& segment : shared_.path) {
       if (segment.isIndex) {
         path += paramtrans::text::indexKey(segment.index);
         continue;
@@ -426,22 +434,37 @@ class TapeZip {
     return path;
   }
 
-  const RecordTape& after_;
-  std::vector<Segment> path_;
-  bool unwritten_ = false;  // inside an entry, of both records, whose rank has no name
-  std::set<std::string> unwrittenTold_;
-  std::vector<RecordChange> changes_;
+  Shared& shared_;
+  const std::vector<Step>& steps_;
+  std::size_t from_, to_, next_;
 };
 
-}  // namespace
-
-std::vector<RecordChange> compareRecords(const RecordTape& before, const RecordTape& after) {
-  return TapeZip(after).run(before);
+std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
+                                         const RecordTape& after) {
+  TapeComparer::Shared shared{after, {}, false, {}, {}};
+  TapeComparer comparer(shared, 0, after.steps().size());
+  settings::mapInspectSettings(comparer, before);
+  return std::move(shared.changes);
 }
 
 std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
                                          const settings::InspectSettings& after) {
-  return compareRecords(tapeOf(before), tapeOf(after));
+  return compareRecords(before, tapeOf(after));
+}
+
+// The tapes are recorded here, where the comparer that their new-entry walks take is known.
+RecordTape tapeOf(const settings::InspectSettings& settings) {
+  RecordTape tape;
+  TapeRecorder recorder(tape);
+  settings::mapInspectSettings(recorder, settings);
+  return tape;
+}
+
+RecordTape tapeOf(const settings::LearnSettings& settings) {
+  RecordTape tape;
+  TapeRecorder recorder(tape);
+  settings::mapLearnSettings(recorder, settings);
+  return tape;
 }
 
 }  // namespace paramtrans::explain

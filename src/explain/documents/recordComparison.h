@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,21 +17,23 @@ struct LearnSettings;
 }  // namespace paramtrans::settings
 
 // Two records of one type compared field by field without listing either, for the runs of
-// `paramtrans --explain` that tell what a parameter or a switch reaches: each record's walk of
+// `paramtrans --explain` that tell what a parameter or a switch reaches: one record's walk of
 // its field list (the protocol of settings/fieldIo.h) is recorded once as a flat tape of steps
-// that point into the record, and two tapes are zipped, list elements by index and keyed-map
-// entries by document key. A key path is made only for what differs. A tape also finds the
-// field, list or entry at a key path, so that what a run wrote can be shown without a listing.
+// that point into the record, and the other record is walked against it, list elements by index
+// and keyed-map entries by document key. A key path is made only for what differs. A tape also
+// finds the field, list or entry at a key path, so that what a run wrote can be shown without a
+// listing.
 
 namespace paramtrans::explain {
 
-// How the fields of one type, held by address in a tape, are compared and written.
+// How the fields of one type, held by address in a tape, are told and written.
 struct FieldOps {
   bool (*present)(const void* field);
-  bool (*same)(const void* a, const void* b);  // as written: both absent, or equal values
-  Json (*write)(const void* field);            // of a present field
-  bool single;                                 // a 32-bit float (or a pair), written widened
+  Json (*write)(const void* field);  // of a present field
+  bool single;                       // a 32-bit float (or a pair), written widened
 };
+
+class TapeComparer;
 
 class RecordTape {
  public:
@@ -45,7 +47,8 @@ class RecordTape {
                                   // map's key; empty for an element and an entry (see entryKey)
     const void* field = nullptr;  // a field: its value in the record
     const FieldOps* ops = nullptr;
-    // A list: its element count. A map: its new-entry tape (see baseline). An entry: its key.
+    // A list: its element count. A map: its new-entry walk (see compareWithNewEntry). An entry:
+    // its key (see entryKey).
     std::size_t index = 0;
   };
 
@@ -60,8 +63,10 @@ class RecordTape {
   const std::vector<Step>& steps() const { return steps_; }
   // An entry's document key: its rank's name, or "[rank r]" when the rank has none.
   const std::string& entryKey(const Step& entry) const { return entryKeys_[entry.index]; }
-  // A map's new-entry defaults as a tape of one entry step.
-  const RecordTape& baseline(const Step& map) const { return baselines_[map.index]; }
+  // Walks a map's new-entry defaults with comparer, which compares them with an entry of it.
+  void compareWithNewEntry(const Step& map, TapeComparer& comparer) const {
+    newEntries_[map.index](comparer);
+  }
 
   // The first field, list or entry in walk order whose key path is path ("LineDetector.
   // criterions.default.nick[0].begin"); nothing when there is none.
@@ -69,20 +74,16 @@ class RecordTape {
 
  private:
   friend class TapeRecorder;
-  friend void tapeInto(const settings::InspectSettings& settings, RecordTape& tape);
 
   std::vector<Step> steps_;
   std::vector<std::string> entryKeys_;
-  std::vector<RecordTape> baselines_;
-  std::shared_ptr<const void> held_;  // a baseline's new entry, which its steps point into
+  std::vector<std::function<void(TapeComparer&)>> newEntries_;
 };
 
 // The tape of a record. It points into the record: the record must outlive it and stay where
 // it is, and the tape tells the record's state at the time of each comparison or look-up.
 RecordTape tapeOf(const settings::InspectSettings& settings);
 RecordTape tapeOf(const settings::LearnSettings& settings);
-// The same into tape, over what it held: a record taped again and again reuses its storage.
-void tapeInto(const settings::InspectSettings& settings, RecordTape& tape);
 
 // A change that compareRecords tells.
 struct RecordChange {
@@ -97,7 +98,9 @@ struct RecordChange {
 // one by one against absent ones; an entry that before lacks ("entry inserted") with its
 // fields against the new-entry defaults; an entry whose rank has no name once, as such, and
 // nothing inside an inserted one. What only before holds is not reported.
-std::vector<RecordChange> compareRecords(const RecordTape& before, const RecordTape& after);
+// after as taped: a record compared with many others is taped once.
+std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
+                                         const RecordTape& after);
 std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
                                          const settings::InspectSettings& after);
 

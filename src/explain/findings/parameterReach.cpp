@@ -223,9 +223,8 @@ std::vector<std::string> ParameterReach<Record>::reachedBy(Field& slot, Field va
   InspectSettings settings = loaded_;
   settings.version = after_.version;
   paramtrans::convert::runConversion(Tables::table(), settings, std::as_const(record_));
-  tapeInto(settings, runTape_);
   std::vector<std::string> keys;
-  for (const RecordChange& c : compareRecords(runTape_, afterTape_)) {
+  for (const RecordChange& c : compareRecords(settings, afterTape_)) {
     std::string key = c.key;
     if (c.kind == ChangeKind::kValue) {
       const std::size_t bracket = key.find('[');

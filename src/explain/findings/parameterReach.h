@@ -104,9 +104,6 @@ class ParameterReach {
   // is found. They point into the two records, which stay as they are while this lives.
   RecordTape afterTape_;
   RecordTape afterLearnTape_;
-  // Each run's, taped into the same storage; it points into the run's settings only while
-  // reachedBy runs.
-  RecordTape runTape_;
 };
 
 }  // namespace paramtrans::explain
