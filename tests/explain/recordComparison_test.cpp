@@ -31,6 +31,8 @@ using paramtrans::explain::listComparedValues;
 using paramtrans::explain::ListedItem;
 using paramtrans::explain::listFields;
 using paramtrans::explain::Listing;
+using paramtrans::explain::outlineOf;
+using paramtrans::explain::reachedKeys;
 using paramtrans::explain::RecordTape;
 using paramtrans::explain::tapeOf;
 using paramtrans::settings::InspectSettings;
@@ -50,6 +52,17 @@ std::vector<Told> told(const Changes& changes) {
 
 std::vector<Told> byListings(const InspectSettings& before, const InspectSettings& after) {
   return told(diffListings(listComparedValues(before), listFields(after)));
+}
+
+// The keys a reach run reads from changes: a value's key up to its first '[', each key once.
+std::vector<std::string> keysOf(const std::vector<Told>& changes) {
+  std::vector<std::string> keys;
+  for (const Told& change : changes) {
+    std::string key = std::get<0>(change);
+    if (std::get<1>(change) == ChangeKind::kValue) key = key.substr(0, key.find('['));
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  return keys;
 }
 
 InspectSettings exampleSettings() {
@@ -328,6 +341,7 @@ TEST(RecordComparisonTest, AgreesWithTheListingsOverRecordsChangedAtRandom) {
     Mutator(random, round % 2 == 0 ? 0.02 : 0.2).mutate(after);
     const std::vector<Told> expected = byListings(before, after);
     ASSERT_EQ(told(compareRecords(before, after)), expected);
+    ASSERT_EQ(reachedKeys(before, after), keysOf(expected));
     for (const Told& t : expected) {
       sawEntry = sawEntry || (std::get<1>(t) == kEntry && std::get<2>(t));
       sawUnwritten = sawUnwritten || !std::get<2>(t);
@@ -377,13 +391,58 @@ TEST(RecordComparisonTest, FindsWhatTheListingHoldsAtAPath) {
   expectFoundAsListed(learn);
 }
 
+TEST(RecordComparisonTest, ReachedKeysTellEachKeyOnceOverLongLists) {
+  // Long lists whose elements differ here and there, in a named entry and in one whose rank has
+  // no name: the keys are those of every change, though the elements past the first change of a
+  // list are not all walked.
+  const auto longList = [](std::size_t n, float from) {
+    std::vector<paramtrans::settings::NickProtElement> list(n);
+    for (std::size_t i = 0; i < n; ++i) list[i].begin = from + static_cast<float>(i);
+    return list;
+  };
+  const std::vector<PairCase> cases = {
+      {"one element of many changed",
+       [&](InspectSettings& before, InspectSettings& after) {
+         before.lineDetector.criterions[0].nick = longList(200, 0.0f);
+         after.lineDetector.criterions[0].nick = longList(200, 0.0f);
+         after.lineDetector.criterions[0].nick[150].end = 2.0f;
+       },
+       {}},
+      {"a list rebuilt longer, and a later list",
+       [&](InspectSettings& before, InspectSettings& after) {
+         before.lineDetector.criterions[0].nick = longList(3, 0.0f);
+         after.lineDetector.criterions[0].nick = longList(300, 1.0f);
+         after.lineDetector.criterions[0].minSizeAbsolute = 0.5f;
+       },
+       {}},
+      {"many elements changed in an entry whose rank has no name",
+       [&](InspectSettings& before, InspectSettings& after) {
+         before.lineDetector.criterions[8].nick = longList(100, 0.0f);
+         after.lineDetector.criterions[8].nick = longList(100, 0.5f);
+         after.circlePadDetector.criterions[0].prot = longList(50, 0.0f);
+       },
+       {}},
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InspectSettings before = exampleSettings();
+    InspectSettings after = before;
+    c.change(before, after);
+    const std::vector<Told> changes = byListings(before, after);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(reachedKeys(before, after), keysOf(changes));
+  }
+}
+
 TEST(RecordComparisonTest, FindsNothingWhereNoFieldListOrEntryIs) {
   InspectSettings settings = exampleSettings();
   settings.lineDetector.criterions[7];
   const RecordTape tape = tapeOf(settings);
+  const RecordTape outline = outlineOf(settings);
   struct Case {
     const char* path;
     bool found;
+    bool inOutline = found;  // an outline finds nothing inside the lists' elements
   };
   const Case cases[] = {
       {"POnlinePanelInfo.conductorThresh", true},
@@ -391,7 +450,8 @@ TEST(RecordComparisonTest, FindsNothingWhereNoFieldListOrEntryIs) {
       {"Binarization", false},                             // a section
       {"LineDetector.criterions", false},                  // a keyed map
       {"LineDetector.criterions.default.nick[1]", false},  // an element
-      {"LineDetector.criterions.default.nick[1].end", true},
+      {"LineDetector.criterions.default.nick[1].end", true, false},
+      {"LineDetector.criterions.default.nick", true},
       {"LineDetector.criterions.default.nick[2].end", false},
       {"LineDetector.criterions.default.nick[01].end", false},
       {"LineDetector.criterions[rank 7]", true},
@@ -404,6 +464,7 @@ TEST(RecordComparisonTest, FindsNothingWhereNoFieldListOrEntryIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(tape.find(c.path).has_value(), c.found);
+    EXPECT_EQ(outline.find(c.path).has_value(), c.inOutline);
   }
 }
 

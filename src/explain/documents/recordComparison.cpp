@@ -1,6 +1,7 @@
 #include "explain/documents/recordComparison.h"
 
 #include <set>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -34,7 +35,9 @@ bool isPresent(const void* field) {
 // float widened to a double, an integer as one), so the values themselves are compared; any
 // other kind of field by its written JSON.
 template <typename Field>
-bool sameWritten(const Field& x, const Field& y) {
+bool isSame(const void* a, const void* b) {
+  const Field& x = *static_cast<const Field*>(a);
+  const Field& y = *static_cast<const Field*>(b);
   const bool present = FieldRule<Field>::present(x);
   if (present != FieldRule<Field>::present(y)) return false;
   if (!present) return true;
@@ -54,14 +57,9 @@ template <typename Field>
 const FieldOps& fieldOps() {
   using OptionalFloatPair = std::optional<std::pair<float, float>>;
   static const FieldOps ops{
-      &isPresent<Field>, &written<Field>,
+      &isPresent<Field>, &isSame<Field>, &written<Field>,
       std::is_same_v<Field, std::optional<float>> || std::is_same_v<Field, OptionalFloatPair>};
   return ops;
-}
-
-// A static key met again: the same text, most often at the same address.
-bool sameKey(std::string_view a, std::string_view b) {
-  return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
 }  // namespace
@@ -69,7 +67,8 @@ bool sameKey(std::string_view a, std::string_view b) {
 // The visitor that records a record's walk (the protocol of settings/fieldIo.h) into a tape.
 class TapeRecorder {
  public:
-  explicit TapeRecorder(RecordTape& tape) : tape_(tape) {}
+  // outline: the lists' elements left out.
+  explicit TapeRecorder(RecordTape& tape, bool outline = false) : tape_(tape), outline_(outline) {}
 
   template <typename Field>
   void field(const char* key, const Field& value) {
@@ -102,6 +101,10 @@ class TapeRecorder {
             MapElement mapElement) {
     const std::size_t at = open(Kind::kList, key);
     tape_.steps_[at].index = list.size();
+    if (outline_) {
+      close(at);
+      return;
+    }
     for (const Element& element : list) {
       const std::size_t elementAt = open(Kind::kElement, {});
       mapElement(*this, element);
@@ -113,11 +116,8 @@ class TapeRecorder {
   template <class Mapping, class MapValue>
   void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
     const std::size_t at = open(Kind::kMap, key);
-    tape_.steps_[at].index = tape_.newEntries_.size();
-    tape_.newEntries_.emplace_back([mapValue](TapeComparer& comparer) {
-      const auto fresh = Mapping::newValue();
-      mapValue(comparer, fresh);
-    });
+    tape_.steps_[at].index = tape_.baselines_.size();
+    tape_.baselines_.push_back(baselineOf<Mapping>(mapValue));
     mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
       const std::size_t entryAt = open(Kind::kEntry, {});
       tape_.steps_[entryAt].written = name != nullptr;
@@ -139,7 +139,22 @@ class TapeRecorder {
   }
   void close(std::size_t at) { tape_.steps_[at].end = tape_.steps_.size(); }
 
+  // What an entry that a record adds starts from, as one entry step that holds its value.
+  template <class Mapping, class MapValue>
+  static RecordTape baselineOf(MapValue& mapValue) {
+    using Entry = decltype(Mapping::newValue());
+    auto fresh = std::make_shared<const Entry>(Mapping::newValue());
+    RecordTape baseline;
+    TapeRecorder recorder(baseline);
+    const std::size_t entryAt = recorder.open(Kind::kEntry, {});
+    mapValue(recorder, *fresh);
+    recorder.close(entryAt);
+    baseline.held_ = std::move(fresh);
+    return baseline;
+  }
+
   RecordTape& tape_;
+  bool outline_;
 };
 
 namespace {
@@ -214,216 +229,125 @@ std::optional<RecordTape::Found> RecordTape::find(std::string_view path) const {
   return walk.found;
 }
 
-// A record walked (the protocol of settings/fieldIo.h) against the steps of one container of a
-// tape, which drives the order: a step of the tape is compared with the record's member of the
-// same key (the record's walk meets them in the same order: one field list makes both), an
-// element with the element of the same index, an entry with the entry of the same document key;
-// what the record lacks is compared with nothing, what only the record holds is passed over.
-class TapeComparer {
+RecordTape tapeOf(const settings::InspectSettings& settings) {
+  RecordTape tape;
+  tapeInto(settings, tape);
+  return tape;
+}
+
+RecordTape tapeOf(const settings::LearnSettings& settings) {
+  RecordTape tape;
+  TapeRecorder recorder(tape);
+  settings::mapLearnSettings(recorder, settings);
+  return tape;
+}
+
+RecordTape outlineOf(const settings::InspectSettings& settings) {
+  RecordTape tape;
+  TapeRecorder recorder(tape, true);
+  settings::mapInspectSettings(recorder, settings);
+  return tape;
+}
+
+void tapeInto(const settings::InspectSettings& settings, RecordTape& tape) {
+  tape.steps_.clear();
+  tape.entryKeys_.clear();
+  tape.baselines_.clear();
+  TapeRecorder recorder(tape);
+  settings::mapInspectSettings(recorder, settings);
+}
+
+namespace {
+
+// One key of a path: a member name or an element's index.
+struct Segment {
+  std::string_view key;
+  std::size_t index = 0;
+  bool isIndex = false;
+};
+
+// What a walk of two records tells as it goes: the path walked, the changes, and (for
+// reachedKeys) the keys they come to.
+class PairWalk {
  public:
-  // One key of a path: a member name or an element's index.
-  struct Segment {
-    std::string_view key;
-    std::size_t index = 0;
-    bool isIndex = false;
-  };
+  // collapse: tell the keys as reachedKeys does, and leave the rest of a list's elements once
+  // they can tell nothing new.
+  PairWalk(const char* afterRoot, const char* beforeRoot, std::size_t rootSize, bool collapse)
+      : afterRoot_(afterRoot), beforeRoot_(beforeRoot), rootSize_(rootSize), collapse_(collapse) {}
 
-  // What the containers' comparers of one comparison share.
-  struct Shared {
-    const RecordTape& tape;
-    std::vector<Segment> path;
-    bool unwritten = false;  // inside an entry, of both records, whose rank has no name
-    std::set<std::string> unwrittenTold;
-    std::vector<RecordChange> changes;
-  };
+  void push(std::string_view key) { path_.push_back(Segment{key}); }
+  void pushIndex(std::size_t index) { path_.push_back(Segment{{}, index, true}); }
+  void pop() { path_.pop_back(); }
 
-  TapeComparer(Shared& shared, std::size_t from, std::size_t to)
-      : shared_(shared), steps_(shared.tape.steps()), from_(from), to_(to), next_(from) {}
+  bool unwritten() const { return unwritten_; }
+  void setUnwritten(bool unwritten) { unwritten_ = unwritten; }
 
-  template <typename Field>
-  void field(const char* key, const Field& value) {
-    const Step* step = take(Kind::kField, key);
-    // A step of another type under the key would be a record of another shape.
-    if (step == nullptr || step->ops != &fieldOps<Field>()) return;
-    if (!sameWritten(value, *static_cast<const Field*>(step->field))) {
-      changed(step->key, ChangeKind::kValue);
+  // A change at key of the container walked. Inside an entry that is not written, the entry
+  // is told once instead, by the path up to its key.
+  void changed(std::string_view key, ChangeKind kind) {
+    push(key);
+    std::string path = pathText();
+    pop();
+    if (unwritten_) {
+      std::string entry = path.substr(0, path.find(']') + 1);
+      if (!unwrittenTold_.insert(entry).second) return;
+      tell(std::move(entry), ChangeKind::kEntry, false);
+    } else {
+      tell(std::move(path), kind, true);
     }
   }
-  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
-  template <typename Field>
-  void writeOnly(const char* key, const Field& value) {
-    field(key, value);
-  }
+  // An entry that before lacks, at the path walked.
+  void entryInserted(bool written) { tell(pathText(), ChangeKind::kEntry, written); }
 
-  template <typename Fn>
-  void section(const char* key, Fn&& fn) {
-    const Step* step = take(Kind::kSection, key);
-    if (step == nullptr) return;
-    shared_.path.push_back(Segment{step->key});
-    TapeComparer inner(shared_, indexOf(*step) + 1, step->end);
-    fn(inner);
-    shared_.path.pop_back();
+  // The key that the value changes inside the elements of the list walked come to, when the
+  // rest of its elements can be left once it is told: nothing when the keys are not collapsed,
+  // the list is inside another's element or in an entry that is not written.
+  std::optional<std::string> collapsedKey() const {
+    if (!collapse_ || unwritten_) return std::nullopt;
+    std::string path = pathText();
+    if (path.find('[') != std::string::npos) return std::nullopt;
+    return path;
   }
-  template <typename Fn>
-  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
-    section(writeKey, std::forward<Fn>(fn));
-  }
+  bool told(const std::string& key) const { return toldKeys_.count(key) != 0; }
+  std::size_t toldCount() const { return keys_.size(); }
 
-  template <class Element, class NewElement, class MapElement>
-  void list(const char* key, const std::vector<Element>& list, NewElement /*newElement*/,
-            MapElement mapElement) {
-    const Step* step = take(Kind::kList, key);
-    if (step == nullptr) return;
-    if (list.size() != step->index) changed(step->key, ChangeKind::kList);
-    shared_.path.push_back(Segment{step->key});
-    std::size_t index = 0;
-    for (std::size_t i = indexOf(*step) + 1; i < step->end; i = steps_[i].end, ++index) {
-      shared_.path.push_back(Segment{{}, index, true});
-      if (index < list.size()) {
-        TapeComparer inner(shared_, i + 1, steps_[i].end);
-        mapElement(inner, list[index]);
-      } else {
-        withNothing(i + 1, steps_[i].end);
-      }
-      shared_.path.pop_back();
+  // The counterpart in before of a part of the record walked in after, given the part being
+  // walked (after) and its counterpart (before: null when before has none): the part at the
+  // same place. A part outside the one walked is looked for in the whole record (the rank
+  // table that names a map's entries).
+  template <typename T>
+  const T* counterpart(const T& part, const char* after, const char* before,
+                       std::size_t size) const {
+    const char* at = reinterpret_cast<const char*>(&part);
+    if (at >= after && at + sizeof(T) <= after + size) {
+      return before == nullptr ? nullptr : reinterpret_cast<const T*>(before + (at - after));
     }
-    shared_.path.pop_back();
+    if (at >= afterRoot_ && at + sizeof(T) <= afterRoot_ + rootSize_) {
+      return reinterpret_cast<const T*>(beforeRoot_ + (at - afterRoot_));
+    }
+    throw std::logic_error("a field list names a value outside its record");
   }
 
-  template <class Mapping, class MapValue>
-  void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
-    const Step* step = take(Kind::kMap, key);
-    if (step == nullptr) return;
-    using Entry = decltype(Mapping::newValue());
-    std::vector<std::pair<std::string, const Entry*>> held;
-    mapping.forEachItem([&](const std::string* name, const auto& itemKey, const Entry& value) {
-      held.emplace_back(name != nullptr ? *name : unwrittenEntryKey(itemKey), &value);
-    });
-    shared_.path.push_back(Segment{step->key});
-    std::size_t next = 0;
-    for (std::size_t i = indexOf(*step) + 1; i < step->end; i = steps_[i].end) {
-      const Step& entry = steps_[i];
-      const std::string& entryKey = shared_.tape.entryKey(entry);
-      // In the order of the rank values, as the tape's: mostly the next one.
-      const Entry* was = nullptr;
-      for (std::size_t tried = 0; tried < held.size() && was == nullptr; ++tried) {
-        const std::size_t k = (next + tried) % held.size();
-        if (held[k].first == entryKey) {
-          was = held[k].second;
-          next = k + 1;
-        }
-      }
-      entryAgainst(*step, i,
-                   was != nullptr ? [&](TapeComparer& inner) { mapValue(inner, *was); }
-                                  : std::function<void(TapeComparer&)>());
-    }
-    shared_.path.pop_back();
-  }
+  std::vector<RecordChange> changes() { return std::move(changes_); }
+  std::vector<std::string> keys() { return std::move(keys_); }
 
  private:
-  // The step of kind under key in this container: the next one when the two run alike, else
-  // looked up among the container's steps; null when there is none.
-  const Step* take(Kind kind, std::string_view key) {
-    const auto matches = [&](const Step& step) {
-      return step.kind == kind && sameKey(step.key, key);
-    };
-    if (next_ < to_ && matches(steps_[next_])) {
-      const Step* found = &steps_[next_];
-      next_ = found->end;
-      return found;
+  void tell(std::string key, ChangeKind kind, bool written) {
+    if (!collapse_) {
+      changes_.push_back(RecordChange{std::move(key), kind, written});
+      return;
     }
-    for (std::size_t i = from_; i < to_; i = steps_[i].end) {
-      if (matches(steps_[i])) {
-        next_ = steps_[i].end;
-        return &steps_[i];
-      }
+    if (kind == ChangeKind::kValue) {
+      const std::size_t bracket = key.find('[');
+      if (bracket != std::string::npos) key.resize(bracket);
     }
-    return nullptr;
-  }
-
-  std::size_t indexOf(const Step& step) const {
-    return static_cast<std::size_t>(&step - steps_.data());
-  }
-
-  // The entry at step i of map against the record's entry of its key (walked by was), or, when
-  // the record has none, told as inserted and its fields compared with the new-entry defaults
-  // (nothing inside an entry that is not written is told).
-  void entryAgainst(const Step& map, std::size_t i, const std::function<void(TapeComparer&)>& was) {
-    const Step& entry = steps_[i];
-    const bool unwrittenBefore = shared_.unwritten;
-    const bool written = entry.written && !shared_.unwritten;
-    shared_.path.push_back(Segment{shared_.tape.entryKey(entry)});
-    TapeComparer inner(shared_, i + 1, entry.end);
-    if (was) {
-      shared_.unwritten = !written;
-      was(inner);
-    } else {
-      RecordChange change;
-      change.key = pathText();
-      change.kind = ChangeKind::kEntry;
-      change.written = written;
-      shared_.changes.push_back(std::move(change));
-      if (written) shared_.tape.compareWithNewEntry(map, inner);
-    }
-    shared_.path.pop_back();
-    shared_.unwritten = unwrittenBefore;
-  }
-
-  // The tape's steps [from, to) against nothing: each present field, each list that is not
-  // empty and each entry is a change.
-  void withNothing(std::size_t from, std::size_t to) {
-    std::size_t position = 0;  // of an element in its list
-    for (std::size_t i = from; i < to; i = steps_[i].end, ++position) {
-      const Step& step = steps_[i];
-      switch (step.kind) {
-        case Kind::kField:
-          if (step.ops->present(step.field)) changed(step.key, ChangeKind::kValue);
-          break;
-        case Kind::kList:
-          if (step.index != 0) changed(step.key, ChangeKind::kList);
-          [[fallthrough]];
-        case Kind::kSection:
-        case Kind::kElement:
-          shared_.path.push_back(step.kind == Kind::kElement ? Segment{{}, position, true}
-                                                             : Segment{step.key});
-          withNothing(i + 1, step.end);
-          shared_.path.pop_back();
-          break;
-        case Kind::kMap:
-          shared_.path.push_back(Segment{step.key});
-          for (std::size_t e = i + 1; e < step.end; e = steps_[e].end) entryAgainst(step, e, {});
-          shared_.path.pop_back();
-          break;
-        case Kind::kEntry:
-          break;  // walked with its map
-      }
-    }
-  }
-
-  // A change at key of this container. Inside an entry that is not written, the entry is told
-  // once instead, by the path up to its key.
-  void changed(std::string_view key, ChangeKind kind) {
-    shared_.path.push_back(Segment{key});
-    std::string path = pathText();
-    shared_.path.pop_back();
-    RecordChange change;
-    if (shared_.unwritten) {
-      std::string entry = path.substr(0, path.find(']') + 1);
-      if (!shared_.unwrittenTold.insert(entry).second) return;
-      change.key = std::move(entry);
-      change.kind = ChangeKind::kEntry;
-      change.written = false;
-    } else {
-      change.key = std::move(path);
-      change.kind = kind;
-    }
-    shared_.changes.push_back(std::move(change));
+    if (toldKeys_.insert(key).second) keys_.push_back(std::move(key));
   }
 
   // The keys joined as joinKeyPath joins them, into one string.
   std::string pathText() const {
     std::string path;
-    for (const Segment& segment : shared_.path) {
+    for (const Segment& segment : path_) {
       if (segment.isIndex) {
         path += paramtrans::text::indexKey(segment.index);
         continue;
@@ -434,37 +358,171 @@ class TapeComparer {
     return path;
   }
 
-  Shared& shared_;
-  const std::vector<Step>& steps_;
-  std::size_t from_, to_, next_;
+  const char* afterRoot_;
+  const char* beforeRoot_;
+  std::size_t rootSize_;
+  bool collapse_;
+  std::vector<Segment> path_;
+  bool unwritten_ = false;  // inside an entry, of both records, whose rank has no name
+  std::set<std::string> unwrittenTold_;
+  std::vector<RecordChange> changes_;
+  std::vector<std::string> keys_;
+  std::set<std::string> toldKeys_;
 };
 
-std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
-                                         const RecordTape& after) {
-  TapeComparer::Shared shared{after, {}, false, {}, {}};
-  TapeComparer comparer(shared, 0, after.steps().size());
-  settings::mapInspectSettings(comparer, before);
-  return std::move(shared.changes);
+// The visitor (the protocol of settings/fieldIo.h) that walks after and finds each of its
+// values' counterpart in before at the same place: the same member of the same part (the
+// record, an element of the same index, the entry of the same document key). Parts of one
+// type lay out their members alike, so a member's counterpart is at the same offset in the
+// counterpart part. before_ null: before has no such part, and its values are absent.
+class PairWalker {
+ public:
+  PairWalker(PairWalk& walk, const void* after, const void* before, std::size_t size)
+      : walk_(walk),
+        after_(static_cast<const char*>(after)),
+        before_(static_cast<const char*>(before)),
+        size_(size) {}
+
+  template <typename Field>
+  void field(const char* key, const Field& value) {
+    if (const Field* was = counterpart(value)) {
+      if (!isSame<Field>(was, &value)) walk_.changed(key, ChangeKind::kValue);
+    } else if (FieldRule<Field>::present(value)) {
+      walk_.changed(key, ChangeKind::kValue);
+    }
+  }
+  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
+  template <typename Field>
+  void writeOnly(const char* key, const Field& value) {
+    field(key, value);
+  }
+
+  template <typename Fn>
+  void section(const char* key, Fn&& fn) {
+    walk_.push(key);
+    fn(*this);
+    walk_.pop();
+  }
+  template <typename Fn>
+  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
+    section(writeKey, std::forward<Fn>(fn));
+  }
+
+  template <class Element, class NewElement, class MapElement>
+  void list(const char* key, const std::vector<Element>& list, NewElement /*newElement*/,
+            MapElement mapElement) {
+    const std::vector<Element>* was = counterpart(list);
+    const std::size_t oldSize = was != nullptr ? was->size() : 0;
+    if (oldSize != list.size()) walk_.changed(key, ChangeKind::kList);
+    walk_.push(key);
+    // Once the key the elements' changes come to is told, the rest of them can tell nothing new
+    // if they hold no list or map (what one holds, all do: one field list walks them).
+    const std::optional<std::string> collapsed =
+        list.size() > 1 ? walk_.collapsedKey() : std::nullopt;
+    bool flatElements = true;
+    std::size_t toldBefore = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i > 0 && collapsed && flatElements && walk_.toldCount() != toldBefore) {
+        if (walk_.told(*collapsed)) break;
+        toldBefore = walk_.toldCount();
+      }
+      PairWalker element(walk_, &list[i], i < oldSize ? &(*was)[i] : nullptr, sizeof(Element));
+      walk_.pushIndex(i);
+      mapElement(element, list[i]);
+      walk_.pop();
+      flatElements = element.flat_;
+    }
+    walk_.pop();
+    flat_ = false;
+  }
+
+  template <class Mapping, class MapValue>
+  void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
+    using Entry = std::remove_const_t<decltype(Mapping::newValue())>;
+    flat_ = false;
+    // before's entries by document key, in its order.
+    std::vector<std::pair<std::string, const Entry*>> entries;
+    if (const auto* map = counterpart(mapping.items())) {
+      const Mapping old(*counterpart(mapping.ranks()), *map);
+      old.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
+        entries.emplace_back(name != nullptr ? *name : unwrittenEntryKey(itemKey), &value);
+      });
+    }
+    walk_.push(key);
+    std::size_t next = 0;
+    mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
+      const std::string entryKey = name != nullptr ? *name : unwrittenEntryKey(itemKey);
+      // The next entry when the two run alike, else looked up.
+      const Entry* was = nullptr;
+      if (next < entries.size() && entries[next].first == entryKey) {
+        was = entries[next++].second;
+      } else {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+          if (entries[i].first != entryKey) continue;
+          was = entries[i].second;
+          next = i + 1;
+          break;
+        }
+      }
+      const bool unwrittenBefore = walk_.unwritten();
+      const bool written = name != nullptr && !unwrittenBefore;
+      walk_.push(entryKey);
+      if (was != nullptr) {
+        walk_.setUnwritten(!written);
+        PairWalker entry(walk_, &value, was, sizeof(Entry));
+        mapValue(entry, value);
+      } else {
+        walk_.entryInserted(written);
+        // What lies inside an entry that is not written is not told; a new written entry's
+        // fields are compared with the ones it starts from.
+        if (written) {
+          const Entry fresh = Mapping::newValue();
+          PairWalker entry(walk_, &value, &fresh, sizeof(Entry));
+          mapValue(entry, value);
+        }
+      }
+      walk_.pop();
+      walk_.setUnwritten(unwrittenBefore);
+    });
+    walk_.pop();
+  }
+
+ private:
+  template <typename T>
+  const T* counterpart(const T& part) const {
+    return walk_.counterpart(part, after_, before_, size_);
+  }
+
+  PairWalk& walk_;
+  const char* after_;
+  const char* before_;
+  std::size_t size_;
+  bool flat_ = true;  // no list or map walked inside
+};
+
+template <class Settings, class Map>
+PairWalk walkPair(const Settings& before, const Settings& after, bool collapse, Map map) {
+  PairWalk walk(reinterpret_cast<const char*>(&after), reinterpret_cast<const char*>(&before),
+                sizeof(Settings), collapse);
+  PairWalker walker(walk, &after, &before, sizeof(Settings));
+  map(walker, after);
+  return walk;
 }
+
+const auto kInspectFields = [](PairWalker& walker, const settings::InspectSettings& s) {
+  settings::mapInspectSettings(walker, s);
+};
+
+}  // namespace
 
 std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
                                          const settings::InspectSettings& after) {
-  return compareRecords(before, tapeOf(after));
+  return walkPair(before, after, false, kInspectFields).changes();
 }
 
-// The tapes are recorded here, where the comparer that their new-entry walks take is known.
-RecordTape tapeOf(const settings::InspectSettings& settings) {
-  RecordTape tape;
-  TapeRecorder recorder(tape);
-  settings::mapInspectSettings(recorder, settings);
-  return tape;
-}
-
-RecordTape tapeOf(const settings::LearnSettings& settings) {
-  RecordTape tape;
-  TapeRecorder recorder(tape);
-  settings::mapLearnSettings(recorder, settings);
-  return tape;
+std::vector<std::string> reachedKeys(const settings::InspectSettings& before,
+                                     const settings::InspectSettings& after) {
+  return walkPair(before, after, true, kInspectFields).keys();
 }
 
 }  // namespace paramtrans::explain

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,23 +17,22 @@ struct LearnSettings;
 }  // namespace paramtrans::settings
 
 // Two records of one type compared field by field without listing either, for the runs of
-// `paramtrans --explain` that tell what a parameter or a switch reaches: one record's walk of
-// its field list (the protocol of settings/fieldIo.h) is recorded once as a flat tape of steps
-// that point into the record, and the other record is walked against it, list elements by index
-// and keyed-map entries by document key. A key path is made only for what differs. A tape also
-// finds the field, list or entry at a key path, so that what a run wrote can be shown without a
-// listing.
+// `paramtrans --explain` that tell what a parameter or a switch reaches: one record's field
+// list (the protocol of settings/fieldIo.h) is walked and each value's counterpart found in the
+// other at the same place (list elements by index, keyed-map entries by document key). A key
+// path is made only for what differs. A tape of a record's walk (its steps point into the
+// record) finds the field, list or entry at a key path, so that what a run wrote can be shown
+// without a listing; an outline tape leaves the lists' elements out.
 
 namespace paramtrans::explain {
 
-// How the fields of one type, held by address in a tape, are told and written.
+// How the fields of one type, held by address in a tape, are compared and written.
 struct FieldOps {
   bool (*present)(const void* field);
-  Json (*write)(const void* field);  // of a present field
-  bool single;                       // a 32-bit float (or a pair), written widened
+  bool (*same)(const void* a, const void* b);  // as written: both absent, or equal values
+  Json (*write)(const void* field);            // of a present field
+  bool single;                                 // a 32-bit float (or a pair), written widened
 };
-
-class TapeComparer;
 
 class RecordTape {
  public:
@@ -47,8 +46,7 @@ class RecordTape {
                                   // map's key; empty for an element and an entry (see entryKey)
     const void* field = nullptr;  // a field: its value in the record
     const FieldOps* ops = nullptr;
-    // A list: its element count. A map: its new-entry walk (see compareWithNewEntry). An entry:
-    // its key (see entryKey).
+    // A list: its element count. A map: its new-entry tape (see baseline). An entry: its key.
     std::size_t index = 0;
   };
 
@@ -63,10 +61,8 @@ class RecordTape {
   const std::vector<Step>& steps() const { return steps_; }
   // An entry's document key: its rank's name, or "[rank r]" when the rank has none.
   const std::string& entryKey(const Step& entry) const { return entryKeys_[entry.index]; }
-  // Walks a map's new-entry defaults with comparer, which compares them with an entry of it.
-  void compareWithNewEntry(const Step& map, TapeComparer& comparer) const {
-    newEntries_[map.index](comparer);
-  }
+  // A map's new-entry defaults as a tape of one entry step.
+  const RecordTape& baseline(const Step& map) const { return baselines_[map.index]; }
 
   // The first field, list or entry in walk order whose key path is path ("LineDetector.
   // criterions.default.nick[0].begin"); nothing when there is none.
@@ -74,16 +70,23 @@ class RecordTape {
 
  private:
   friend class TapeRecorder;
+  friend void tapeInto(const settings::InspectSettings& settings, RecordTape& tape);
+  friend RecordTape outlineOf(const settings::InspectSettings& settings);
 
   std::vector<Step> steps_;
   std::vector<std::string> entryKeys_;
-  std::vector<std::function<void(TapeComparer&)>> newEntries_;
+  std::vector<RecordTape> baselines_;
+  std::shared_ptr<const void> held_;  // a baseline's new entry, which its steps point into
 };
 
 // The tape of a record. It points into the record: the record must outlive it and stay where
 // it is, and the tape tells the record's state at the time of each comparison or look-up.
 RecordTape tapeOf(const settings::InspectSettings& settings);
+// The tape without what lies inside the lists' elements: find() finds nothing there.
+RecordTape outlineOf(const settings::InspectSettings& settings);
 RecordTape tapeOf(const settings::LearnSettings& settings);
+// The same into tape, over what it held: a record taped again and again reuses its storage.
+void tapeInto(const settings::InspectSettings& settings, RecordTape& tape);
 
 // A change that compareRecords tells.
 struct RecordChange {
@@ -98,10 +101,14 @@ struct RecordChange {
 // one by one against absent ones; an entry that before lacks ("entry inserted") with its
 // fields against the new-entry defaults; an entry whose rank has no name once, as such, and
 // nothing inside an inserted one. What only before holds is not reported.
-// after as taped: a record compared with many others is taped once.
-std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
-                                         const RecordTape& after);
 std::vector<RecordChange> compareRecords(const settings::InspectSettings& before,
                                          const settings::InspectSettings& after);
+
+// The keys that compareRecords' changes come to, each once, in order: a value's key up to its
+// first '[' (a list's elements are told by the list's key), other changes' as they are. Past
+// the first of a list's elements that tells its key, elements that hold no list or map are not
+// walked: they can tell nothing new.
+std::vector<std::string> reachedKeys(const settings::InspectSettings& before,
+                                     const settings::InspectSettings& after);
 
 }  // namespace paramtrans::explain

@@ -166,7 +166,7 @@ ParameterReach<Record>::ParameterReach(Record& record, const InspectSettings& lo
       after_(after),
       told_(told),
       used_(used),
-      afterTape_(tapeOf(after)),
+      afterTape_(outlineOf(after)),
       afterLearnTape_(tapeOf(afterLearn)) {}
 
 template <class Record>
@@ -223,16 +223,7 @@ std::vector<std::string> ParameterReach<Record>::reachedBy(Field& slot, Field va
   InspectSettings settings = loaded_;
   settings.version = after_.version;
   paramtrans::convert::runConversion(Tables::table(), settings, std::as_const(record_));
-  std::vector<std::string> keys;
-  for (const RecordChange& c : compareRecords(settings, afterTape_)) {
-    std::string key = c.key;
-    if (c.kind == ChangeKind::kValue) {
-      const std::size_t bracket = key.find('[');
-      if (bracket != std::string::npos) key = key.substr(0, bracket);
-    }
-    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-  }
-  return keys;
+  return reachedKeys(settings, after_);
 }
 
 template <class Record>
@@ -240,7 +231,8 @@ SetItem ParameterReach<Record>::setItem(const std::string& key, const Json* give
   SetItem item;
   item.document = kInspectSettingsFileName;
   item.key = key;
-  const std::optional<RecordTape::Found> listed = afterTape_.find(key);
+  std::optional<RecordTape::Found> listed = afterTape_.find(key);
+  if (!listed && key.find('[') != std::string::npos) listed = tapeOf(after_).find(key);
   if (!listed) {
     item.line = key;
   } else if (listed->kind == RecordTape::Kind::kList) {

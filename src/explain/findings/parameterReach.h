@@ -100,8 +100,9 @@ class ParameterReach {
   const InspectSettings& after_;
   const ToldByParam<Record>& told_;
   std::vector<Use>& used_;
-  // after and afterLearn as walked once: what a run is compared with, and where a key's value
-  // is found. They point into the two records, which stay as they are while this lives.
+  // after's outline and afterLearn as walked once, where a key's value is found (a key inside a
+  // list's element from a tape of the whole record, made then). They point into the two
+  // records, which stay as they are while this lives.
   RecordTape afterTape_;
   RecordTape afterLearnTape_;
 };

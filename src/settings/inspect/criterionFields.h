@@ -57,6 +57,10 @@ class CriterionEntries {
 
   static Entry newValue() { return Entry{}; }
 
+  // The rank table that names the entries, and the entries.
+  const RankOptions& ranks() const { return *ranks_; }
+  Map& items() const { return *map_; }
+
  private:
   const RankOptions* ranks_;
   Map* map_;
