@@ -385,6 +385,34 @@ TEST_F(ExplainTest, ChangesPastThreeElementsOfAListAreCounted) {
   }
 }
 
+TEST_F(ExplainTest, CountedChangesAreComparedWithTheFileAsTheListedOnesAre) {
+  // The file holds the list as written but for every element's disRatio, and a member no
+  // record knows in element 6: past the three elements listed, both kinds are counted, and the
+  // members the written elements match are no change.
+  const std::string list = "LineDetector.criterions.default.nick";
+  writeFile(path("user.json"), lineNickChildren(8));
+  json file = paramtrans::explain::explainTranslation("user.json", "in").inspectDocument;
+  json& nick = file["LineDetector"]["criterions"]["default"]["nick"];
+  ASSERT_EQ(nick.size(), 8u);
+  for (json& element : nick) element["disRatio"] = 0.9;
+  nick[6]["extra"] = 1;
+  writeJson(path("in/PCBOnlineSettings.json"), file);
+  const paramtrans::explain::Explanation ex =
+      paramtrans::explain::explainTranslation("user.json", "in");
+  std::vector<std::string> inList;  // the changes of the list and its elements
+  for (const json& change : ex.report["changes"][0]["changes"]) {
+    const std::string key = change["key"];
+    if (key == list || key.rfind(list + "[", 0) == 0) inList.push_back(change["line"]);
+  }
+  EXPECT_EQ(inList, (std::vector<std::string>{
+                        list + "[0].disRatio: 0.9 -> 0.2",
+                        list + "[1].disRatio: 0.9 -> 0.2",
+                        list + "[2].disRatio: 0.9 -> 0.2",
+                        list + ": 6 more changes in 5 more elements, not listed",
+                    }))
+      << ex.report["changes"][0].dump(2);
+}
+
 TEST_F(ExplainTest, CriterionEntriesAreNamedByTheLoadedRankTable) {
   // A rank of its own: its entry is inserted, and its fields are compared with the new-entry
   // defaults rather than shown as new.

@@ -1,5 +1,6 @@
 #include "explain/documents/documentDiff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -148,33 +149,32 @@ class ChangeList {
     if (!summarise_) return true;
     const auto element = elementOf(key);
     if (!element) return true;
-    if (list_ == nullptr || element->first != lastList_) {
-      lastList_ = element->first;
-      list_ = &lists_[lastList_];
-    }
-    List& list = *list_;
-    if (list.shown.count(element->second) != 0) return true;
-    if (list.shown.size() < kShownElements && list.hidden.empty()) {
-      list.shown.insert(element->second);
+    List& list = listOf(element->first);
+    if (std::find(list.shown.begin(), list.shown.end(), element->second) != list.shown.end()) {
       return true;
     }
-    if (!list.summary) {
-      list.summary = changes_.size();
-      Change summary;
-      summary.key = lastList_;
-      summary.kind = ChangeKind::kSummary;
-      summary.written = written;
-      changes_.push_back(std::move(summary));
+    if (list.shown.size() < kShownElements && list.hidden.empty()) {
+      list.shown.push_back(element->second);
+      return true;
     }
-    Change& summary = changes_[*list.summary];
-    ++summary.leftOut;
-    // The changes of an element come together; one it had before comes again only from the
-    // members of the file that are not carried.
-    if (list.lastHidden != element->second && list.hidden.insert(element->second).second) {
-      ++summary.leftOutElements;
-    }
-    list.lastHidden = element->second;
+    count(list, element->second, written);
     return false;
+  }
+
+  // Whether any change inside element index of the list at path (one inside no other list's
+  // element) is counted rather than listed.
+  bool counts(std::string_view path, std::size_t index) const {
+    if (!summarise_) return false;
+    const auto it = lists_.find(path);
+    if (it == lists_.end()) return false;
+    const List& list = it->second;
+    return (list.shown.size() == kShownElements || !list.hidden.empty()) &&
+           std::find(list.shown.begin(), list.shown.end(), index) == list.shown.end();
+  }
+
+  // A change inside element index of the list at path, where counts() says it is counted.
+  void count(std::string_view path, std::size_t index, bool written) {
+    count(listOf(path), index, written);
   }
 
   void add(Change change) {
@@ -196,14 +196,47 @@ class ChangeList {
 
  private:
   struct List {
-    std::set<std::size_t> shown;
-    std::set<std::size_t> hidden;
-    std::size_t lastHidden = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> shown;      // at most kShownElements
+    std::vector<std::size_t> hidden;     // in order
     std::optional<std::size_t> summary;  // the summary's index in changes_
   };
+
+  List& listOf(std::string_view path) {
+    if (list_ == nullptr || path != lastList_) {
+      lastList_ = path;
+      list_ = &lists_[lastList_];
+    }
+    return *list_;
+  }
+
+  void count(List& list, std::size_t index, bool written) {
+    if (!list.summary) {
+      list.summary = changes_.size();
+      Change summary;
+      summary.key = lastList_;
+      summary.kind = ChangeKind::kSummary;
+      summary.written = written;
+      changes_.push_back(std::move(summary));
+    }
+    Change& summary = changes_[*list.summary];
+    ++summary.leftOut;
+    // The changes of an element come together and the elements in order; one comes again only
+    // with the members of the file that are not carried.
+    std::vector<std::size_t>& hidden = list.hidden;
+    if (hidden.empty() || hidden.back() < index) {
+      hidden.push_back(index);
+      ++summary.leftOutElements;
+    } else {
+      const auto at = std::lower_bound(hidden.begin(), hidden.end(), index);
+      if (*at != index) {
+        hidden.insert(at, index);
+        ++summary.leftOutElements;
+      }
+    }
+  }
   bool summarise_;
   std::vector<Change> changes_;
-  std::map<std::string, List> lists_;
+  std::map<std::string, List, std::less<>> lists_;
   std::string lastList_;
   List* list_ = nullptr;
 };
@@ -377,8 +410,34 @@ class FileDiff : public ListingSink {
       notCarried_[toJson(note.at).dump()] = note.reason;
   }
 
+  // The elements whose changes are counted, not listed, are compared without their paths: their
+  // list is inside no other list's element nor an entry the file lacks or cannot name, and its
+  // elements hold no list or entry.
+  bool valuesOnly(const std::string& listPath, std::size_t index) override {
+    if (listPath.find('[') != std::string::npos || nested_.count(listPath) != 0 ||
+        (!entry_.empty() && isInside(listPath, entry_)) ||
+        (!unwrittenEntry_.empty() && isInside(listPath, unwrittenEntry_)) ||
+        !changes_.counts(listPath, index)) {
+      return false;
+    }
+    countedList_ = listPath;
+    countedElement_ = index;
+    return true;
+  }
+
   void take(const ListedItem& item, const FieldLister& from) override {
-    compare(item);
+    if (item.path.empty()) {
+      // Inside an element taken by values alone: a field.
+      if (!sameValue(item.inDocument, item.value, item.single)) {
+        if (item.inDocument != nullptr) covered_.insert(item.inDocument);
+        changes_.count(countedList_, countedElement_, item.written);
+      }
+    } else {
+      if (item.kind != ListedItem::Kind::kField) {
+        if (const auto element = elementOf(item.path)) nested_.emplace(element->first);
+      }
+      compare(item);
+    }
     // What removed() must not report as not carried: the file's values that a field was compared
     // with, and those that hold a listed item (sections, entries, lists, elements).
     for (const Json* inFile : {item.inDocument, item.underDocument}) {
@@ -689,6 +748,10 @@ class FileDiff : public ListingSink {
   // The file's values by address: of a change, of a compared field, and those that hold a
   // listed item (sections, entries, lists, elements).
   std::set<const Json*> covered_, compared_, enclosing_, lists_;
+  // The lists whose elements hold a list or an entry, and the element taken by values alone.
+  std::set<std::string, std::less<>> nested_;
+  std::string countedList_;
+  std::size_t countedElement_ = 0;
   const Json* lastNotedIn_ = nullptr;  // the file's values noted last as holding an item
   const Json* lastNotedUnder_ = nullptr;
 };

@@ -27,12 +27,22 @@ const Json* stepInto(const Json* value, const std::string& key) {
                      key.find_first_not_of("0123456789", 1) == key.size() - 1;
   if (index) {
     if (!value->is_array()) return nullptr;
-    const std::size_t i = std::stoull(key.substr(1, key.size() - 2));
-    return i < value->size() ? &(*value)[i] : nullptr;
+    // Past the array's size at once: the digits of an index key never run longer than that.
+    std::size_t i = 0;
+    for (std::size_t at = 1; at + 1 < key.size(); ++at) {
+      i = i * 10 + static_cast<std::size_t>(key[at] - '0');
+      if (i >= value->size()) return nullptr;
+    }
+    return &(*value)[i];
   }
   if (!value->is_object()) return nullptr;
   const auto it = value->find(key);
   return it == value->end() ? nullptr : &*it;
+}
+
+const Json* stepInto(const Json* value, std::size_t index) {
+  if (value == nullptr || !value->is_array() || index >= value->size()) return nullptr;
+  return &(*value)[index];
 }
 
 std::optional<Json> rereadAsSwitch(const Json& member) {

@@ -50,6 +50,7 @@ const Json* lookUp(const Json& document, const Json& at);
 // The member key of an object, or the element "[i]" of an array, in value; null when value is
 // null or holds nothing there.
 const Json* stepInto(const Json* value, const std::string& key);
+const Json* stepInto(const Json* value, std::size_t index);
 
 class FieldLister;
 
@@ -59,6 +60,9 @@ class FieldLister;
 class ListingSink {
  public:
   virtual void take(const ListedItem& item, const FieldLister& from) = 0;
+  // Whether the items of element index of the list at listPath are wanted without their paths
+  // (the sink knows then where they are): their path and read path are empty.
+  virtual bool valuesOnly(const std::string& /*listPath*/, std::size_t /*index*/) { return false; }
 
  protected:
   ~ListingSink() = default;
@@ -112,7 +116,8 @@ class FieldLister {
         readPrefix_(parent.placed() ? parent.readPath(readKey) : std::string()),
         inDocument_(stepInto(parent.inDocument_, readKey)),
         underDocument_(stepInto(parent.underDocument_, key)),
-        written_(parent.written_ && written) {}
+        written_(parent.written_ && written),
+        bare_(parent.bare_) {}
   // The new-entry defaults of an entry, listed into out (a baseline) and never handed to a sink.
   FieldLister(Listing& out, const FieldLister& parent, const std::string& key)
       : out_(&out),
@@ -120,6 +125,17 @@ class FieldLister {
         prefix_(parent.path(key)),
         readPrefix_(parent.readPath(key)),
         written_(parent.written_) {}
+  // Element index of the list parent lists, its items without paths (ListingSink::valuesOnly).
+  FieldLister(const FieldLister& parent, std::size_t index)
+      : out_(parent.out_),
+        sink_(parent.sink_),
+        maker_(parent.maker_),
+        parent_(&parent),
+        mode_(parent.mode_),
+        inDocument_(stepInto(parent.inDocument_, index)),
+        underDocument_(stepInto(parent.underDocument_, index)),
+        written_(parent.written_),
+        bare_(true) {}
   FieldLister(const FieldLister&) = delete;
   FieldLister& operator=(const FieldLister&) = delete;
   // The item this lister made last is complete once it is done: handed to the sink.
@@ -163,6 +179,11 @@ class FieldLister {
     }
     item.size = list.size();
     for (std::size_t i = 0; i < list.size(); ++i) {
+      if (sink_ != nullptr && !bare_ && sink_->valuesOnly(inner.prefix_, i)) {
+        FieldLister elementIo(inner, i);
+        mapElement(elementIo, list[i]);
+        continue;
+      }
       const std::string index = paramtrans::text::indexKey(i);
       FieldLister elementIo(inner, index, index);
       mapElement(elementIo, list[i]);
@@ -240,8 +261,13 @@ class FieldLister {
  private:
   ListedItem& fill(ListedItem& item, ListedItem::Kind kind, const std::string& key) {
     item.kind = kind;
-    paramtrans::text::joinKeyPathInto(item.path, prefix_, key);
-    if (placed()) paramtrans::text::joinKeyPathInto(item.readPath, readPrefix_, key);
+    if (bare_) {
+      item.path.clear();
+      item.readPath.clear();
+    } else {
+      paramtrans::text::joinKeyPathInto(item.path, prefix_, key);
+      if (placed()) paramtrans::text::joinKeyPathInto(item.readPath, readPrefix_, key);
+    }
     item.inDocument = stepInto(inDocument_, key);
     item.underDocument = stepInto(underDocument_, key);
     item.written = written_;
@@ -277,6 +303,7 @@ class FieldLister {
   const Json* inDocument_ = nullptr;
   const Json* underDocument_ = nullptr;
   bool written_ = true;
+  bool bare_ = false;  // its items are made without paths
 };
 
 // Names an entry as the writer does: its rank's first name, or "[rank r]" when it has none (such

@@ -1,5 +1,6 @@
 #include "explain/source/sourceMap.h"
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -145,8 +146,12 @@ class Scanner {
       return true;
     }
     int depth = 0;
+    const char* const data = text_.data();
     while (pos_ < size) {
-      const char c = text_[pos_];
+      // Most of a long value is numbers, names and spaces: passed over a run at a time.
+      while (pos_ < size && !kStructural[static_cast<unsigned char>(data[pos_])]) ++pos_;
+      if (pos_ >= size) break;
+      const char c = data[pos_];
       if (c == '"') {
         stepOverString();
         continue;
@@ -156,7 +161,7 @@ class Scanner {
         ++depth;
       } else if (c == '}' || c == ']') {
         if (--depth == 0) return true;
-      } else if (c == '\n') {
+      } else {  // a line feed
         ++line_;
         lineStart_ = pos_;
       }
@@ -171,6 +176,14 @@ class Scanner {
     }
     ++pos_;
   }
+
+  // The bytes that stepOver stops at: those that open or close a string or a container, and
+  // the line feed.
+  static constexpr auto kStructural = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'"', '{', '[', '}', ']', '\n'}) table[c] = true;
+    return table;
+  }();
 
   bool scalarOrContainer(int depth, Want* want, const SourcePlace& at) {
     const char c = text_[pos_];
