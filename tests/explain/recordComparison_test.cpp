@@ -27,7 +27,6 @@ namespace {
 using paramtrans::explain::ChangeKind;
 using paramtrans::explain::compareRecords;
 using paramtrans::explain::diffListings;
-using paramtrans::explain::listComparedValues;
 using paramtrans::explain::ListedItem;
 using paramtrans::explain::listFields;
 using paramtrans::explain::Listing;
@@ -51,7 +50,7 @@ std::vector<Told> told(const Changes& changes) {
 }
 
 std::vector<Told> byListings(const InspectSettings& before, const InspectSettings& after) {
-  return told(diffListings(listComparedValues(before), listFields(after)));
+  return told(diffListings(listFields(before), listFields(after)));
 }
 
 // The keys a reach run reads from changes: a value's key up to its first '[', each key once.

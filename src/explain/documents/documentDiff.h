@@ -14,7 +14,7 @@ namespace paramtrans::explain {
 
 // The changed fields of after against before, in field-list order. An entry that before lacks
 // is compared with its new-entry defaults; a list of another length is reported once, then its
-// elements. Of before only the values are read: a compared-values listing serves.
+// elements.
 std::vector<Change> diffListings(const Listing& before, const Listing& after);
 
 // The differences between the document as it stands in the settings folder (file, loaded: how

@@ -16,9 +16,8 @@
 // written JSON value, the items of a keyed map (the criterion entries) by document key (or
 // "[rank r]" for one that is not written) and the list elements by index. In shape mode it
 // lists what a document can hold instead: one item "criterions.*" and one element "list[*]"
-// each. In compared-values mode it lists the values only as a comparison with another listing
-// reads them (kind, path, value, size, written): no read paths, document positions nor entry
-// baselines. (Where a read stopped is told by paramtrans::settings::FieldReader itself.)
+// each. With a sink it hands each item on as it is made, looked up in a document, rather than
+// holding them all. (Where a read stopped is told by paramtrans::settings::FieldReader itself.)
 
 namespace paramtrans::explain {
 
@@ -91,7 +90,7 @@ inline std::string unwrittenEntryKey(std::int32_t rank) {
 
 class FieldLister {
  public:
-  enum class Mode { kValues, kComparedValues, kShape };
+  enum class Mode { kValues, kShape };
 
   FieldLister(Listing& out, Mode mode) : out_(&out), mode_(mode) {}
   // Each item handed to sink as soon as it is made; document (may be null): the document each
@@ -113,7 +112,7 @@ class FieldLister {
         parent_(&parent),
         mode_(parent.mode_),
         prefix_(parent.path(key)),
-        readPrefix_(parent.placed() ? parent.readPath(readKey) : std::string()),
+        readPrefix_(parent.readPath(readKey)),
         inDocument_(stepInto(parent.inDocument_, readKey)),
         underDocument_(stepInto(parent.underDocument_, key)),
         written_(parent.written_ && written),
@@ -197,7 +196,7 @@ class FieldLister {
     const auto listItem = [&](const std::string& itemKey, bool written, const auto& value) {
       ListedItem& item = inner.push(ListedItem::Kind::kEntry, itemKey);
       item.written = item.written && written;
-      if (placed()) {
+      {
         const auto fresh = Mapping::newValue();
         FieldLister defaults(item.baseline, inner, itemKey);
         mapValue(defaults, fresh);
@@ -221,8 +220,6 @@ class FieldLister {
     return paramtrans::text::joinKeyPath(readPrefix_, key);
   }
   Mode mode() const { return mode_; }
-  // Whether items get their read paths and entry baselines.
-  bool placed() const { return mode_ != Mode::kComparedValues; }
   bool written() const { return written_; }
   Listing& out() const { return *out_; }
   // The lister this one lists inside of (null at the top), and the compared document's values
@@ -266,7 +263,7 @@ class FieldLister {
       item.readPath.clear();
     } else {
       paramtrans::text::joinKeyPathInto(item.path, prefix_, key);
-      if (placed()) paramtrans::text::joinKeyPathInto(item.readPath, readPrefix_, key);
+      paramtrans::text::joinKeyPathInto(item.readPath, readPrefix_, key);
     }
     item.inDocument = stepInto(inDocument_, key);
     item.underDocument = stepInto(underDocument_, key);

@@ -1,5 +1,6 @@
 #include "explain/documents/recordComparison.h"
 
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <type_traits>
@@ -116,8 +117,6 @@ class TapeRecorder {
   template <class Mapping, class MapValue>
   void keyedMap(const char* key, const Mapping& mapping, MapValue mapValue) {
     const std::size_t at = open(Kind::kMap, key);
-    tape_.steps_[at].index = tape_.baselines_.size();
-    tape_.baselines_.push_back(baselineOf<Mapping>(mapValue));
     mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
       const std::size_t entryAt = open(Kind::kEntry, {});
       tape_.steps_[entryAt].written = name != nullptr;
@@ -138,20 +137,6 @@ class TapeRecorder {
     return tape_.steps_.size() - 1;
   }
   void close(std::size_t at) { tape_.steps_[at].end = tape_.steps_.size(); }
-
-  // What an entry that a record adds starts from, as one entry step that holds its value.
-  template <class Mapping, class MapValue>
-  static RecordTape baselineOf(MapValue& mapValue) {
-    using Entry = decltype(Mapping::newValue());
-    auto fresh = std::make_shared<const Entry>(Mapping::newValue());
-    RecordTape baseline;
-    TapeRecorder recorder(baseline);
-    const std::size_t entryAt = recorder.open(Kind::kEntry, {});
-    mapValue(recorder, *fresh);
-    recorder.close(entryAt);
-    baseline.held_ = std::move(fresh);
-    return baseline;
-  }
 
   RecordTape& tape_;
   bool outline_;
@@ -231,7 +216,8 @@ std::optional<RecordTape::Found> RecordTape::find(std::string_view path) const {
 
 RecordTape tapeOf(const settings::InspectSettings& settings) {
   RecordTape tape;
-  tapeInto(settings, tape);
+  TapeRecorder recorder(tape);
+  settings::mapInspectSettings(recorder, settings);
   return tape;
 }
 
@@ -247,14 +233,6 @@ RecordTape outlineOf(const settings::InspectSettings& settings) {
   TapeRecorder recorder(tape, true);
   settings::mapInspectSettings(recorder, settings);
   return tape;
-}
-
-void tapeInto(const settings::InspectSettings& settings, RecordTape& tape) {
-  tape.steps_.clear();
-  tape.entryKeys_.clear();
-  tape.baselines_.clear();
-  TapeRecorder recorder(tape);
-  settings::mapInspectSettings(recorder, settings);
 }
 
 namespace {
@@ -320,10 +298,11 @@ class PairWalk {
                        std::size_t size) const {
     const char* at = reinterpret_cast<const char*>(&part);
     if (at >= after && at + sizeof(T) <= after + size) {
-      return before == nullptr ? nullptr : reinterpret_cast<const T*>(before + (at - after));
+      return before == nullptr ? nullptr
+                               : std::launder(reinterpret_cast<const T*>(before + (at - after)));
     }
     if (at >= afterRoot_ && at + sizeof(T) <= afterRoot_ + rootSize_) {
-      return reinterpret_cast<const T*>(beforeRoot_ + (at - afterRoot_));
+      return std::launder(reinterpret_cast<const T*>(beforeRoot_ + (at - afterRoot_)));
     }
     throw std::logic_error("a field list names a value outside its record");
   }

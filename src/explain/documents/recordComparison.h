@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +45,7 @@ class RecordTape {
                                   // map's key; empty for an element and an entry (see entryKey)
     const void* field = nullptr;  // a field: its value in the record
     const FieldOps* ops = nullptr;
-    // A list: its element count. A map: its new-entry tape (see baseline). An entry: its key.
+    // A list: its element count. An entry: its key (see entryKey).
     std::size_t index = 0;
   };
 
@@ -61,8 +60,6 @@ class RecordTape {
   const std::vector<Step>& steps() const { return steps_; }
   // An entry's document key: its rank's name, or "[rank r]" when the rank has none.
   const std::string& entryKey(const Step& entry) const { return entryKeys_[entry.index]; }
-  // A map's new-entry defaults as a tape of one entry step.
-  const RecordTape& baseline(const Step& map) const { return baselines_[map.index]; }
 
   // The first field, list or entry in walk order whose key path is path ("LineDetector.
   // criterions.default.nick[0].begin"); nothing when there is none.
@@ -70,13 +67,10 @@ class RecordTape {
 
  private:
   friend class TapeRecorder;
-  friend void tapeInto(const settings::InspectSettings& settings, RecordTape& tape);
   friend RecordTape outlineOf(const settings::InspectSettings& settings);
 
   std::vector<Step> steps_;
   std::vector<std::string> entryKeys_;
-  std::vector<RecordTape> baselines_;
-  std::shared_ptr<const void> held_;  // a baseline's new entry, which its steps point into
 };
 
 // The tape of a record. It points into the record: the record must outlive it and stay where
@@ -85,8 +79,6 @@ RecordTape tapeOf(const settings::InspectSettings& settings);
 // The tape without what lies inside the lists' elements: find() finds nothing there.
 RecordTape outlineOf(const settings::InspectSettings& settings);
 RecordTape tapeOf(const settings::LearnSettings& settings);
-// The same into tape, over what it held: a record taped again and again reuses its storage.
-void tapeInto(const settings::InspectSettings& settings, RecordTape& tape);
 
 // A change that compareRecords tells.
 struct RecordChange {
@@ -95,7 +87,7 @@ struct RecordChange {
   bool written = true;  // false: inside a criterion entry whose rank has no name
 };
 
-// The changed fields of after against before, as diffListings(listComparedValues(before),
+// The changed fields of after against before, as diffListings(listFields(before),
 // listFields(after)) tells them, in its order, with their keys, kinds and whether they are
 // written: a list of another length, then its elements
 // one by one against absent ones; an entry that before lacks ("entry inserted") with its

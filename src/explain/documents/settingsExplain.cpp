@@ -98,12 +98,6 @@ Listing listFields(const InspectSettings& settings) {
                     [](FieldLister& io, const InspectSettings& s) { mapInspectSettings(io, s); });
 }
 
-Listing listComparedValues(const InspectSettings& settings) {
-  return listValues(
-      settings, [](FieldLister& io, const InspectSettings& s) { mapInspectSettings(io, s); },
-      FieldLister::Mode::kComparedValues);
-}
-
 Listing listFields(const LearnSettings& settings) {
   return listValues(settings,
                     [](FieldLister& io, const LearnSettings& s) { mapLearnSettings(io, s); });

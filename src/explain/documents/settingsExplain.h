@@ -24,9 +24,6 @@ Listing listFields(const LearnSettings& settings);
 // Every field of settings to io, for a lister that hands its items on as they are made.
 void listFields(const InspectSettings& settings, FieldLister& io);
 void listFields(const LearnSettings& settings, FieldLister& io);
-// The values only, as the before of diffListings reads them (FieldLister's compared-values
-// mode): for a record compared many times over.
-Listing listComparedValues(const InspectSettings& settings);
 
 // The written value of the field at path in listing, or nothing (absent, or no such field).
 std::optional<Json> listedValue(const Listing& listing, const std::string& path);
