@@ -293,4 +293,25 @@ class FieldWriter : public FieldWriting<FieldWriter> {
   const char* key_ = nullptr;
 };
 
+// The three special cases as a visitor over the written form takes them: a float switch and a
+// write-only field as any other field, a section read under one name and written under another
+// by its written name. A visitor derives from AsWritten<itself> and implements the four
+// primitives (const records only).
+template <class Visitor>
+class AsWritten {
+ public:
+  void floatSwitch(const char* key, const std::optional<bool>& value) { self().field(key, value); }
+  template <typename Field>
+  void writeOnly(const char* key, const Field& value) {
+    self().field(key, value);
+  }
+  template <typename Fn>
+  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
+    self().section(writeKey, std::forward<Fn>(fn));
+  }
+
+ private:
+  Visitor& self() { return static_cast<Visitor&>(*this); }
+};
+
 }  // namespace paramtrans::settings

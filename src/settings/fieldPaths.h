@@ -25,7 +25,7 @@ struct FieldPath {
   std::string itemPath;
 };
 
-class FieldPathFinder {
+class FieldPathFinder : public AsWritten<FieldPathFinder> {
  public:
   FieldPathFinder(const void* field, std::optional<FieldPath>& found)
       : field_(field), found_(&found) {}
@@ -34,20 +34,11 @@ class FieldPathFinder {
   void field(const char* key, const Field& value) {
     check(key, &value);
   }
-  void floatSwitch(const char* key, const std::optional<bool>& value) { check(key, &value); }
-  template <typename Field>
-  void writeOnly(const char* key, const Field& value) {
-    check(key, &value);
-  }
 
   template <typename Fn>
   void section(const char* key, Fn&& fn) {
     FieldPathFinder inner = child(key);
     fn(inner);
-  }
-  template <typename Fn>
-  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
-    section(writeKey, std::forward<Fn>(fn));
   }
 
   template <class Element, class NewElement, class MapElement>

@@ -66,7 +66,7 @@ const FieldOps& fieldOps() {
 }  // namespace
 
 // The visitor that records a record's walk (the protocol of settings/fieldIo.h) into a tape.
-class TapeRecorder {
+class TapeRecorder : public settings::AsWritten<TapeRecorder> {
  public:
   // outline: the lists' elements left out.
   explicit TapeRecorder(RecordTape& tape, bool outline = false) : tape_(tape), outline_(outline) {}
@@ -80,21 +80,12 @@ class TapeRecorder {
     step.end = tape_.steps_.size() + 1;
     tape_.steps_.push_back(step);
   }
-  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
-  template <typename Field>
-  void writeOnly(const char* key, const Field& value) {
-    field(key, value);
-  }
 
   template <typename Fn>
   void section(const char* key, Fn&& fn) {
     const std::size_t at = open(Kind::kSection, key);
     fn(*this);
     close(at);
-  }
-  template <typename Fn>
-  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
-    section(writeKey, std::forward<Fn>(fn));
   }
 
   template <class Element, class NewElement, class MapElement>
@@ -354,7 +345,7 @@ class PairWalk {
 // record, an element of the same index, the entry of the same document key). Parts of one
 // type lay out their members alike, so a member's counterpart is at the same offset in the
 // counterpart part. before_ null: before has no such part, and its values are absent.
-class PairWalker {
+class PairWalker : public settings::AsWritten<PairWalker> {
  public:
   PairWalker(PairWalk& walk, const void* after, const void* before, std::size_t size)
       : walk_(walk),
@@ -370,21 +361,12 @@ class PairWalker {
       walk_.changed(key, ChangeKind::kValue);
     }
   }
-  void floatSwitch(const char* key, const std::optional<bool>& value) { field(key, value); }
-  template <typename Field>
-  void writeOnly(const char* key, const Field& value) {
-    field(key, value);
-  }
 
   template <typename Fn>
   void section(const char* key, Fn&& fn) {
     walk_.push(key);
     fn(*this);
     walk_.pop();
-  }
-  template <typename Fn>
-  void sectionAs(const char* /*readKey*/, const char* writeKey, Fn&& fn) {
-    section(writeKey, std::forward<Fn>(fn));
   }
 
   template <class Element, class NewElement, class MapElement>
