@@ -288,10 +288,11 @@ class Mutator {
   }
 
  private:
-  bool chance() { return std::uniform_real_distribution<double>(0, 1)(random_) < rate_; }
-  std::size_t pick(std::size_t n) {
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
-  }
+  // Straight from the engine's numbers, which every standard library gives alike (the
+  // distributions are each library's own, and one that Microsoft's takes needs its runtime's
+  // processor check).
+  bool chance() { return static_cast<double>(random_()) < rate_ * 4294967296.0; }
+  std::size_t pick(std::size_t n) { return static_cast<std::size_t>(random_() % n); }
 
   // Rank values from -2 to 9; some ranks lose their name, some gain one.
   void mutateRanks(RankOptions& ranks) {
