@@ -75,20 +75,22 @@ Change unwrittenEntryInserted(const std::string& path) {
   return change;
 }
 
-void noteUnwrittenChange(const ListedItem& item, const ListedItem* was,
-                         std::set<std::string>& reported, std::vector<Change>& changes) {
+// The change of an item inside an entry whose rank has no name, given what it was: the entry,
+// once (reported holds the entries told so far); nothing when the item did not change.
+std::optional<Change> unwrittenChange(const ListedItem& item, const ListedItem* was,
+                                      std::set<std::string>& reported) {
   const bool changed = item.kind == ListedItem::Kind::kList
                            ? (was != nullptr ? was->size : 0) != item.size
                            : (was != nullptr ? was->value : std::nullopt) != item.value;
   const std::string entry = item.path.substr(0, item.path.find(']') + 1);
-  if (!changed || !reported.insert(entry).second) return;
+  if (!changed || !reported.insert(entry).second) return std::nullopt;
   Change change;
   change.key = entry;
   change.kind = ChangeKind::kEntry;
   change.written = false;
   change.line =
       entry + ": changed, but RankOptions has no name for its rank, so the change is not written";
-  changes.push_back(std::move(change));
+  return change;
 }
 
 // A field's change of value, from old to now.
@@ -254,9 +256,9 @@ class ListingDiff : public ListingSink {
     if (!unwrittenEntry_.empty() && isInside(item.path, unwrittenEntry_)) return;
     const ListedItem* was = previous(item.path);
     if (!item.written && item.kind != ListedItem::Kind::kEntry) {
-      std::vector<Change> noted;
-      noteUnwrittenChange(item, was, unwrittenChanged_, noted);
-      for (Change& change : noted) changes_.add(std::move(change));
+      if (auto change = unwrittenChange(item, was, unwrittenChanged_)) {
+        changes_.add(std::move(*change));
+      }
       return;
     }
     switch (item.kind) {
@@ -428,8 +430,8 @@ class FileDiff : public ListingSink {
   void take(const ListedItem& item, const FieldLister& from) override {
     if (item.path.empty()) {
       // Inside an element taken by values alone: a field.
+      // (The file's value is noted as compared below, which covers it.)
       if (!sameValue(item.inDocument, item.value, item.single)) {
-        if (item.inDocument != nullptr) covered_.insert(item.inDocument);
         changes_.count(countedList_, countedElement_, item.written);
       }
     } else {
@@ -673,9 +675,9 @@ class FileDiff : public ListingSink {
       changes_.add(unwrittenEntryInserted(item.path));
       return;
     }
-    std::vector<Change> noted;
-    noteUnwrittenChange(item, was, unwrittenChanged_, noted);
-    for (Change& change : noted) changes_.add(std::move(change));
+    if (auto change = unwrittenChange(item, was, unwrittenChanged_)) {
+      changes_.add(std::move(*change));
+    }
   }
 
   // What no change above covers: each member of the file, at the highest level, that the

@@ -50,8 +50,7 @@ std::optional<Json> rereadAsSwitch(const Json& member) {
 }
 
 std::string entryKey(const RankOptions& ranks, std::int32_t rank) {
-  if (const std::string* name = settings::rankName(ranks, rank)) return *name;
-  return unwrittenEntryKey(rank);
+  return listedEntryKey(settings::rankName(ranks, rank), rank);
 }
 
 }  // namespace paramtrans::explain

@@ -88,6 +88,12 @@ inline std::string unwrittenEntryKey(std::int32_t rank) {
   return "[rank " + std::to_string(rank) + "]";
 }
 
+// The key an entry is listed under, given its rank's name as a keyed map's forEachItem tells it
+// (null: none) and its rank.
+inline std::string listedEntryKey(const std::string* name, std::int32_t rank) {
+  return name != nullptr ? *name : unwrittenEntryKey(rank);
+}
+
 class FieldLister {
  public:
   enum class Mode { kValues, kShape };
@@ -209,7 +215,7 @@ class FieldLister {
       return;
     }
     mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
-      listItem(name != nullptr ? *name : unwrittenEntryKey(itemKey), name != nullptr, value);
+      listItem(listedEntryKey(name, itemKey), name != nullptr, value);
     });
   }
 

@@ -112,7 +112,7 @@ class TapeRecorder : public settings::AsWritten<TapeRecorder> {
       const std::size_t entryAt = open(Kind::kEntry, {});
       tape_.steps_[entryAt].written = name != nullptr;
       tape_.steps_[entryAt].index = tape_.entryKeys_.size();
-      tape_.entryKeys_.push_back(name != nullptr ? *name : unwrittenEntryKey(itemKey));
+      tape_.entryKeys_.push_back(listedEntryKey(name, itemKey));
       mapValue(*this, value);
       close(entryAt);
     });
@@ -406,13 +406,13 @@ class PairWalker : public settings::AsWritten<PairWalker> {
     if (const auto* map = counterpart(mapping.items())) {
       const Mapping old(*counterpart(mapping.ranks()), *map);
       old.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
-        entries.emplace_back(name != nullptr ? *name : unwrittenEntryKey(itemKey), &value);
+        entries.emplace_back(listedEntryKey(name, itemKey), &value);
       });
     }
     walk_.push(key);
     std::size_t next = 0;
     mapping.forEachItem([&](const std::string* name, const auto& itemKey, const auto& value) {
-      const std::string entryKey = name != nullptr ? *name : unwrittenEntryKey(itemKey);
+      const std::string entryKey = listedEntryKey(name, itemKey);
       // The next entry when the two run alike, else looked up.
       const Entry* was = nullptr;
       if (next < entries.size() && entries[next].first == entryKey) {
